@@ -1,0 +1,33 @@
+# Every C++ unit and QML view of the client, by folder. A new screen adds its pair here.
+set(VELUNOR_SOURCES
+    app/scheduler.h app/scheduler.cpp
+    app/virtualclock.h app/virtualclock.cpp
+    app/transport.h app/transport.cpp
+    app/httptransport.h app/httptransport.cpp
+    app/faketransport.h app/faketransport.cpp
+    app/results.h app/results.cpp
+    app/xmlresult.h app/xmlresult.cpp
+    app/settings.h app/settings.cpp
+    app/environment.h app/environment.cpp
+    app/screen.h app/screen.cpp
+    app/screenstack.h app/screenstack.cpp
+    app/versionnumber.h app/versionnumber.cpp
+    app/keepawake.h app/keepawake.cpp
+    app/fonts.h app/fonts.cpp
+    app/velunor.h app/velunor.cpp
+    session/sessionpseudo.h session/sessionpseudo.cpp
+    popup/alert.h popup/alert.cpp
+    popup/alerthost.h popup/alerthost.cpp
+    popup/infoobject.h popup/infoobject.cpp
+    popup/utilitaires.h popup/utilitaires.cpp
+    Events/customevent.h Events/customevent.cpp
+    Events/eventtarget.h Events/eventtarget.cpp
+    views/inscription.h views/inscription.cpp
+)
+set(VELUNOR_QML
+    app/Main.qml
+    popup/AlertView.qml
+    composants/ButtonPerso.qml
+    views/InscriptionView.qml
+)
+set(VELUNOR_SINGLETON_QML)

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Safe to run again: apt only installs what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake g++ pkg-config ninja-build clang-format
+  # Qt
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-layouts
+  qml6-module-qtquick-dialogs qml6-module-qtqml-models qml6-module-qttest qml6-module-qtquick-shapes
+  qt6-multimedia-dev qml6-module-qtmultimedia
+  qt6-httpserver-dev qt6-websockets-dev
+  libqt6sql6-sqlite libqt6sql6-psql
+  libgl1-mesa-dri fonts-roboto
+  # server
+  libsodium-dev sqlite3 postgresql
+  # photo
+  libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
+  # media
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  librtmp-dev nginx libnginx-mod-rtmp ffmpeg
+  # desktop session pieces, screenshots
+  dbus dbus-x11 xvfb x11-utils xdotool
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

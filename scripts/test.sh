@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+# Services the tests need (reference server, media server, database) are started by the tests
+# themselves on loopback and stopped when they end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset default
+cmake --build --preset default
+export QT_QPA_PLATFORM=offscreen
+ctest --preset default "$@"
