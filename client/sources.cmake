@@ -2,7 +2,7 @@
 set(VELUNOR_SOURCES
     app/scheduler.h app/scheduler.cpp
     app/virtualclock.h app/virtualclock.cpp
-    app/transport.h app/transport.cpp
+    app/transport.h
     app/httptransport.h app/httptransport.cpp
     app/faketransport.h app/faketransport.cpp
     app/results.h app/results.cpp

@@ -1,0 +1,30 @@
+#include "environment.h"
+
+#include "httptransport.h"
+
+Environment &Environment::instance()
+{
+    static Environment environment;
+    return environment;
+}
+
+Environment::Environment()
+    : m_settings(Settings::fromBuild())
+{
+    m_transport = std::make_shared<HttpTransport>(m_settings.serviceUrl);
+    m_scheduler = std::make_shared<QtScheduler>();
+}
+
+void Environment::install(std::shared_ptr<Transport> transport,
+    std::shared_ptr<Scheduler> scheduler, const Settings &settings)
+{
+    m_transport = std::move(transport);
+    m_scheduler = std::move(scheduler);
+    m_settings = settings;
+}
+
+void Environment::release()
+{
+    m_transport.reset();
+    m_scheduler.reset();
+}

@@ -1,0 +1,128 @@
+#include "decoder.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+Decoder::Decoder(AvInterrupt &interrupt)
+    : m_interrupt(interrupt)
+    , m_frame(av_frame_alloc())
+    , m_packet(av_packet_alloc())
+{
+}
+
+Decoder::~Decoder()
+{
+    sws_freeContext(m_scaler);
+    avformat_close_input(&m_format);
+}
+
+bool Decoder::open(const QByteArray &url)
+{
+    m_format = avformat_alloc_context();
+    m_format->interrupt_callback = m_interrupt.callback();
+    AVDictionary *options = nullptr;
+    // Defaults buffer and probe for seconds; a live picture wants neither.
+    av_dict_set(&options, "fflags", "nobuffer", 0);
+    av_dict_set(&options, "analyzeduration", "500000", 0);
+    av_dict_set(&options, "rtmp_live", "live", 0);
+    int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc >= 0)
+        rc = avformat_find_stream_info(m_format, nullptr);
+    if (rc < 0) {
+        qCInfo(lcMedia) << "cannot play" << url << avErrorText(rc);
+        return false;
+    }
+    m_videoIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    m_video = openDecoder(m_videoIndex);
+    m_audio = openDecoder(m_audioIndex);
+    return m_video || m_audio;
+}
+
+CodecContextPtr Decoder::openDecoder(int streamIndex)
+{
+    if (streamIndex < 0)
+        return {};
+    const AVCodecParameters *parameters = m_format->streams[streamIndex]->codecpar;
+    return openCodec(avcodec_find_decoder(parameters->codec_id), nullptr, [&](AVCodecContext *c) {
+        avcodec_parameters_to_context(c, parameters);
+        c->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        // Frame threads each hold a picture back; one thread shows it as soon as it is decoded.
+        c->thread_count = 1;
+    });
+}
+
+bool Decoder::step()
+{
+    const int rc = av_read_frame(m_format, m_packet.get());
+    if (rc < 0) {
+        qCInfo(lcMedia) << "playing stopped" << avErrorText(rc);
+        return false;
+    }
+    const int index = m_packet->stream_index;
+    if (index == m_videoIndex && m_video)
+        decode(m_video.get(), m_packet.get());
+    else if (index == m_audioIndex && m_audio)
+        decode(m_audio.get(), m_packet.get());
+    av_packet_unref(m_packet.get());
+    return true;
+}
+
+bool Decoder::decode(AVCodecContext *codec, const AVPacket *packet)
+{
+    // A damaged packet is skipped; the stream goes on with the next one.
+    if (avcodec_send_packet(codec, packet) < 0)
+        return false;
+    while (avcodec_receive_frame(codec, m_frame.get()) >= 0) {
+        if (codec == m_video.get())
+            picture(m_frame.get());
+        else
+            sound(m_frame.get());
+        av_frame_unref(m_frame.get());
+    }
+    return true;
+}
+
+void Decoder::picture(const AVFrame *frame)
+{
+    const QSize target = size.isEmpty() ? QSize(frame->width, frame->height) : size;
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height,
+        AVPixelFormat(frame->format), target.width(), target.height(), AV_PIX_FMT_BGRA,
+        SWS_BILINEAR, nullptr, nullptr, nullptr);
+    QVideoFrame out(QVideoFrameFormat(target, QVideoFrameFormat::Format_BGRX8888));
+    if (!m_scaler || !out.map(QVideoFrame::WriteOnly))
+        return;
+    uint8_t *planes[] = { out.bits(0) };
+    const int strides[] = { out.bytesPerLine(0) };
+    sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    out.unmap();
+    const AVRational base = m_format->streams[m_videoIndex]->time_base;
+    out.setStartTime(av_rescale_q(frame->best_effort_timestamp, base, { 1, 1'000'000 }));
+    if (onPicture)
+        onPicture(out);
+}
+
+void Decoder::sound(const AVFrame *frame)
+{
+    if (!m_resampler)
+        m_resampler = makeResampler(frame->ch_layout, frame->sample_rate,
+            AVSampleFormat(frame->format), AV_SAMPLE_FMT_S16);
+    if (!m_resampler)
+        return;
+    const int channels = frame->ch_layout.nb_channels;
+    QByteArray data(frame->nb_samples * channels * int(sizeof(qint16)), Qt::Uninitialized);
+    uint8_t *out[] = { reinterpret_cast<uint8_t *>(data.data()) };
+    const int count = swr_convert(m_resampler.get(), out, frame->nb_samples,
+        const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+    if (count <= 0)
+        return;
+    data.truncate(count * channels * int(sizeof(qint16)));
+    QAudioFormat format;
+    format.setSampleRate(frame->sample_rate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (onSound)
+        onSound(QAudioBuffer(data, format));
+}

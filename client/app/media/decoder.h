@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ffmpegutil.h"
+
+#include <QAudioBuffer>
+#include <QSize>
+#include <QVideoFrame>
+
+#include <functional>
+
+/// Reads a live FLV stream over RTMP and decodes its pictures, scaled to a given size, and its
+/// sound. Lives on the incoming stream's worker thread; every call blocks on the network.
+class Decoder {
+public:
+    explicit Decoder(AvInterrupt &interrupt);
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    bool open(const QByteArray &url);
+    /// Reads and decodes one packet; false once the stream has ended or failed.
+    bool step();
+
+    QSize size; ///< pictures are scaled to it; the stream's own size when empty
+    std::function<void(const QVideoFrame &)> onPicture;
+    std::function<void(const QAudioBuffer &)> onSound;
+
+private:
+    CodecContextPtr openDecoder(int streamIndex);
+    bool decode(AVCodecContext *codec, const AVPacket *packet);
+    void picture(const AVFrame *frame);
+    void sound(const AVFrame *frame);
+
+    AvInterrupt &m_interrupt;
+    AVFormatContext *m_format = nullptr;
+    int m_videoIndex = -1, m_audioIndex = -1;
+    CodecContextPtr m_video, m_audio;
+    SwsContext *m_scaler = nullptr;
+    SwrPtr m_resampler;
+    FramePtr m_frame;
+    PacketPtr m_packet;
+};

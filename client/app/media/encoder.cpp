@@ -1,0 +1,187 @@
+#include "encoder.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+}
+
+static constexpr AVRational millisecond { 1, 1000 };
+
+Encoder::Encoder(AvInterrupt &interrupt)
+    : m_interrupt(interrupt)
+    , m_picture(av_frame_alloc())
+    , m_sound(av_frame_alloc())
+    , m_packet(av_packet_alloc())
+{
+}
+
+Encoder::~Encoder() { close(); }
+
+bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio)
+{
+    if (avformat_alloc_output_context2(&m_format, nullptr, "flv", url.constData()) < 0)
+        return false;
+    m_format->interrupt_callback = m_interrupt.callback();
+    if (!addVideo(size, frameRate) || (audio.isValid() && !addAudio(audio)))
+        return false;
+    int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE,
+        &m_format->interrupt_callback, nullptr);
+    if (rc >= 0) {
+        AVDictionary *options = nullptr;
+        // A live stream has no length to write back at the end.
+        av_dict_set(&options, "flvflags", "no_duration_filesize", 0);
+        rc = avformat_write_header(m_format, &options);
+        av_dict_free(&options);
+    }
+    if (rc < 0) {
+        qCInfo(lcMedia) << "cannot publish" << url << avErrorText(rc);
+        return false;
+    }
+    m_headerWritten = true;
+    return true;
+}
+
+bool Encoder::addVideo(QSize size, int frameRate)
+{
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "preset", "ultrafast", 0);
+    av_dict_set(&options, "tune", "zerolatency", 0);
+    const bool globalHeader = m_format->oformat->flags & AVFMT_GLOBALHEADER;
+    m_video = openCodec(avcodec_find_encoder_by_name("libx264"), &options, [&](AVCodecContext *c) {
+        c->width = size.width() & ~1;
+        c->height = size.height() & ~1;
+        // Without it x264 picks 4:4:4 from RGB input, which most decoders refuse.
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = millisecond;
+        c->framerate = { frameRate, 1 };
+        // A key picture every second: a player that joins late waits at most that long.
+        c->gop_size = frameRate;
+        c->max_b_frames = 0;
+        if (globalHeader)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    });
+    av_dict_free(&options);
+    if (!m_video)
+        return false;
+    m_videoStream = avformat_new_stream(m_format, nullptr);
+    m_videoStream->time_base = millisecond;
+    avcodec_parameters_from_context(m_videoStream->codecpar, m_video.get());
+    m_scaler.reset(sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, m_video->width,
+        m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    m_picture->format = AV_PIX_FMT_YUV420P;
+    m_picture->width = m_video->width;
+    m_picture->height = m_video->height;
+    return av_frame_get_buffer(m_picture.get(), 0) >= 0;
+}
+
+bool Encoder::addAudio(const QAudioFormat &format)
+{
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, format.channelCount());
+    const bool globalHeader = m_format->oformat->flags & AVFMT_GLOBALHEADER;
+    m_audio = openCodec(avcodec_find_encoder(AV_CODEC_ID_AAC), nullptr, [&](AVCodecContext *c) {
+        c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c->sample_rate = format.sampleRate();
+        c->ch_layout = layout;
+        c->bit_rate = 64'000;
+        c->time_base = { 1, format.sampleRate() };
+        if (globalHeader)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    });
+    if (!m_audio)
+        return false;
+    m_audioStream = avformat_new_stream(m_format, nullptr);
+    m_audioStream->time_base = m_audio->time_base;
+    avcodec_parameters_from_context(m_audioStream->codecpar, m_audio.get());
+    m_resampler = makeResampler(layout, format.sampleRate(), AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_FLTP);
+    m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, format.channelCount(), m_audio->frame_size);
+    m_sound->format = AV_SAMPLE_FMT_FLTP;
+    m_sound->nb_samples = m_audio->frame_size;
+    m_sound->sample_rate = format.sampleRate();
+    av_channel_layout_copy(&m_sound->ch_layout, &layout);
+    return m_resampler && m_fifo && av_frame_get_buffer(m_sound.get(), 0) >= 0;
+}
+
+bool Encoder::writeVideo(const QImage &image, qint64 timeMs)
+{
+    // FLV needs rising time stamps; two pictures in one millisecond share nothing useful.
+    if (timeMs <= m_lastVideoMs)
+        return true;
+    m_lastVideoMs = timeMs;
+    const QImage picture = image.convertToFormat(QImage::Format_RGB32);
+    const uint8_t *planes[] = { picture.constBits() };
+    const int strides[] = { int(picture.bytesPerLine()) };
+    if (av_frame_make_writable(m_picture.get()) < 0)
+        return false;
+    sws_scale(m_scaler.get(), planes, strides, 0, picture.height(), m_picture->data,
+        m_picture->linesize);
+    m_picture->pts = timeMs;
+    return encode(m_video.get(), m_videoStream, m_picture.get());
+}
+
+bool Encoder::writeAudio(const QAudioBuffer &buffer, qint64 timeMs)
+{
+    if (!m_audio)
+        return true;
+    if (m_audioSamples < 0)
+        m_audioSamples = timeMs * m_audio->sample_rate / 1000;
+    const uint8_t *in[] = { buffer.constData<uint8_t>() };
+    const int count = buffer.frameCount();
+    uint8_t **out = nullptr;
+    if (av_samples_alloc_array_and_samples(&out, nullptr, m_audio->ch_layout.nb_channels, count,
+            AV_SAMPLE_FMT_FLTP, 0)
+        < 0)
+        return false;
+    const int converted = swr_convert(m_resampler.get(), out, count, in, count);
+    if (converted > 0)
+        av_audio_fifo_write(m_fifo, reinterpret_cast<void **>(out), converted);
+    av_freep(&out[0]);
+    av_freep(&out);
+    return drainAudio();
+}
+
+bool Encoder::drainAudio()
+{
+    while (av_audio_fifo_size(m_fifo) >= m_audio->frame_size) {
+        if (av_frame_make_writable(m_sound.get()) < 0)
+            return false;
+        av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(m_sound->data), m_audio->frame_size);
+        m_sound->pts = m_audioSamples;
+        m_audioSamples += m_audio->frame_size;
+        if (!encode(m_audio.get(), m_audioStream, m_sound.get()))
+            return false;
+    }
+    return true;
+}
+
+bool Encoder::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame)
+{
+    int rc = avcodec_send_frame(codec, frame);
+    while (rc >= 0) {
+        rc = avcodec_receive_packet(codec, m_packet.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return true;
+        if (rc < 0)
+            break;
+        av_packet_rescale_ts(m_packet.get(), codec->time_base, stream->time_base);
+        m_packet->stream_index = stream->index;
+        // Written at once rather than interleaved: waiting for the other stream adds delay.
+        rc = av_write_frame(m_format, m_packet.get());
+        av_packet_unref(m_packet.get());
+    }
+    qCInfo(lcMedia) << "publishing stopped" << avErrorText(rc);
+    return false;
+}
+
+void Encoder::close()
+{
+    if (!m_format)
+        return;
+    if (m_headerWritten)
+        av_write_trailer(m_format);
+    avio_closep(&m_format->pb);
+    avformat_free_context(m_format);
+    m_format = nullptr;
+    if (m_fifo)
+        av_audio_fifo_free(m_fifo);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ffmpegutil.h"
+
+#include <QAudioBuffer>
+#include <QImage>
+
+struct AVAudioFifo;
+
+/// Encodes pictures to H.264 and sound to AAC and publishes them live as FLV over RTMP.
+/// Lives on the outgoing stream's worker thread; every call blocks on the network.
+class Encoder {
+public:
+    explicit Encoder(AvInterrupt &interrupt);
+    ~Encoder();
+    Encoder(const Encoder &) = delete;
+    Encoder &operator=(const Encoder &) = delete;
+
+    /// Connects and publishes; `audio` is an invalid format when there is no sound.
+    bool open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio);
+    bool writeVideo(const QImage &image, qint64 timeMs);
+    bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs);
+
+private:
+    bool addVideo(QSize size, int frameRate);
+    bool addAudio(const QAudioFormat &format);
+    bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
+    bool drainAudio();
+    void close();
+
+    AvInterrupt &m_interrupt;
+    AVFormatContext *m_format = nullptr;
+    bool m_headerWritten = false;
+    CodecContextPtr m_video, m_audio;
+    AVStream *m_videoStream = nullptr, *m_audioStream = nullptr;
+    SwsPtr m_scaler;
+    SwrPtr m_resampler;
+    AVAudioFifo *m_fifo = nullptr;
+    FramePtr m_picture, m_sound;
+    PacketPtr m_packet;
+    qint64 m_lastVideoMs = -1;
+    qint64 m_audioSamples = -1;
+};

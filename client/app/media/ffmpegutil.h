@@ -1,0 +1,51 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMedia)
+
+QString avErrorText(int code);
+
+struct AvDeleter {
+    void operator()(AVCodecContext *p) const { avcodec_free_context(&p); }
+    void operator()(AVFrame *p) const { av_frame_free(&p); }
+    void operator()(AVPacket *p) const { av_packet_free(&p); }
+    void operator()(SwsContext *p) const { sws_freeContext(p); }
+    void operator()(SwrContext *p) const { swr_free(&p); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, AvDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, AvDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, AvDeleter>;
+using SwsPtr = std::unique_ptr<SwsContext, AvDeleter>;
+using SwrPtr = std::unique_ptr<SwrContext, AvDeleter>;
+
+/// Lets a blocked FFmpeg connect, read or write give up once its stream is being closed.
+class AvInterrupt {
+public:
+    void request() { m_requested = true; }
+    AVIOInterruptCB callback() { return { &AvInterrupt::check, this }; }
+
+private:
+    static int check(void *self) { return static_cast<AvInterrupt *>(self)->m_requested ? 1 : 0; }
+    std::atomic_bool m_requested = false;
+};
+
+/// Opens an encoder or decoder; logs and returns null when FFmpeg refuses it.
+CodecContextPtr openCodec(const AVCodec *codec, AVDictionary **options,
+    const std::function<void(AVCodecContext *)> &configure);
+
+/// Sample-format converter between two layouts at one rate.
+SwrPtr makeResampler(const AVChannelLayout &layout, int rate, AVSampleFormat from,
+    AVSampleFormat to);

@@ -1,0 +1,103 @@
+#include "outgoingstream.h"
+
+#include "encoder.h"
+#include "mediasource.h"
+
+#include <QThread>
+
+// Beyond this the encoder is behind (or gone): the oldest items are dropped to keep up.
+static constexpr size_t maxQueued = 32;
+static constexpr int closeGraceMs = 2000;
+
+OutgoingStream::OutgoingStream(const QString &address, const QString &name, MediaSource *source,
+    QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_url((address + u'/' + name).toUtf8())
+    , m_source(source)
+    , m_frameRate(source->frameRate())
+    , m_audioFormat(source->hasAudio() ? source->audioFormat() : QAudioFormat())
+    , m_thread(QThread::create([this] { run(); }))
+{
+    m_clock.start();
+    // Sources may deliver on their own threads; the queue is the only shared state.
+    connect(source, &MediaSource::videoFrame, this,
+        [this](const QImage &image) { push({ image, {}, m_clock.elapsed() }); },
+        Qt::DirectConnection);
+    if (source->hasAudio())
+        connect(source, &MediaSource::audioSamples, this,
+            [this](const QAudioBuffer &buffer) { push({ {}, buffer, m_clock.elapsed() }); },
+            Qt::DirectConnection);
+    m_thread->start();
+    source->start();
+}
+
+OutgoingStream::~OutgoingStream() { close(); }
+
+void OutgoingStream::push(Item item)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queue.push_back(std::move(item));
+    while (m_queue.size() > maxQueued)
+        m_queue.pop_front();
+    m_wake.wakeOne();
+}
+
+bool OutgoingStream::next(Item &item)
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_queue.empty() && !m_stopping)
+        m_wake.wait(&m_mutex);
+    if (m_stopping)
+        return false;
+    item = std::move(m_queue.front());
+    m_queue.pop_front();
+    return true;
+}
+
+void OutgoingStream::run()
+{
+    Encoder encoder(m_interrupt);
+    bool open = false;
+    Item item;
+    while (next(item)) {
+        // The first picture gives the size; sound before it has nothing to go with.
+        if (!open && item.picture.isNull())
+            continue;
+        if (!open) {
+            if (!encoder.open(m_url, item.picture.size(), m_frameRate, m_audioFormat))
+                return;
+            open = true;
+        }
+        const bool sent = item.picture.isNull() ? encoder.writeAudio(item.sound, item.timeMs)
+                                                : encoder.writeVideo(item.picture, item.timeMs);
+        if (!sent)
+            return;
+        if (!item.picture.isNull() && std::exchange(m_announce, false))
+            QMetaObject::invokeMethod(
+                this, [this] { if (!m_closed) Q_EMIT publishing(); }, Qt::QueuedConnection);
+    }
+}
+
+void OutgoingStream::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_source) {
+        disconnect(m_source, nullptr, this, nullptr);
+        if (m_source->parent() == this)
+            m_source->stop();
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+    // A send stuck on a dead peer is cut short rather than waited for.
+    if (!m_thread->wait(closeGraceMs)) {
+        m_interrupt.request();
+        m_thread->wait();
+    }
+    Q_EMIT closed();
+}

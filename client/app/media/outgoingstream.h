@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ffmpegutil.h"
+
+#include <QAudioBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QWaitCondition>
+
+#include <deque>
+#include <memory>
+
+class MediaSource;
+class QThread;
+
+/// A live stream published under a name from a camera and microphone source. Encoding and
+/// sending run on a thread of their own; signals arrive on the owner's thread.
+class OutgoingStream : public QObject {
+    Q_OBJECT
+public:
+    OutgoingStream(const QString &address, const QString &name, MediaSource *source,
+        QObject *parent = nullptr);
+    ~OutgoingStream() override;
+
+    QString name() const { return m_name; }
+    bool isClosed() const { return m_closed; }
+    /// Stops the source's delivery and ends the stream on the server; returns when it has.
+    void close();
+
+Q_SIGNALS:
+    /// The server took the stream and its first picture went out.
+    void publishing();
+    void closed();
+
+private:
+    struct Item {
+        QImage picture;
+        QAudioBuffer sound;
+        qint64 timeMs = 0;
+    };
+    void push(Item item);
+    bool next(Item &item);
+    void run();
+
+    QString m_name;
+    QByteArray m_url;
+    QPointer<MediaSource> m_source;
+    int m_frameRate = 0;
+    QAudioFormat m_audioFormat;
+    QElapsedTimer m_clock;
+    AvInterrupt m_interrupt;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    std::deque<Item> m_queue;
+    bool m_stopping = false;
+    bool m_closed = false;
+    bool m_announce = true; // worker thread only
+    std::unique_ptr<QThread> m_thread;
+};

@@ -1,0 +1,89 @@
+#include "syntheticsource.h"
+
+#include "timecode.h"
+
+#include <QPainter>
+#include <QTime>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+SyntheticSource::SyntheticSource(QObject *parent)
+    : SyntheticSource(Options {}, parent)
+{
+}
+
+SyntheticSource::SyntheticSource(const Options &options, QObject *parent)
+    : MediaSource(parent)
+    , m_options(options)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(1000 / qMax(1, m_options.frameRate));
+    connect(&m_timer, &QTimer::timeout, this, &SyntheticSource::tick);
+}
+
+void SyntheticSource::start()
+{
+    m_frames = m_samples = 0;
+    m_clock.start();
+    m_timer.start();
+    tick();
+}
+
+void SyntheticSource::stop() { m_timer.stop(); }
+
+QImage SyntheticSource::pattern(qint64 frameIndex, quint32 code) const
+{
+    static const QColor bars[] = { Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta,
+        Qt::red, Qt::blue };
+    const QSize size = m_options.size;
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int barWidth = size.width() / 7 + 1;
+    for (int i = 0; i < 7; ++i)
+        painter.fillRect(i * barWidth, 0, barWidth, size.height(), bars[i]);
+    const int side = size.height() / 6;
+    const int travel = qMax(1, size.width() - side);
+    painter.fillRect(int(frameIndex * 8 % travel), size.height() - 2 * side, side, side, Qt::black);
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(u"monospace"_s, side / 3));
+    painter.drawText(QRect(0, size.height() / 2 - side, size.width(), side), Qt::AlignCenter,
+        QTime::fromMSecsSinceStartOfDay(int(code % 86'400'000)).toString(u"HH:mm:ss.zzz"_s));
+    painter.end();
+    TimeCode::draw(image, code);
+    return image;
+}
+
+QAudioFormat SyntheticSource::audioFormat() const
+{
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+QAudioBuffer SyntheticSource::tone(qint64 fromSample, qint64 count) const
+{
+    const QAudioFormat format = audioFormat();
+    QByteArray data(count * sizeof(qint16), Qt::Uninitialized);
+    auto *samples = reinterpret_cast<qint16 *>(data.data());
+    for (qint64 i = 0; i < count; ++i)
+        samples[i] = qint16(8000 * std::sin(2 * M_PI * toneHz * (fromSample + i) / sampleRate));
+    return QAudioBuffer(data, format, fromSample * 1'000'000 / sampleRate);
+}
+
+void SyntheticSource::tick()
+{
+    if (m_options.audio) {
+        // Sound follows the clock, not the timer, so late ticks leave no gaps.
+        const qint64 due = m_clock.elapsed() * sampleRate / 1000 + sampleRate / 20;
+        if (due > m_samples) {
+            Q_EMIT audioSamples(tone(m_samples, due - m_samples));
+            m_samples = due;
+        }
+    }
+    if (m_options.video)
+        Q_EMIT videoFrame(pattern(m_frames++, TimeCode::now()));
+}

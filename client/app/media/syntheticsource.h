@@ -1,0 +1,44 @@
+#pragma once
+
+#include "mediasource.h"
+
+#include <QElapsedTimer>
+#include <QSize>
+#include <QTimer>
+
+/// Stands in for a camera and microphone: colour bars with a moving square, a readable time
+/// code (see TimeCode) and a 440 Hz tone. For tests, benchmarks and machines without a camera.
+class SyntheticSource : public MediaSource {
+    Q_OBJECT
+public:
+    struct Options {
+        QSize size { 640, 480 };
+        int frameRate = 15;
+        bool video = true;
+        bool audio = true;
+    };
+    explicit SyntheticSource(QObject *parent = nullptr);
+    SyntheticSource(const Options &options, QObject *parent = nullptr);
+
+    bool hasVideo() const override { return m_options.video; }
+    bool hasAudio() const override { return m_options.audio; }
+    int frameRate() const override { return m_options.frameRate; }
+    QAudioFormat audioFormat() const override;
+    void start() override;
+    void stop() override;
+
+    /// One picture of the pattern at `frameIndex`, stamped with `code`.
+    QImage pattern(qint64 frameIndex, quint32 code) const;
+    static constexpr int sampleRate = 44100;
+    static constexpr int toneHz = 440;
+
+private:
+    void tick();
+    QAudioBuffer tone(qint64 fromSample, qint64 count) const;
+
+    Options m_options;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_frames = 0;
+    qint64 m_samples = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QVariantMap>
+
+/// Data handed between screens: named text fields, whatever the source of the row.
+using Record = QVariantMap;
+
+namespace results {
+
+/// Results larger than this are not decoded at all.
+constexpr qsizetype MaxBodyBytes = 2 * 1024 * 1024;
+
+/// The decoded object, or an empty one when the text is not a JSON object.
+QJsonObject jsonObject(const QByteArray &body);
+/// The decoded array, or an empty one when the text is not a JSON array.
+QJsonArray jsonArray(const QByteArray &body);
+
+/// A JSON value as text: a number is written in its shortest decimal form (42 -> "42").
+QString text(const QJsonValue &value);
+/// The object's members as texts; nested objects and arrays are left out.
+Record toRecord(const QJsonObject &object);
+
+/// Loose equality of a result value with a code: the number 2 equals the text "2".
+bool looseEquals(const QJsonValue &value, int code);
+bool looseEquals(const QString &value, int code);
+/// "Greater than 0" with a numeric text read as a number.
+bool greaterThanZero(const QJsonValue &value);
+bool greaterThanZero(const QString &value);
+
+} // namespace results

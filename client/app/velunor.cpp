@@ -1,0 +1,145 @@
+#include "velunor.h"
+
+#include "environment.h"
+#include "keepawake.h"
+#include "popup/alert.h"
+#include "screen.h"
+#include "screenstack.h"
+#include "versionnumber.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QPointer<velunor> s_instance;
+constexpr int QuitDelayMs = 3000;
+} // namespace
+
+velunor::velunor(QObject *parent)
+    : QObject(parent)
+    , m_descriptorPath(u":/velunor/velunor-app.xml"_s)
+    , m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , m_awake(new KeepAwake(this))
+{
+    if (!s_instance)
+        s_instance = this;
+}
+
+velunor::~velunor() = default;
+
+velunor *velunor::instance()
+{
+    return s_instance;
+}
+
+velunor *velunor::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
+    return s_instance;
+}
+
+void velunor::start()
+{
+    ScreenStack::instance().open(u"inscription"_s);
+}
+
+void velunor::initialisation(QWindow *window)
+{
+    m_awake->engage();
+    watchLifecycle(window);
+    QFile descriptor(m_descriptorPath);
+    const QByteArray text
+        = descriptor.open(QIODevice::ReadOnly) ? descriptor.readAll() : QByteArray();
+    m_version = versionnumber::parse(versionnumber::fromDescriptor(text));
+    Q_EMIT versionChanged();
+    sendCheckVersion();
+}
+
+void velunor::sendCheckVersion()
+{
+    Reply *reply = Environment::instance().transport().send({ u"checkVersion"_s, {} });
+    reply->setParent(this);
+    connect(reply, &Reply::finished, this, [this, reply](const QByteArray &body) {
+        reply->deleteLater();
+        checkMAJ(body);
+    });
+    connect(reply, &Reply::failed, reply, &QObject::deleteLater);
+}
+
+void velunor::checkMAJ(const QByteArray &body)
+{
+    m_lastVersion = XmlResult::parse(body);
+    const double server = versionnumber::parse(m_lastVersion.text(u"version"_s));
+    const QString address = m_lastVersion.text(u"urlApplication"_s);
+    if (!(m_version < server) || address.isEmpty())
+        return;
+    Alert *question = Alert::show(this,
+        u"Une version plus récente de l'application est disponible (v"_s
+            + versionnumber::shortest(server) + u").\nVoulez-vous l'installer ?"_s,
+        u"Mise à jour"_s, false);
+    connect(question, &Alert::oui, this, &velunor::valideMAJ);
+}
+
+void velunor::valideMAJ()
+{
+    const QString address = m_lastVersion.text(u"urlApplication"_s);
+    if (!address.isEmpty())
+        m_openUrl(QUrl(address));
+}
+
+void velunor::onExitApplication()
+{
+    if (m_quitting)
+        return;
+    Reply *reply = Environment::instance().transport().send({ u"coupure"_s, {} });
+    reply->setParent(this);
+    connect(reply, &Reply::finished, reply, &QObject::deleteLater);
+    connect(reply, &Reply::failed, reply, &QObject::deleteLater);
+    ScreenStack::instance().open(u"inscription"_s);
+    Timer *quit = Environment::instance().scheduler().createTimer(QuitDelayMs, true, this);
+    connect(quit, &Timer::timeout, this, [this] {
+        if (m_quitting)
+            return;
+        m_quitting = true;
+        Q_EMIT quitRequested();
+    });
+    quit->start();
+}
+
+void velunor::watchLifecycle(QWindow *window)
+{
+    m_window = window;
+    if (window) {
+        // On the desktop, leaving the foreground means minimised or hidden; losing the keyboard
+        // focus to another window is not a deactivation.
+        connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
+            if (v == QWindow::Minimized || v == QWindow::Hidden)
+                onExitApplication();
+        });
+        window->installEventFilter(this);
+    }
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden)
+                onExitApplication();
+        });
+#endif
+}
+
+bool velunor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closing the window is the application exiting: the exit sequence ends it.
+    if (watched == m_window && event->type() == QEvent::Close) {
+        event->ignore();
+        onExitApplication();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

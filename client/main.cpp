@@ -1,0 +1,37 @@
+#include "app/environment.h"
+#include "app/fonts.h"
+#include "app/screenstack.h"
+#include "app/velunor.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QWindow>
+
+Q_IMPORT_QML_PLUGIN(VelunorPlugin)
+
+int main(int argc, char *argv[])
+{
+    // Qt's device-independent pixels are the 160 dpi reference on phones and tablets; the
+    // desktop follows the platform's own scaling.
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("velunor"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    fonts::registerEmbedded();
+
+    velunor shell;
+    QObject::connect(&shell, &velunor::quitRequested, &app, &QCoreApplication::quit);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // not a default import path before 6.5
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velunor/app/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    shell.start();
+    shell.initialisation(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
+
+    const int code = QGuiApplication::exec();
+    ScreenStack::instance().reset();
+    Environment::instance().release();
+    return code;
+}

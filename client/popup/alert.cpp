@@ -1,0 +1,128 @@
+#include "alert.h"
+
+#include "alerthost.h"
+
+#include <QLoggingCategory>
+#include <QWindow>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcAlert, "velunor.alert")
+
+const QString Alert::OUI = u"oui"_s;
+const QString Alert::CLOSE = u"close"_s;
+
+Alert::Alert(QObject *owner)
+    : m_owner(owner)
+{
+}
+
+Alert *Alert::show(QObject *owner, const QString &message, const QString &title, bool ok)
+{
+    auto *alert = new Alert(owner);
+    alert->m_message = message;
+    alert->m_titre = title;
+    alert->m_ok = ok;
+    AlertHost::instance().add(alert);
+    return alert;
+}
+
+#define ALERT_SETTER(name, member)                                                                 \
+    if (member == name)                                                                            \
+        return;                                                                                    \
+    member = name;                                                                                 \
+    Q_EMIT changed();
+
+void Alert::setMessage(const QString &message)
+{
+    ALERT_SETTER(message, m_message)
+}
+void Alert::setTitre(const QString &titre)
+{
+    ALERT_SETTER(titre, m_titre)
+}
+void Alert::setOkBool(bool ok)
+{
+    ALERT_SETTER(ok, m_ok)
+}
+void Alert::setWidth(int width)
+{
+    ALERT_SETTER(width, m_width)
+}
+
+void Alert::dispatch(const QString &type, bool bubbles)
+{
+    Q_EMIT dispatched(type, bubbles);
+    if (type == OUI)
+        Q_EMIT oui();
+    else
+        Q_EMIT close();
+}
+
+void Alert::pressYes()
+{
+    // Yes does not close: the listener decides what follows.
+    dispatch(OUI, true);
+    dispatch(CLOSE, false);
+}
+
+void Alert::pressNo()
+{
+    closePopup();
+    dispatch(CLOSE, true);
+}
+
+void Alert::pressOk()
+{
+    pressNo();
+}
+
+void Alert::titleWindowClosed()
+{
+    closePopup();
+}
+
+void Alert::closePopup()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    Q_EMIT closed();
+}
+
+void Alert::setDevice(QSize resolution, double dpi, const QString &manufacturer)
+{
+    m_device = Device { resolution, dpi, manufacturer };
+}
+
+QPointF Alert::positionnement(QSizeF application, QSizeF surface, QSizeF popup) const
+{
+    const QSizeF frame = m_info.os() == "iOs"_L1 ? surface : application;
+    if (!frame.isValid() || !popup.isValid())
+        throw std::runtime_error("taille inconnue");
+    return { (frame.width() - popup.width()) * 0.5, (frame.height() - popup.height()) * 0.5 };
+}
+
+QVariantMap Alert::onOpen(QWindow *window, double popupWidth, double popupHeight)
+{
+    const QSizeF surface = window ? QSizeF(window->size()) : QSizeF();
+    if (m_device)
+        m_info.compute(m_device->resolution, m_device->dpi, {}, m_device->manufacturer);
+    else
+        m_info.computeFrom(window ? window->screen() : nullptr, {});
+    QVariantMap placement;
+    try {
+        const QPointF centre = positionnement(surface, surface, { popupWidth, popupHeight });
+        placement[u"x"_s] = centre.x();
+        placement[u"y"_s] = centre.y();
+    } catch (const std::exception &error) {
+        qCDebug(lcAlert).noquote()
+            << u"Erreur sur le composant Alerte : "_s + QString::fromUtf8(error.what());
+        return placement;
+    }
+    if (m_info.type() != "smartphone"_L1)
+        placement[u"startY"_s] = surface.height() + 20;
+    return placement;
+}
