@@ -1,0 +1,3 @@
+#include "photolog.h"
+
+Q_LOGGING_CATEGORY(lcPhoto, "velunor.photo")
