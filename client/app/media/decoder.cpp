@@ -9,6 +9,7 @@ Decoder::Decoder(AvInterrupt &interrupt)
     , m_frame(av_frame_alloc())
     , m_packet(av_packet_alloc())
 {
+    quietAvLog();
 }
 
 Decoder::~Decoder()
@@ -70,11 +71,11 @@ bool Decoder::step()
     return true;
 }
 
-bool Decoder::decode(AVCodecContext *codec, const AVPacket *packet)
+void Decoder::decode(AVCodecContext *codec, const AVPacket *packet)
 {
     // A damaged packet is skipped; the stream goes on with the next one.
     if (avcodec_send_packet(codec, packet) < 0)
-        return false;
+        return;
     while (avcodec_receive_frame(codec, m_frame.get()) >= 0) {
         if (codec == m_video.get())
             picture(m_frame.get());
@@ -82,7 +83,6 @@ bool Decoder::decode(AVCodecContext *codec, const AVPacket *packet)
             sound(m_frame.get());
         av_frame_unref(m_frame.get());
     }
-    return true;
 }
 
 void Decoder::picture(const AVFrame *frame)
@@ -107,8 +107,8 @@ void Decoder::picture(const AVFrame *frame)
 void Decoder::sound(const AVFrame *frame)
 {
     if (!m_resampler)
-        m_resampler = makeResampler(frame->ch_layout, frame->sample_rate,
-            AVSampleFormat(frame->format), AV_SAMPLE_FMT_S16);
+        m_resampler = makeResampler(
+            frame->ch_layout, frame->sample_rate, AVSampleFormat(frame->format), AV_SAMPLE_FMT_S16);
     if (!m_resampler)
         return;
     const int channels = frame->ch_layout.nb_channels;

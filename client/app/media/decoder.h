@@ -27,7 +27,7 @@ public:
 
 private:
     CodecContextPtr openDecoder(int streamIndex);
-    bool decode(AVCodecContext *codec, const AVPacket *packet);
+    void decode(AVCodecContext *codec, const AVPacket *packet);
     void picture(const AVFrame *frame);
     void sound(const AVFrame *frame);
 

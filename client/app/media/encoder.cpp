@@ -13,9 +13,13 @@ Encoder::Encoder(AvInterrupt &interrupt)
     , m_sound(av_frame_alloc())
     , m_packet(av_packet_alloc())
 {
+    quietAvLog();
 }
 
-Encoder::~Encoder() { close(); }
+Encoder::~Encoder()
+{
+    close();
+}
 
 bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio)
 {
@@ -24,8 +28,8 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
     m_format->interrupt_callback = m_interrupt.callback();
     if (!addVideo(size, frameRate) || (audio.isValid() && !addAudio(audio)))
         return false;
-    int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE,
-        &m_format->interrupt_callback, nullptr);
+    int rc = avio_open2(
+        &m_format->pb, url.constData(), AVIO_FLAG_WRITE, &m_format->interrupt_callback, nullptr);
     if (rc >= 0) {
         AVDictionary *options = nullptr;
         // A live stream has no length to write back at the end.
@@ -113,8 +117,8 @@ bool Encoder::writeVideo(const QImage &image, qint64 timeMs)
     const int strides[] = { int(picture.bytesPerLine()) };
     if (av_frame_make_writable(m_picture.get()) < 0)
         return false;
-    sws_scale(m_scaler.get(), planes, strides, 0, picture.height(), m_picture->data,
-        m_picture->linesize);
+    sws_scale(
+        m_scaler.get(), planes, strides, 0, picture.height(), m_picture->data, m_picture->linesize);
     m_picture->pts = timeMs;
     return encode(m_video.get(), m_videoStream, m_picture.get());
 }
@@ -128,8 +132,8 @@ bool Encoder::writeAudio(const QAudioBuffer &buffer, qint64 timeMs)
     const uint8_t *in[] = { buffer.constData<uint8_t>() };
     const int count = buffer.frameCount();
     uint8_t **out = nullptr;
-    if (av_samples_alloc_array_and_samples(&out, nullptr, m_audio->ch_layout.nb_channels, count,
-            AV_SAMPLE_FMT_FLTP, 0)
+    if (av_samples_alloc_array_and_samples(
+            &out, nullptr, m_audio->ch_layout.nb_channels, count, AV_SAMPLE_FMT_FLTP, 0)
         < 0)
         return false;
     const int converted = swr_convert(m_resampler.get(), out, count, in, count);

@@ -27,8 +27,7 @@ CodecContextPtr openCodec(const AVCodec *codec, AVDictionary **options,
     return context;
 }
 
-SwrPtr makeResampler(const AVChannelLayout &layout, int rate, AVSampleFormat from,
-    AVSampleFormat to)
+SwrPtr makeResampler(AVChannelLayout layout, int rate, AVSampleFormat from, AVSampleFormat to)
 {
     SwrContext *swr = nullptr;
     if (swr_alloc_set_opts2(&swr, &layout, to, rate, &layout, from, rate, 0, nullptr) < 0

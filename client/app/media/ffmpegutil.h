@@ -17,6 +17,11 @@ extern "C" {
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
 QString avErrorText(int code);
+/// FFmpeg prints its codec reports to stderr; only errors are worth it.
+inline void quietAvLog()
+{
+    av_log_set_level(AV_LOG_ERROR);
+}
 
 struct AvDeleter {
     void operator()(AVCodecContext *p) const { avcodec_free_context(&p); }
@@ -47,5 +52,4 @@ CodecContextPtr openCodec(const AVCodec *codec, AVDictionary **options,
     const std::function<void(AVCodecContext *)> &configure);
 
 /// Sample-format converter between two layouts at one rate.
-SwrPtr makeResampler(const AVChannelLayout &layout, int rate, AVSampleFormat from,
-    AVSampleFormat to);
+SwrPtr makeResampler(AVChannelLayout layout, int rate, AVSampleFormat from, AVSampleFormat to);

@@ -9,8 +9,8 @@
 static constexpr size_t maxQueued = 32;
 static constexpr int closeGraceMs = 2000;
 
-OutgoingStream::OutgoingStream(const QString &address, const QString &name, MediaSource *source,
-    QObject *parent)
+OutgoingStream::OutgoingStream(
+    const QString &address, const QString &name, MediaSource *source, QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_url((address + u'/' + name).toUtf8())
@@ -21,18 +21,27 @@ OutgoingStream::OutgoingStream(const QString &address, const QString &name, Medi
 {
     m_clock.start();
     // Sources may deliver on their own threads; the queue is the only shared state.
-    connect(source, &MediaSource::videoFrame, this,
-        [this](const QImage &image) { push({ image, {}, m_clock.elapsed() }); },
+    connect(
+        source, &MediaSource::videoFrame, this,
+        [this](const QImage &image) {
+            push({ image, {}, m_clock.elapsed() });
+        },
         Qt::DirectConnection);
     if (source->hasAudio())
-        connect(source, &MediaSource::audioSamples, this,
-            [this](const QAudioBuffer &buffer) { push({ {}, buffer, m_clock.elapsed() }); },
+        connect(
+            source, &MediaSource::audioSamples, this,
+            [this](const QAudioBuffer &buffer) {
+                push({ {}, buffer, m_clock.elapsed() });
+            },
             Qt::DirectConnection);
     m_thread->start();
     source->start();
 }
 
-OutgoingStream::~OutgoingStream() { close(); }
+OutgoingStream::~OutgoingStream()
+{
+    close();
+}
 
 void OutgoingStream::push(Item item)
 {
@@ -75,7 +84,12 @@ void OutgoingStream::run()
             return;
         if (!item.picture.isNull() && std::exchange(m_announce, false))
             QMetaObject::invokeMethod(
-                this, [this] { if (!m_closed) Q_EMIT publishing(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    if (!m_closed)
+                        Q_EMIT publishing();
+                },
+                Qt::QueuedConnection);
     }
 }
 

@@ -31,12 +31,15 @@ void SyntheticSource::start()
     tick();
 }
 
-void SyntheticSource::stop() { m_timer.stop(); }
+void SyntheticSource::stop()
+{
+    m_timer.stop();
+}
 
 QImage SyntheticSource::pattern(qint64 frameIndex, quint32 code) const
 {
-    static const QColor bars[] = { Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta,
-        Qt::red, Qt::blue };
+    static const QColor bars[]
+        = { Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue };
     const QSize size = m_options.size;
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);

@@ -5,7 +5,10 @@
 
 namespace TimeCode {
 
-quint32 now() { return quint32(QDateTime::currentMSecsSinceEpoch()); }
+quint32 now()
+{
+    return quint32(QDateTime::currentMSecsSinceEpoch());
+}
 
 static QRect cell(const QSize &size, int bit)
 {
@@ -18,7 +21,8 @@ void draw(QImage &image, quint32 code)
 {
     QPainter painter(&image);
     for (int bit = 0; bit < bits; ++bit)
-        painter.fillRect(cell(image.size(), bit), (code >> (bits - 1 - bit)) & 1 ? Qt::white : Qt::black);
+        painter.fillRect(
+            cell(image.size(), bit), (code >> (bits - 1 - bit)) & 1 ? Qt::white : Qt::black);
 }
 
 std::optional<quint32> read(const QImage &image)
@@ -35,4 +39,4 @@ std::optional<quint32> read(const QImage &image)
     }
     return code;
 }
-}
+} // namespace TimeCode

@@ -17,5 +17,8 @@ quint32 now();
 void draw(QImage &image, quint32 code);
 std::optional<quint32> read(const QImage &image);
 /// Milliseconds from `sent` to `received`, across the 32-bit wrap.
-inline qint64 elapsed(quint32 sent, quint32 received) { return qint32(received - sent); }
+inline qint64 elapsed(quint32 sent, quint32 received)
+{
+    return qint32(received - sent);
 }
+} // namespace TimeCode

@@ -1,0 +1,77 @@
+#include "incomingstream.h"
+
+#include "decoder.h"
+#include "soundoutput.h"
+
+#include <QThread>
+
+// Pictures the interface has not shown yet; past this the oldest news is dropped, not queued.
+static constexpr int maxPendingFrames = 2;
+
+IncomingStream::IncomingStream(
+    const QString &address, const QString &name, QVideoSink *sink, QSize size, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_url((address + u'/' + name).toUtf8())
+    , m_sink(sink)
+    , m_size(size)
+    , m_sound(new SoundOutput(this))
+    , m_thread(QThread::create([this] { run(); }))
+{
+    m_thread->start();
+}
+
+IncomingStream::~IncomingStream()
+{
+    close();
+}
+
+void IncomingStream::run()
+{
+    Decoder decoder(m_interrupt);
+    decoder.size = m_size;
+    decoder.onPicture = [this](const QVideoFrame &frame) {
+        if (m_pendingFrames.fetch_add(1) >= maxPendingFrames) {
+            --m_pendingFrames;
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, frame] { show(frame); }, Qt::QueuedConnection);
+    };
+    decoder.onSound = [this](const QAudioBuffer &buffer) {
+        QMetaObject::invokeMethod(
+            this, [this, buffer] { hear(buffer); }, Qt::QueuedConnection);
+    };
+    if (decoder.open(m_url))
+        while (decoder.step()) { }
+}
+
+void IncomingStream::show(const QVideoFrame &frame)
+{
+    --m_pendingFrames;
+    if (m_closed || !m_sink)
+        return;
+    m_sink->setVideoFrame(frame);
+    if (!std::exchange(m_started, true))
+        Q_EMIT playing();
+}
+
+void IncomingStream::hear(const QAudioBuffer &buffer)
+{
+    if (m_closed)
+        return;
+    m_sound->play(buffer);
+    Q_EMIT soundReceived(buffer);
+}
+
+void IncomingStream::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Reading may wait on a stream that sends nothing: cut it short at once.
+    m_interrupt.request();
+    m_thread->wait();
+    m_sound->stop();
+    Q_EMIT closed();
+}

@@ -1,0 +1,86 @@
+#include "mediaconnection.h"
+
+#include "devicesource.h"
+#include "ffmpegutil.h"
+#include "incomingstream.h"
+#include "outgoingstream.h"
+#include "rtmpsession.h"
+
+#include <QMediaDevices>
+
+using namespace Qt::StringLiterals;
+
+QString MediaConnection::address(const QString &host)
+{
+    return u"rtmp://"_s + host + u"/mivra/enregistrements"_s;
+}
+
+MediaConnection::~MediaConnection()
+{
+    close();
+}
+
+void MediaConnection::connectTo(const QString &address)
+{
+    if (m_session)
+        return;
+    m_address = address;
+    m_session = new RtmpSession(address, this);
+    connect(m_session, &RtmpSession::status, this, &MediaConnection::onStatus);
+}
+
+void MediaConnection::onStatus(const QString &code)
+{
+    qCDebug(lcMedia) << m_address << code;
+    const bool success = code == u"NetConnection.Connect.Success"_s;
+    m_connected = success;
+    Q_EMIT statusChanged(code);
+    if (success)
+        Q_EMIT connected();
+}
+
+OutgoingStream *MediaConnection::publish(const QString &name, MediaSource *source)
+{
+    if (!m_connected || !source || !source->hasVideo())
+        return nullptr;
+    auto *stream = new OutgoingStream(m_address, name, source, this);
+    m_published.append(stream);
+    return stream;
+}
+
+OutgoingStream *MediaConnection::publishCamera(const QString &name)
+{
+    const auto camera = DeviceSource::chooseCamera(QMediaDevices::videoInputs());
+    if (!m_connected || !camera)
+        return nullptr;
+    auto *source = new DeviceSource(*camera);
+    OutgoingStream *stream = publish(name, source);
+    source->setParent(stream);
+    return stream;
+}
+
+IncomingStream *MediaConnection::play(const QString &name, QVideoSink *sink, QSize size)
+{
+    if (!m_connected)
+        return nullptr;
+    auto *stream = new IncomingStream(m_address, name, sink, size, this);
+    m_played.append(stream);
+    return stream;
+}
+
+void MediaConnection::close()
+{
+    if (!m_session)
+        return;
+    for (const auto &stream : std::as_const(m_published))
+        if (stream)
+            stream->close();
+    for (const auto &stream : std::as_const(m_played))
+        if (stream)
+            stream->close();
+    m_session->stop();
+    m_session->deleteLater();
+    m_session = nullptr;
+    m_connected = false;
+    Q_EMIT closed();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+class IncomingStream;
+class MediaSource;
+class OutgoingStream;
+class QVideoSink;
+class RtmpSession;
+
+/// One screen's connection to the media server, with the streams it publishes and plays.
+/// Streams can be set up only once the server has answered NetConnection.Connect.Success;
+/// every other status is only passed on.
+class MediaConnection : public QObject {
+    Q_OBJECT
+public:
+    /// "rtmp://" + the media server's address + the application path.
+    static QString address(const QString &host);
+
+    using QObject::QObject;
+    ~MediaConnection() override;
+
+    void connectTo(const QString &address);
+    bool isConnected() const { return m_connected; }
+
+    /// Publishes `source` live under `name`; null unless connected and the source has video.
+    OutgoingStream *publish(const QString &name, MediaSource *source);
+    /// Publishes the device's camera (see DeviceSource::chooseCamera) and default microphone;
+    /// null, publishing nothing, when the device has no camera.
+    OutgoingStream *publishCamera(const QString &name);
+    /// Plays the live stream `name` into `sink` at `size`; null unless connected.
+    IncomingStream *play(const QString &name, QVideoSink *sink, QSize size);
+
+    /// Closes the published streams, then the played ones, then the connection.
+    void close();
+
+Q_SIGNALS:
+    /// Every NetConnection status, success or not, for the log.
+    void statusChanged(const QString &code);
+    /// NetConnection.Connect.Success: the only status a screen acts upon.
+    void connected();
+    void closed();
+
+private:
+    void onStatus(const QString &code);
+
+    QString m_address;
+    RtmpSession *m_session = nullptr;
+    bool m_connected = false;
+    QList<QPointer<OutgoingStream>> m_published;
+    QList<QPointer<IncomingStream>> m_played;
+};

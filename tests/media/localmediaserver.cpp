@@ -1,0 +1,53 @@
+#include "localmediaserver.h"
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+static constexpr int startTimeoutMs = 10'000;
+
+quint16 LocalMediaServer::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString LocalMediaServer::host() const
+{
+    return u"127.0.0.1:"_s + QString::number(m_port);
+}
+
+bool LocalMediaServer::start()
+{
+    m_port = freePort();
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QStringLiteral(VELUNOR_SOURCE_DIR "/scripts/services/media.sh"),
+        { u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"), QString::number(m_port) });
+    if (!m_process.waitForStarted())
+        return false;
+    for (QDeadlineTimer deadline(startTimeoutMs); !deadline.hasExpired();) {
+        if (m_process.state() != QProcess::Running)
+            return false;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        if (socket.waitForConnected(200))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void LocalMediaServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    // media.sh execs nginx, so this pid is the master's; SIGTERM stops it and its worker.
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished();
+}
