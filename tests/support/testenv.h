@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/environment.h"
+#include "app/faketransport.h"
+#include "app/screenstack.h"
+#include "app/virtualclock.h"
+#include "popup/alert.h"
+#include "popup/alerthost.h"
+
+#include <memory>
+
+/// A fake transport, a virtual clock and an empty stack for the life of one test.
+struct TestEnv {
+    std::shared_ptr<FakeTransport> net = std::make_shared<FakeTransport>();
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+
+    TestEnv()
+    {
+        Environment::instance().install(net, clock,
+            { QUrl(QStringLiteral("http://127.0.0.1:1/api/")), QStringLiteral("127.0.0.1"),
+                QStringLiteral("Velunor") });
+        ScreenStack::instance().reset();
+        closeAlerts();
+    }
+    ~TestEnv()
+    {
+        ScreenStack::instance().reset();
+        closeAlerts();
+    }
+    static void closeAlerts()
+    {
+        for (Alert *a : AlertHost::instance().alerts())
+            a->titleWindowClosed();
+    }
+    /// Opens a screen of that kind and starts its logic as the view would.
+    template <typename S> S *open(const QString &kind, const Record &data = {})
+    {
+        ScreenStack::instance().open(kind, data);
+        auto *screen = new S;
+        screen->start(ScreenStack::instance().currentData());
+        return screen;
+    }
+};
