@@ -22,12 +22,18 @@ set(VELUNOR_SOURCES
     popup/utilitaires.h popup/utilitaires.cpp
     Events/customevent.h Events/customevent.cpp
     Events/eventtarget.h Events/eventtarget.cpp
-    views/inscription.h views/inscription.cpp
 )
+# Screens and row renderers: one file pair per unit, picked up as they are added.
+file(GLOB VELUNOR_SCREEN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/views/*.h ${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/IR/*.h ${CMAKE_CURRENT_SOURCE_DIR}/IR/*.cpp)
+file(GLOB VELUNOR_SCREEN_QML CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/views/*.qml ${CMAKE_CURRENT_SOURCE_DIR}/IR/*.qml)
+list(APPEND VELUNOR_SOURCES ${VELUNOR_SCREEN_SOURCES})
 set(VELUNOR_QML
     app/Main.qml
     popup/AlertView.qml
     composants/ButtonPerso.qml
-    views/InscriptionView.qml
+    ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

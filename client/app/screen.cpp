@@ -42,6 +42,7 @@ void Screen::remove()
         timer->deleteLater();
     }
     m_timers.clear();
+    m_heartbeat = nullptr;
     for (Reply *reply : std::as_const(m_replies)) {
         reply->abort();
         reply->deleteLater();
@@ -79,6 +80,19 @@ Timer *Screen::makeTimer(int intervalMs, std::function<void()> tick, bool single
     });
     m_timers.append(timer);
     return timer;
+}
+
+void Screen::startHeartbeat()
+{
+    if (!m_heartbeat)
+        m_heartbeat = makeTimer(2000, [this] { send(QStringLiteral("deconnexion")); });
+    m_heartbeat->start();
+}
+
+void Screen::stopHeartbeat()
+{
+    if (m_heartbeat)
+        m_heartbeat->stop();
 }
 
 void Screen::open(const QString &kind, const Record &data)

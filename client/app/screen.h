@@ -54,6 +54,11 @@ protected:
     void send(const Operation &operation, const Params &params = {}, Handler handler = {});
     /// A timer owned by the screen, not started.
     Timer *makeTimer(int intervalMs, std::function<void()> tick, bool singleShot = false);
+    /// Starts the presence heartbeat: deconnexion every 2000 ms, first one period later.
+    void startHeartbeat();
+    /// Stops it, on the screen's ways out that must not leave it running.
+    void stopHeartbeat();
+    Timer *heartbeat() const { return m_heartbeat; }
     /// Opens another screen on top (which ends this one).
     void open(const QString &kind, const Record &data = {});
     /// A message pop-up of the usual width 200, title "Attention".
@@ -63,6 +68,7 @@ protected:
 
 private:
     QList<Timer *> m_timers;
+    Timer *m_heartbeat = nullptr;
     QList<class Reply *> m_replies;
     bool m_live = false;
     bool m_ended = false;
