@@ -1,6 +1,146 @@
+#include "incomingstream.h"
+#include "localmediaserver.h"
+#include "mediaconnection.h"
+#include "outgoingstream.h"
+#include "syntheticsource.h"
+#include "timecode.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+static constexpr int connectTimeoutMs = 5000;
+static constexpr int firstFrameTimeoutMs = 8000;
+// How long a player is given to show that nothing comes.
+static constexpr int silenceMs = 2500;
+
+/// A video sink that keeps count of its frames and the last one.
+struct Screen {
+    Screen()
+    {
+        QObject::connect(
+            &sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame &f) {
+                last = f;
+                ++frames;
+            });
+    }
+    QVideoSink sink;
+    QVideoFrame last;
+    int frames = 0;
+};
+
+/// Streams published and played through the real media server.
 class TestMediaStreams : public QObject {
     Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.start()); }
+    void cleanupTestCase() { m_server.stop(); }
+
+    void publishedStreamPlaysBack_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("smaller than published") << QSize(160, 120);
+        QTest::addRow("larger than published") << QSize(640, 360);
+    }
+
+    void publishedStreamPlaysBack()
+    {
+        QFETCH(QSize, size);
+        const auto publisher = connected();
+        const auto player = connected();
+        SyntheticSource source({ .size = { 320, 240 } });
+        QVERIFY(publisher->publish(u"membrea"_s, &source));
+        Screen screen;
+        IncomingStream *stream = player->play(u"membrea"_s, &screen.sink, size);
+        QVERIFY(stream);
+        QSignalSpy sound(stream, &IncomingStream::soundReceived);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.frames >= 3, firstFrameTimeoutMs);
+
+        QCOMPARE(screen.last.size(), size);
+        const QImage picture = screen.last.toImage();
+        // The time code reads back and is recent: this is the live pattern, not a stale one.
+        const auto code = TimeCode::read(picture);
+        QVERIFY(code);
+        const qint64 age = TimeCode::elapsed(*code, TimeCode::now());
+        QVERIFY2(age >= 0 && age < 3000, qPrintable(QString::number(age)));
+        // Second colour bar: yellow.
+        const QColor bar = picture.pixelColor(size.width() * 3 / 14, size.height() * 3 / 10);
+        QVERIFY2(bar.red() > 180 && bar.green() > 180 && bar.blue() < 90, qPrintable(bar.name()));
+
+        QVERIFY(sound.size() > 0 || sound.wait(connectTimeoutMs));
+        const auto buffer = sound.last().first().value<QAudioBuffer>();
+        QCOMPARE(buffer.format().sampleRate(), SyntheticSource::sampleRate);
+        QCOMPARE(buffer.format().channelCount(), 1);
+        QVERIFY(peak(buffer) > 2000);
+    }
+
+    void closingOrderAndServerForgets()
+    {
+        const auto member = connected();
+        SyntheticSource source;
+        OutgoingStream *published = member->publish(u"ordre"_s, &source);
+        Screen own;
+        IncomingStream *played = member->play(u"ordre"_s, &own.sink, { 160, 120 });
+        QVERIFY(published && played);
+        QSignalSpy playing(played, &IncomingStream::playing);
+        QVERIFY(playing.wait(firstFrameTimeoutMs));
+
+        QStringList order;
+        connect(published, &OutgoingStream::closed, this, [&] { order << u"published"_s; });
+        connect(played, &IncomingStream::closed, this, [&] { order << u"played"_s; });
+        connect(member.get(), &MediaConnection::closed, this, [&] { order << u"connection"_s; });
+        member->close();
+        QCOMPARE(order, QStringList({ u"published"_s, u"played"_s, u"connection"_s }));
+
+        // Once closed the stream is gone from the server: a new player gets nothing.
+        const int shown = own.frames;
+        const auto late = connected();
+        Screen screen;
+        QVERIFY(late->play(u"ordre"_s, &screen.sink, { 160, 120 }));
+        QVERIFY(!QSignalSpy(&screen.sink, &QVideoSink::videoFrameChanged).wait(silenceMs));
+        QCOMPARE(own.frames, shown);
+        late->close();
+    }
+
+    void nothingToPublish()
+    {
+        const auto member = connected();
+        SyntheticSource soundOnly({ .video = false });
+        QVERIFY(!member->publish(u"sansvideo"_s, &soundOnly));
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has a camera");
+        QVERIFY(!member->publishCamera(u"sanscamera"_s));
+    }
+
+private:
+    std::unique_ptr<MediaConnection> connected()
+    {
+        auto connection = std::make_unique<MediaConnection>();
+        QSignalSpy success(connection.get(), &MediaConnection::connected);
+        connection->connectTo(MediaConnection::address(m_server.host()));
+        if (!success.wait(connectTimeoutMs))
+            qFatal("no connection to the media server");
+        return connection;
+    }
+
+    static int peak(const QAudioBuffer &buffer)
+    {
+        const auto *samples = buffer.constData<qint16>();
+        int highest = 0;
+        for (qsizetype i = 0; i < buffer.sampleCount(); ++i)
+            highest = qMax(highest, qAbs(int(samples[i])));
+        return highest;
+    }
+
+    LocalMediaServer m_server;
 };
+
 QTEST_MAIN(TestMediaStreams)
 #include "tst_mediastreams.moc"

@@ -87,7 +87,7 @@ void Decoder::decode(AVCodecContext *codec, const AVPacket *packet)
 
 void Decoder::picture(const AVFrame *frame)
 {
-    const QSize target(frame->width, frame->height);
+    const QSize target = size.isEmpty() ? QSize(frame->width, frame->height) : size;
     m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height,
         AVPixelFormat(frame->format), target.width(), target.height(), AV_PIX_FMT_BGRA,
         SWS_BILINEAR, nullptr, nullptr, nullptr);
