@@ -6,6 +6,7 @@ set(VELUNOR_SOURCES
     app/httptransport.h app/httptransport.cpp
     app/faketransport.h app/faketransport.cpp
     app/results.h app/results.cpp
+    app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
     app/environment.h app/environment.cpp
