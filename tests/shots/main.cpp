@@ -1,0 +1,65 @@
+// Takes a picture of the client's real window for one scene: velunor-shots <scene> <out.png>.
+// It starts the reference server itself (VELUNOR_SERVER_BIN) on a free loopback port.
+#include "app/environment.h"
+#include "app/fonts.h"
+#include "app/httptransport.h"
+#include "app/screenstack.h"
+#include "app/velunor.h"
+#include "scene.h"
+#include "serverprocess.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(VelunorPlugin)
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const Scene *scene = args.size() == 3 ? SceneRegistry::find(args[1]) : nullptr;
+    if (!scene) {
+        std::fprintf(stderr, "usage: velunor-shots <scene> <out.png>; scenes: %s\n",
+            qPrintable(SceneRegistry::names().join(QLatin1Char(' '))));
+        return 2;
+    }
+    ServerProcess server(scene->serverArguments);
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+        return 1;
+    }
+    Settings settings = Settings::fromBuild();
+    settings.serviceUrl = server.serviceUrl();
+    Environment::instance().install(std::make_shared<HttpTransport>(settings.serviceUrl),
+        std::make_shared<QtScheduler>(), settings);
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    fonts::registerEmbedded();
+    velunor shell;
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velunor/app/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    shell.start();
+    shell.initialisation(window);
+    SceneContext context { server.serviceUrl() };
+    if (scene->prepare)
+        scene->prepare(context);
+
+    int code = 1;
+    QTimer::singleShot(scene->settleMs, &app, [&] {
+        code = window->grabWindow().save(args[2]) ? 0 : 1;
+        app.quit();
+    });
+    QGuiApplication::exec();
+    ScreenStack::instance().reset();
+    Environment::instance().release();
+    return code;
+}

@@ -1,0 +1,63 @@
+#include "scene.h"
+
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QMap<QString, Scene> &registry()
+{
+    static QMap<QString, Scene> scenes;
+    return scenes;
+}
+} // namespace
+
+bool SceneRegistry::add(Scene scene)
+{
+    registry().insert(scene.name, std::move(scene));
+    return true;
+}
+
+const Scene *SceneRegistry::find(const QString &name)
+{
+    auto it = registry().constFind(name);
+    return it == registry().cend() ? nullptr : &*it;
+}
+
+QStringList SceneRegistry::names() { return registry().keys(); }
+
+QByteArray SceneContext::call(const QString &path, const QList<QPair<QString, QString>> &params,
+    const QByteArray &token) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(serviceUrl.resolved(QUrl(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded"_ba);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    QByteArrayList pairs;
+    for (const auto &[k, v] : params)
+        pairs << QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
+    QNetworkReply *reply = manager.post(request, pairs.join('&'));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    delete reply;
+    return body;
+}
+
+QByteArray SceneContext::registerMember(const QString &pseudo, const QString &genre) const
+{
+    const QByteArray body = call(u"insertioninscrits"_s,
+        { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, genre },
+            { u"cherche"_s, genre == u"1"_s ? u"2"_s : u"1"_s }, { u"annee"_s, u"1990"_s },
+            { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s },
+            { u"nomregion"_s, QString() } });
+    return results::jsonObject(body).value(u"token"_s).toString().toUtf8();
+}

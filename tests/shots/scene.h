@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/results.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+/// What a scene gets to set the client up before its picture is taken.
+struct SceneContext {
+    QUrl serviceUrl;
+    /// Sends an operation to the server and waits for its body (empty on failure); used to
+    /// prepare members and messages as another client would.
+    QByteArray call(const QString &path, const QList<QPair<QString, QString>> &params,
+        const QByteArray &token = {}) const;
+    /// Registers a member (pseudonym, password) and returns the result's token.
+    QByteArray registerMember(const QString &pseudo, const QString &genre = QStringLiteral("1")) const;
+};
+
+struct Scene {
+    QString name;
+    QString description;
+    QStringList serverArguments; ///< extra options for the reference server
+    int settleMs = 1500; ///< how long the client runs before the picture
+    std::function<void(SceneContext &)> prepare;
+};
+
+class SceneRegistry {
+public:
+    static bool add(Scene scene);
+    static const Scene *find(const QString &name);
+    static QStringList names();
+};
+
+#define VELUNOR_SCENE_CAT2(a, b) a##b
+#define VELUNOR_SCENE_CAT(a, b) VELUNOR_SCENE_CAT2(a, b)
+/// Registers a scene: VELUNOR_SCENE({ "name", "what it shows", {}, 1500, [](SceneContext &c) {...} });
+#define VELUNOR_SCENE(...)                                                                         \
+    static const bool VELUNOR_SCENE_CAT(sceneRegistered, __LINE__) = SceneRegistry::add(Scene __VA_ARGS__)
