@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+/// Time source of the server: a monotonic clock for presence and rate limits, and the wall
+/// clock for stored dates. Tests inject a manual one instead of sleeping.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual qint64 steadyMs() const = 0;
+    virtual QDateTime now() const = 0;
+    qint64 epochSeconds() const { return now().toSecsSinceEpoch(); }
+};
+
+class SystemClock final : public Clock {
+public:
+    SystemClock() { m_timer.start(); }
+    qint64 steadyMs() const override { return m_timer.elapsed(); }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+/// A clock that moves only when told to.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(QDateTime start = QDateTime::currentDateTime())
+        : m_start(start)
+    {
+    }
+    qint64 steadyMs() const override { return m_ms; }
+    QDateTime now() const override { return m_start.addMSecs(m_ms); }
+    void advance(qint64 ms) { m_ms += ms; }
+
+private:
+    QDateTime m_start;
+    qint64 m_ms = 1'000'000;
+};

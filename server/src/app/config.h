@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+/// Everything the command line sets.
+struct ServerConfig {
+    QString listenAddress = QStringLiteral("127.0.0.1");
+    quint16 port = 8700;
+    QString dataDir;
+    QString engine = QStringLiteral("sqlite");
+    QString pgConnInfo;
+    QString latestVersion = QStringLiteral("1.2.0");
+    QString updateUrl;
+    QString publicUrl; // empty: http://<listen>:<port>/
+    QString pwhash = QStringLiteral("interactive");
+    bool logRequests = true;
+    bool demo = false;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <functional>
+#include <memory>
+
+/// Sends one answer, now or later; a connection closed meanwhile gets nothing.
+class Respond {
+public:
+    Respond(const QHttpServerRequest &request, QTcpSocket *socket,
+        QHttpServerResponder (*make)(const QHttpServerRequest &, QTcpSocket *))
+        : m_socket(socket)
+        , m_responder(std::make_shared<std::unique_ptr<QHttpServerResponder>>(
+              std::make_unique<QHttpServerResponder>(make(request, socket))))
+    {
+    }
+    void operator()(QHttpServerResponse &&response) const
+    {
+        if (!*m_responder)
+            return;
+        if (m_socket) {
+            response.write(std::move(**m_responder));
+            m_responder->reset();
+        } else {
+            // The responder still points at the deleted connection: never touch it again.
+            (void)m_responder->release();
+        }
+    }
+
+private:
+    QPointer<QTcpSocket> m_socket;
+    std::shared_ptr<std::unique_ptr<QHttpServerResponder>> m_responder;
+};
+
+/// The HTTP front: every request goes to one handler, which answers through Respond.
+/// (QHttpServer's own QFuture answers keep a reference to a request that is gone by then.)
+class HttpFront final : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QHttpServerRequest &, const Respond &)>;
+
+    explicit HttpFront(Handler handler, QObject *parent = nullptr)
+        : QAbstractHttpServer(parent)
+        , m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        m_handler(request, Respond(request, socket, &QAbstractHttpServer::makeResponder));
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        m_handler(request, Respond(request, socket, &QAbstractHttpServer::makeResponder));
+    }
+
+private:
+    Handler m_handler;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "params.h"
+
+#include <QHttpServerResponse>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class Respond;
+struct Services;
+
+/// One request as a handler sees it: its fields, the member the token names (0 when the
+/// operation needs none), the caller's address and the raw token.
+struct Call {
+    const Params &params;
+    qint64 member;
+    QString address;
+    QString token;
+    Services &services;
+};
+
+using Handler = std::function<QHttpServerResponse(Call &)>;
+/// A handler whose answer comes later, from slow work off the serving thread.
+using AsyncHandler = std::function<void(Call &, const Respond &)>;
+
+/// One named operation: its path under /api/, whether it needs a token, its handler.
+struct Operation {
+    QString path;
+    bool needsToken = true;
+    Handler handler;
+    AsyncHandler asyncHandler;
+    qsizetype maxBody = 64 * 1024;
+};
+
+using Operations = std::vector<Operation>;
+
+/// An operation of the signed-in member.
+inline Operation memberOp(const QString &path, Handler handler, qsizetype maxBody = 64 * 1024)
+{
+    Operation op;
+    op.path = path;
+    op.handler = std::move(handler);
+    op.maxBody = maxBody;
+    return op;
+}
+
+/// An operation that needs no token (before sign-in).
+inline Operation publicOp(const QString &path, Handler handler, AsyncHandler slow = {})
+{
+    Operation op;
+    op.path = path;
+    op.needsToken = false;
+    op.handler = std::move(handler);
+    op.asyncHandler = std::move(slow);
+    return op;
+}
+
+// Each area adds its operations.
+void addShellOperations(Operations &ops);
+void addAccountOperations(Operations &ops);
+void addLiveOperations(Operations &ops);
+void addDuoOperations(Operations &ops);
+void addChatroomOperations(Operations &ops);
+void addMemberListOperations(Operations &ops);
+void addMailOperations(Operations &ops);
+void addProfileOperations(Operations &ops);

@@ -1,0 +1,66 @@
+#include "options.h"
+
+#include <QCommandLineParser>
+#include <QHostAddress>
+
+using namespace Qt::StringLiterals;
+
+std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"velunor reference service server"_s);
+    parser.addHelpOption();
+    const QCommandLineOption listen(
+        u"listen"_s, u"Address to listen on."_s, u"address"_s, u"127.0.0.1"_s);
+    const QCommandLineOption port(u"port"_s, u"Port; 0 takes a free one."_s, u"port"_s, u"8700"_s);
+    const QCommandLineOption data(u"data"_s, u"Data folder."_s, u"folder"_s);
+    const QCommandLineOption db(
+        u"db"_s, u"Storage engine: sqlite or postgres."_s, u"engine"_s, u"sqlite"_s);
+    const QCommandLineOption pg(
+        u"pg"_s, u"PostgreSQL connection (host= port= dbname= user=)."_s, u"conninfo"_s);
+    const QCommandLineOption latest(
+        u"latest-version"_s, u"Version that checkVersion announces."_s, u"version"_s, u"1.2.0"_s);
+    const QCommandLineOption update(u"update-url"_s, u"Address of the latest version."_s, u"url"_s);
+    const QCommandLineOption publicUrl(u"public-url"_s, u"Base of photo addresses."_s, u"url"_s);
+    const QCommandLineOption pwhash(u"pwhash"_s,
+        u"Password hash cost: interactive, or min for tests only."_s, u"level"_s, u"interactive"_s);
+    const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
+    const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
+    parser.addOptions(
+        { listen, port, data, db, pg, latest, update, publicUrl, pwhash, quiet, demo });
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(u"help"_s)) {
+        *error = parser.helpText();
+        return std::nullopt;
+    }
+    ServerConfig config;
+    config.listenAddress = parser.value(listen);
+    bool portOk = false;
+    const uint portValue = parser.value(port).toUInt(&portOk);
+    config.port = quint16(portValue);
+    config.dataDir = parser.value(data);
+    config.engine = parser.value(db);
+    config.pgConnInfo = parser.value(pg);
+    config.latestVersion = parser.value(latest);
+    config.updateUrl = parser.value(update);
+    config.publicUrl = parser.value(publicUrl);
+    config.pwhash = parser.value(pwhash);
+    config.logRequests = !parser.isSet(quiet);
+    config.demo = parser.isSet(demo);
+    if (!portOk || portValue > 65535)
+        *error = u"--port wants a number from 0 to 65535"_s;
+    else if (QHostAddress(config.listenAddress).isNull())
+        *error = u"--listen wants an IP address"_s;
+    else if (config.engine != "sqlite"_L1 && config.engine != "postgres"_L1)
+        *error = u"--db is sqlite or postgres"_s;
+    else if (config.dataDir.isEmpty())
+        *error = u"--data is required"_s;
+    else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)
+        *error = u"--pwhash is interactive or min"_s;
+    else
+        return config;
+    return std::nullopt;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "config.h"
+
+#include <QStringList>
+
+#include <optional>
+
+/// Reads the command line; nothing (and a message in `error`) when it is wrong.
+std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error);

@@ -1,0 +1,174 @@
+#include "server.h"
+
+#include "auth/loginlimiter.h"
+#include "auth/passwords.h"
+#include "auth/tokens.h"
+#include "clock.h"
+#include "domain/duos.h"
+#include "domain/localities.h"
+#include "domain/members.h"
+#include "domain/rooms.h"
+#include "httpfront.h"
+#include "photos/photostore.h"
+#include "presence/presence.h"
+#include "reply.h"
+#include "services.h"
+#include "storage/database.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+using Status = QHttpServerResponse::StatusCode;
+
+Q_LOGGING_CATEGORY(lcRequests, "velunor.requests")
+
+VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_clock(clock)
+{
+    for (auto add : { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
+             addChatroomOperations, addMemberListOperations, addMailOperations,
+             addProfileOperations })
+        add(m_operations);
+}
+
+VelunorServer::~VelunorServer() = default;
+
+quint16 VelunorServer::start(QString *error)
+{
+    m_db = Database::open(m_config, error);
+    if (!m_db)
+        return 0;
+    try {
+        Localities::seed(*m_db);
+    } catch (const StorageError &e) {
+        *error = QString::fromUtf8(e.what());
+        return 0;
+    }
+    for (const Operation &op : m_operations)
+        m_byPath.insert(op.path, &op);
+    m_http = std::make_unique<HttpFront>(
+        [this](const QHttpServerRequest &req, const Respond &respond) { handle(req, respond); });
+    const quint16 port = m_http->listen(QHostAddress(m_config.listenAddress), m_config.port);
+    if (port == 0) {
+        *error = u"cannot listen on %1:%2"_s.arg(m_config.listenAddress).arg(m_config.port);
+        return 0;
+    }
+    m_config.port = port;
+    if (m_config.publicUrl.isEmpty())
+        m_config.publicUrl = u"http://%1:%2/"_s.arg(m_config.listenAddress).arg(port);
+    if (!m_config.publicUrl.endsWith(u'/'))
+        m_config.publicUrl += u'/';
+    m_presence = std::make_unique<Presence>(m_clock);
+    m_tokens = std::make_unique<Tokens>(*m_db, m_clock);
+    m_passwords = std::make_unique<Passwords>(m_config.pwhash);
+    m_logins = std::make_unique<LoginLimiter>(m_clock);
+    m_photos = std::make_unique<PhotoStore>(m_config.dataDir);
+    m_members = std::make_unique<Members>(*m_db, m_config.publicUrl);
+    m_duos = std::make_unique<Duos>(*m_db, *m_presence, m_clock);
+    m_services.reset(new Services { m_config, m_clock, *m_db, *m_presence, *m_tokens, *m_passwords,
+        *m_logins, *m_photos, *m_members, *m_duos, this });
+    connect(&m_sweep, &QTimer::timeout, this, &VelunorServer::sweepPresence);
+    m_sweep.start(2000);
+    return port;
+}
+
+void VelunorServer::handle(const QHttpServerRequest &req, const Respond &respond)
+{
+    const QString path = req.url().path();
+    if (path.startsWith("/api/"_L1)) {
+        if (const Operation *op = m_byPath.value(path.mid(5)))
+            return run(*op, req, respond);
+    } else if (path.startsWith("/photos/"_L1) && req.method() == QHttpServerRequest::Method::Get) {
+        return servePhoto(path.mid(8), respond);
+    }
+    respond(Reply::notFound(u"operation inconnue"_s));
+}
+
+void VelunorServer::servePhoto(const QString &path, const Respond &respond)
+{
+    if (path == "defaut.jpg"_L1)
+        return respond(QHttpServerResponse::fromFile(m_photos->placeholderFile()));
+    const QStringList parts = path.split(u'/');
+    const auto file
+        = parts.size() == 3 ? m_photos->fileFor(parts[0], parts[1], parts[2]) : std::nullopt;
+    respond(file ? QHttpServerResponse::fromFile(*file) : Reply::notFound(u"photo inconnue"_s));
+}
+
+namespace {
+
+QString bearerToken(const QHttpServerRequest &req)
+{
+    for (const auto &[name, value] : req.headers()) {
+        if (name.compare("authorization", Qt::CaseInsensitive) == 0 && value.startsWith("Bearer "))
+            return QString::fromLatin1(value.mid(7)).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QHttpServerResponse> VelunorServer::admit(const Operation &op,
+    const QHttpServerRequest &req, std::optional<Params> &params, qint64 &member, QString &token)
+{
+    if (req.method() != QHttpServerRequest::Method::Post)
+        return Reply::error(Status::MethodNotAllowed, u"POST attendu"_s);
+    if (req.body().size() > op.maxBody)
+        return Reply::error(Status::PayloadTooLarge, u"requete trop grande"_s);
+    params = Params::fromForm(req.body());
+    if (!params)
+        return Reply::badRequest(u"formulaire invalide"_s);
+    member = 0;
+    token = bearerToken(req);
+    if (op.needsToken) {
+        const auto resolved = m_tokens->resolve(token);
+        if (!resolved)
+            return Reply::error(Status::Unauthorized, u"jeton absent ou inconnu"_s);
+        member = *resolved;
+        m_presence->touch(member);
+    }
+    return std::nullopt;
+}
+
+void VelunorServer::run(const Operation &op, const QHttpServerRequest &req, const Respond &respond)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<Params> params;
+    qint64 member = 0;
+    QString token;
+    auto finish = [&](QHttpServerResponse &&response) {
+        logRequest(op.path, member, response.statusCode(), timer.nsecsElapsed() / 1000);
+        respond(std::move(response));
+    };
+    try {
+        if (auto refusal = admit(op, req, params, member, token))
+            return finish(std::move(*refusal));
+        Call call { *params, member, req.remoteAddress().toString(), token, *m_services };
+        if (op.asyncHandler)
+            return op.asyncHandler(call, respond);
+        finish(op.handler(call));
+    } catch (const StorageError &) {
+        finish(Reply::error(Status::InternalServerError, u"stockage indisponible"_s));
+    }
+}
+
+void VelunorServer::logRequest(
+    const QString &path, qint64 member, Status status, qint64 micros) const
+{
+    if (m_config.logRequests)
+        qCInfo(lcRequests, "%s member=%lld status=%d %lldus", qPrintable(path), member, int(status),
+            micros);
+}
+
+void VelunorServer::sweepPresence()
+{
+    try {
+        for (qint64 member : m_presence->sweep())
+            Rooms::leave(*m_db, member);
+    } catch (const StorageError &) {
+        // The next sweep tries again.
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QThreadPool>
+
+/// Argon2id password hashes (libsodium). Hashing is slow and memory-hungry by design, so it
+/// runs on a small pool of its own, never on the thread that serves requests, and only a
+/// few hashes run at once.
+class Passwords {
+public:
+    static constexpr int MaxParallel = 2;
+    /// Hashes waiting beyond this are refused, so a burst of sign-ins cannot queue forever.
+    static constexpr int MaxQueued = 64;
+
+    /// `level` "interactive" (the default) or "min" (tests and benchmarks only).
+    explicit Passwords(const QString &level);
+    ~Passwords();
+
+    bool busy() const { return m_pending.loadRelaxed() >= MaxQueued; }
+    /// The encoded hash, or the empty text on failure.
+    QFuture<QString> hash(const QString &password);
+    /// Whether the password matches; an empty stored hash is compared with a dummy so that an
+    /// unknown pseudonym costs the same time as a wrong password.
+    QFuture<bool> verify(const QString &storedHash, const QString &password);
+
+private:
+    unsigned long long m_opsLimit;
+    size_t m_memLimit;
+    QString m_dummyHash;
+    QThreadPool m_pool;
+    QAtomicInt m_pending;
+};

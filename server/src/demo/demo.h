@@ -1,0 +1,6 @@
+#pragma once
+struct Services;
+class Demo {
+public:
+    explicit Demo(Services &) { }
+};

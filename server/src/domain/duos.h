@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+
+#include <optional>
+
+class Clock;
+class Database;
+class Presence;
+
+/// A duo in progress.
+struct Duo {
+    qint64 id = 0;
+    qint64 requester = 0;
+    qint64 recipient = 0;
+    bool joined = false; // the requester's duo screen has shown up
+    qint64 partnerOf(qint64 member) const { return member == requester ? recipient : requester; }
+};
+
+/// Duos in progress. A duo ends when a member leaves it, or when one of its members is gone:
+/// silent for the presence timeout, or, once in the duo screen, without duo heartbeat for the
+/// duo timeout. That is checked whenever a duo is looked up, so no sweep is needed for it.
+class Duos {
+public:
+    Duos(Database &db, Presence &presence, const Clock &clock)
+        : m_db(db)
+        , m_presence(presence)
+        , m_clock(clock)
+    {
+    }
+
+    std::optional<Duo> activeOf(qint64 member);
+    std::optional<Duo> activeWith(qint64 member, qint64 partner);
+    void start(qint64 duo);
+    void end(qint64 duo);
+    void endAllOf(qint64 member);
+    /// The member's duo screen is running: a duo heartbeat; the requester has joined.
+    void beat(const Duo &duo, qint64 member);
+
+private:
+    bool alive(const Duo &duo);
+    bool memberStillThere(qint64 member, qint64 startedAt) const;
+
+    Database &m_db;
+    Presence &m_presence;
+    const Clock &m_clock;
+    QHash<qint64, qint64> m_startedAt; // duo -> steady ms at its start, in this process
+};

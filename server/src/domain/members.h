@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+class Database;
+class PhotoStore;
+
+/// What the lists show of a member.
+struct MemberSummary {
+    qint64 id = 0;
+    QString pseudo;
+    QString genre;
+    QString region;
+    qint64 photo = 0; // slot a, 0 when empty
+};
+
+/// Member look-ups and the shapes in which results show members.
+class Members {
+public:
+    Members(Database &db, const QString &baseUrl)
+        : m_db(db)
+        , m_baseUrl(baseUrl)
+    {
+    }
+
+    static QString pseudoKey(const QString &pseudo) { return pseudo.trimmed().toLower(); }
+    /// Pseudonyms are 3 to 25 unaccented letters or digits.
+    static bool validPseudo(const QString &pseudo);
+
+    std::optional<qint64> idByPseudo(const QString &pseudo);
+    bool exists(qint64 id);
+    std::optional<MemberSummary> summary(qint64 id);
+    QString pseudo(qint64 id);
+
+    /// Full address of a stored photo.
+    QString photoUrl(qint64 member, qint64 photo) const;
+    /// Slot a's photo, or the placeholder.
+    QString listPhotoUrl(const MemberSummary &member) const;
+    QString placeholderUrl() const;
+    /// The 39 keys of the member record.
+    QJsonObject record(qint64 id);
+    /// Photo numbers of the four slots a-d (0 when empty).
+    std::array<qint64, 4> photoSlots(qint64 id);
+
+private:
+    Database &m_db;
+    QString m_baseUrl;
+};

@@ -1,0 +1,66 @@
+#include "app/clock.h"
+#include "app/options.h"
+#include "app/server.h"
+#include "demo/demo.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int signalPipe[2];
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so the storage closes cleanly.
+void quitOnSignals(QCoreApplication &app)
+{
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe);
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(u"velunor-server"_s);
+    QString error;
+    const auto config = parseOptions(app.arguments(), &error);
+    if (!config) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    quitOnSignals(app);
+    SystemClock clock;
+    VelunorServer server(*config, clock);
+    const quint16 port = server.start(&error);
+    if (port == 0) {
+        std::fprintf(stderr, "velunor-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("listening on %s:%u\n", qPrintable(config->listenAddress), unsigned(port));
+    std::fflush(stdout);
+    std::unique_ptr<Demo> demo;
+    if (config->demo)
+        demo = std::make_unique<Demo>(server.services());
+    return app.exec();
+}

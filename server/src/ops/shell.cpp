@@ -1,0 +1,57 @@
+// Start-up, exit, heartbeat and the menu's mailbox count.
+#include "app/config.h"
+#include "app/operation.h"
+#include "app/reply.h"
+#include "app/services.h"
+#include "app/xmlwriter.h"
+#include "auth/tokens.h"
+#include "domain/duos.h"
+#include "domain/rooms.h"
+#include "presence/presence.h"
+#include "storage/database.h"
+#include "storage/sql_community.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QHttpServerResponse checkVersion(Call &call)
+{
+    XmlWriter xml(u"checkVersion"_s);
+    xml.field(u"version"_s, call.services.config.latestVersion);
+    xml.field(u"urlApplication"_s, call.services.config.updateUrl);
+    return Reply::xml(xml.finish());
+}
+
+// The member leaves the application: presence, room and duo end, and the token with them.
+QHttpServerResponse coupure(Call &call)
+{
+    Services &s = call.services;
+    s.presence.forget(call.member);
+    Rooms::leave(s.db, call.member);
+    s.duos.endAllOf(call.member);
+    s.tokens.revoke(call.token);
+    return Reply::ok();
+}
+
+QHttpServerResponse deconnexion(Call &)
+{
+    // admit() has already refreshed the member's presence.
+    return Reply::ok();
+}
+
+QHttpServerResponse nombremessagesbal(Call &call)
+{
+    const qint64 count = call.services.db.scalar(Sql::countMails, { call.member }).toLongLong();
+    return Reply::json(QJsonObject { { u"nbremessages"_s, count } });
+}
+
+} // namespace
+
+void addShellOperations(Operations &ops)
+{
+    ops.push_back(publicOp(u"checkVersion"_s, checkVersion));
+    ops.push_back(memberOp(u"coupure"_s, coupure));
+    ops.push_back(memberOp(u"deconnexion"_s, deconnexion));
+    ops.push_back(memberOp(u"nombremessagesbal"_s, nombremessagesbal));
+}

@@ -1,0 +1,4 @@
+#include "app/operation.h"
+void addMailOperations(Operations &)
+{
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+/// Photo files under <data>/photos/<chiffre2>/<chiffre1>/<number>.jpg, and the checks that
+/// an upload must pass before it is kept.
+class PhotoStore {
+public:
+    static constexpr qsizetype MaxBytes = 2 * 1024 * 1024;
+    static constexpr int MaxSide = 4096;
+
+    explicit PhotoStore(const QString &dataDir);
+
+    struct PathParts {
+        QString chiffre1; // the last two digits of the padded member number
+        QString chiffre2; // the two before them
+    };
+    static PathParts pathParts(qint64 member);
+
+    /// Whether the bytes decode as a JPEG picture of a sensible size.
+    static bool isJpeg(const QByteArray &bytes);
+    bool save(qint64 member, qint64 photo, const QByteArray &bytes) const;
+    void remove(qint64 member, qint64 photo) const;
+    /// The file behind a photo address, when the address is well-formed; nothing otherwise.
+    std::optional<QString> fileFor(const QString &c2, const QString &c1, const QString &name) const;
+    QString placeholderFile() const;
+    /// Relative address of a photo, e.g. "photos/03/05/17.jpg".
+    static QString relativeUrl(qint64 member, qint64 photo);
+
+private:
+    QString m_root;
+};

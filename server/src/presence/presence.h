@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+class Clock;
+
+/// Who is connected, kept in memory: a heartbeat costs no database write.
+class Presence {
+public:
+    /// A member silent for this long has left.
+    static constexpr qint64 TimeoutMs = 10'000;
+    /// A member in a duo who sends no duo heartbeat for this long has left the duo.
+    static constexpr qint64 DuoTimeoutMs = 5'000;
+
+    explicit Presence(const Clock &clock)
+        : m_clock(clock)
+    {
+    }
+
+    void touch(qint64 member);
+    void touchDuo(qint64 member);
+    void forget(qint64 member);
+
+    bool isPresent(qint64 member) const;
+    /// Whether the member sent a duo heartbeat within DuoTimeoutMs.
+    bool inDuoRecently(qint64 member) const;
+    /// Steady time of the last duo heartbeat, or -1.
+    qint64 lastDuoBeat(qint64 member) const { return m_duoSeen.value(member, -1); }
+    /// Connected members, the most recently active first.
+    QList<qint64> presentMembers() const;
+    /// Drops the members who have left; returns them.
+    QList<qint64> sweep();
+
+private:
+    const Clock &m_clock;
+    QHash<qint64, qint64> m_seen;
+    QHash<qint64, qint64> m_duoSeen;
+};

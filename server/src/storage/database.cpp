@@ -1,0 +1,156 @@
+#include "database.h"
+
+#include "app/config.h"
+#include "migrations.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcStorage, "velunor.storage")
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// "host=… port=… dbname=… user=… password=…"; other keys go to the driver's options.
+void applyConnInfo(QSqlDatabase &db, const QString &connInfo)
+{
+    QStringList options;
+    for (const QString &pair : connInfo.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(u'=');
+        const QString key = pair.left(eq), value = pair.mid(eq + 1);
+        if (key == "host"_L1)
+            db.setHostName(value);
+        else if (key == "port"_L1)
+            db.setPort(value.toInt());
+        else if (key == "dbname"_L1)
+            db.setDatabaseName(value);
+        else if (key == "user"_L1)
+            db.setUserName(value);
+        else if (key == "password"_L1)
+            db.setPassword(value);
+        else
+            options << pair;
+    }
+    db.setConnectOptions(options.join(u';'));
+}
+
+} // namespace
+
+Database::Database(Engine engine, const QString &connection)
+    : m_engine(engine)
+    , m_connection(connection)
+{
+}
+
+Database::~Database()
+{
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *error)
+{
+    const bool postgres = config.engine == "postgres"_L1;
+    const QString name = u"velunor-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
+    std::unique_ptr<Database> db(new Database(postgres ? Engine::Postgres : Engine::Sqlite, name));
+    db->m_db = QSqlDatabase::addDatabase(postgres ? u"QPSQL"_s : u"QSQLITE"_s, name);
+    if (postgres) {
+        applyConnInfo(db->m_db, config.pgConnInfo);
+    } else {
+        QDir().mkpath(config.dataDir);
+        db->m_db.setDatabaseName(QDir(config.dataDir).filePath(u"velunor.sqlite"_s));
+        db->m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    }
+    if (!db->m_db.open()) {
+        *error = db->m_db.lastError().text();
+        return nullptr;
+    }
+    try {
+        if (!postgres) {
+            // WAL with FULL sync: every answered write survives a crash or a power loss.
+            db->scalar("PRAGMA journal_mode=WAL");
+            db->scalar("PRAGMA synchronous=FULL");
+            db->scalar("PRAGMA foreign_keys=ON");
+        }
+        if (!db->migrate(error))
+            return nullptr;
+    } catch (const StorageError &e) {
+        *error = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+    return db;
+}
+
+QSqlQuery &Database::run(const char *sql, const QVariantList &values)
+{
+    QSqlQuery *&query = m_prepared[sql];
+    if (!query) {
+        query = new QSqlQuery(m_db);
+        if (!query->prepare(QString::fromUtf8(sql))) {
+            const QString message = query->lastError().text();
+            delete query;
+            m_prepared.remove(sql);
+            throw StorageError("prepare failed: " + message.toStdString());
+        }
+    }
+    query->finish();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->bindValue(int(i), values.at(i));
+    if (!query->exec()) {
+        qCWarning(lcStorage) << "statement failed:" << query->lastError().text();
+        throw StorageError(query->lastError().text().toStdString());
+    }
+    return *query;
+}
+
+QVariant Database::scalar(const char *sql, const QVariantList &values)
+{
+    QSqlQuery &query = run(sql, values);
+    QVariant value = query.next() ? query.value(0) : QVariant();
+    query.finish();
+    return value;
+}
+
+void Database::transaction(const std::function<void()> &work)
+{
+    // Nested calls join the outer transaction.
+    if (m_transactionDepth++ > 0) {
+        work();
+        --m_transactionDepth;
+        return;
+    }
+    if (!m_db.transaction()) {
+        m_transactionDepth = 0;
+        throw StorageError("cannot begin a transaction");
+    }
+    try {
+        work();
+    } catch (...) {
+        m_db.rollback();
+        m_transactionDepth = 0;
+        throw;
+    }
+    m_transactionDepth = 0;
+    if (!m_db.commit())
+        throw StorageError("commit failed: " + m_db.lastError().text().toStdString());
+}
+
+bool Database::migrate(QString *error)
+{
+    return applyMigrations(*this, m_db, error);
+}
+
+bool Database::integrityOk()
+{
+    if (m_engine == Engine::Sqlite)
+        return scalar("PRAGMA integrity_check").toString() == "ok"_L1;
+    return scalar("SELECT count(*) FROM pg_class WHERE relkind = 'r'").toLongLong() > 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+struct ServerConfig;
+
+/// A storage fault; the dispatcher turns it into a 500 answer.
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The one storage interface of the server, over SQLite or PostgreSQL. Every statement is a
+/// prepared statement, prepared once per connection and reused.
+class Database {
+public:
+    enum class Engine { Sqlite, Postgres };
+
+    static std::unique_ptr<Database> open(const ServerConfig &config, QString *error);
+    ~Database();
+
+    Engine engine() const { return m_engine; }
+
+    /// Runs a statement with positional values; the query is positioned before its first row.
+    QSqlQuery &run(const char *sql, const QVariantList &values = {});
+    /// The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const char *sql, const QVariantList &values = {});
+    /// Runs `work` in one transaction; a StorageError rolls it back and goes on up.
+    void transaction(const std::function<void()> &work);
+    /// SQLite's integrity_check or a PostgreSQL catalogue check; true when clean.
+    bool integrityOk();
+
+private:
+    Database(Engine engine, const QString &connection);
+    bool migrate(QString *error);
+
+    Engine m_engine;
+    QString m_connection;
+    QSqlDatabase m_db;
+    QHash<const char *, QSqlQuery *> m_prepared;
+    int m_transactionDepth = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+// Every statement of the server, by area. Values are always bound, never pasted in.
+namespace Sql {
+
+// Migrations
+inline constexpr char createMigrationsTable[]
+    = "CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)";
+inline constexpr char lastMigration[] = "SELECT COALESCE(MAX(version), 0) FROM schema_migrations";
+inline constexpr char recordMigration[] = "INSERT INTO schema_migrations (version) VALUES (?)";
+inline constexpr char lockMigrations[] = "SELECT pg_advisory_lock(70077)";
+inline constexpr char unlockMigrations[] = "SELECT pg_advisory_unlock(70077)";
+
+// Localities
+inline constexpr char countLocalities[] = "SELECT count(*) FROM localities";
+inline constexpr char insertLocality[]
+    = "INSERT INTO localities (codepostal, ville_key, nom_ville, nom_departement, nom_region, "
+      "code_region) VALUES (?, ?, ?, ?, ?, ?)";
+inline constexpr char findLocalities[]
+    = "SELECT id, nom_region, code_region FROM localities WHERE codepostal = ? AND ville_key = ? "
+      "ORDER BY id";
+inline constexpr char listRegions[]
+    = "SELECT DISTINCT nom_region, code_region FROM localities ORDER BY nom_region";
+
+// Sessions
+inline constexpr char insertSession[]
+    = "INSERT INTO sessions (token_hash, member_id, expires_at) VALUES (?, ?, ?)";
+inline constexpr char selectSession[]
+    = "SELECT member_id, expires_at FROM sessions WHERE token_hash = ?";
+inline constexpr char deleteSession[] = "DELETE FROM sessions WHERE token_hash = ?";
+inline constexpr char deleteExpiredSessions[] = "DELETE FROM sessions WHERE expires_at <= ?";
+
+// Members
+inline constexpr char insertMember[]
+    = "INSERT INTO members (pseudo, pseudo_key, pass_hash, genre, cherche, birth_year, "
+      "locality_id, created_at, last_login, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT (pseudo_key) DO NOTHING RETURNING id";
+inline constexpr char memberIdByPseudo[] = "SELECT id FROM members WHERE pseudo_key = ?";
+inline constexpr char memberExists[] = "SELECT id FROM members WHERE id = ?";
+inline constexpr char memberLogin[] = "SELECT id, pass_hash FROM members WHERE pseudo_key = ?";
+inline constexpr char touchLogin[] = "UPDATE members SET last_login = ? WHERE id = ?";
+inline constexpr char memberSummary[]
+    = "SELECT m.pseudo, m.genre, l.nom_region, p.id FROM members m "
+      "JOIN localities l ON l.id = m.locality_id "
+      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' WHERE m.id = ?";
+inline constexpr char memberRecord[]
+    = "SELECT m.pseudo, m.genre, m.cherche, m.mail, m.locality_id, l.code_region, m.created_at, "
+      "m.last_login, m.updated_at, m.birth_year, m.description, m.origine, m.religion, "
+      "m.cheveux, m.yeux, m.taille, m.poids, m.fumeur, m.sportif, m.interet, m.matrimoniale, "
+      "m.enfants, m.profession, m.telephone, l.nom_ville, l.nom_departement, l.nom_region "
+      "FROM members m JOIN localities l ON l.id = m.locality_id WHERE m.id = ?";
+inline constexpr char memberPhotos[] = "SELECT slot, id FROM photos WHERE member_id = ?";
+inline constexpr char updateProfile[]
+    = "UPDATE members SET pseudo = ?, pseudo_key = ?, mail = ?, profession = ?, description = ?, "
+      "telephone = ?, locality_id = ?, birth_year = ?, taille = ?, poids = ?, religion = ?, "
+      "origine = ?, cheveux = ?, yeux = ?, fumeur = ?, sportif = ?, enfants = ?, interet = ?, "
+      "matrimoniale = ?, updated_at = ? WHERE id = ?";
+
+// Photos
+inline constexpr char insertPhoto[]
+    = "INSERT INTO photos (member_id, slot, created_at) VALUES (?, ?, ?) RETURNING id";
+inline constexpr char photoInSlot[] = "SELECT id FROM photos WHERE member_id = ? AND slot = ?";
+inline constexpr char deletePhoto[] = "DELETE FROM photos WHERE id = ?";
+inline constexpr char photoOwner[] = "SELECT member_id FROM photos WHERE id = ?";
+
+} // namespace Sql
