@@ -2,9 +2,14 @@
 #include "testenv.h"
 
 #include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
+
+Q_IMPORT_QML_PLUGIN(VelunorPlugin)
 
 namespace {
 
@@ -73,6 +78,30 @@ private Q_SLOTS:
         QCOMPARE(ScreenStack::instance().depth(), 1);
     }
 
+    void shellViewDestroysTheCoveredScreen()
+    {
+        TestEnv env;
+        QQmlApplicationEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        engine.load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        ScreenStack::instance().open(u"inscription"_s);
+        QTRY_VERIFY(ScreenStack::instance().current() != nullptr);
+        QPointer<Screen> first = ScreenStack::instance().current();
+        ScreenStack::instance().open(u"inscription"_s);
+        QVERIFY(!first->isLive()); // ended at once, before any transition
+        QTRY_VERIFY(
+            ScreenStack::instance().current() && ScreenStack::instance().current() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000); // then destroyed with its view
+        auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst());
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Escape); // the desktop's back key
+        QTRY_VERIFY(
+            ScreenStack::instance().current() && ScreenStack::instance().current()->isLive());
+        QCOMPARE(ScreenStack::instance().depth(), 1);
+    }
+
     void viewUrlFollowsTheKind()
     {
         QCOMPARE(ScreenStack::viewUrl(u"messagedirectlive"_s),
@@ -80,5 +109,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStack)
+QTEST_MAIN(TestStack)
 #include "tst_stack.moc"
