@@ -52,7 +52,8 @@ void Screen::remove()
     Q_EMIT liveChanged();
 }
 
-void Screen::send(const Operation &operation, const Params &params, Handler handler)
+void Screen::send(
+    const Operation &operation, const Params &params, Handler handler, FailureHandler onFailure)
 {
     if (!m_live)
         return;
@@ -68,7 +69,11 @@ void Screen::send(const Operation &operation, const Params &params, Handler hand
         if (handler && m_live)
             handler(body);
     });
-    connect(reply, &Reply::failed, this, forget);
+    connect(reply, &Reply::failed, this, [this, forget, onFailure] {
+        forget();
+        if (onFailure && m_live)
+            onFailure();
+    });
 }
 
 Timer *Screen::makeTimer(int intervalMs, std::function<void()> tick, bool singleShot)

@@ -25,6 +25,7 @@ class Screen : public QObject, public QQmlParserStatus {
 
 public:
     using Handler = std::function<void(const QByteArray &body)>;
+    using FailureHandler = std::function<void()>;
 
     explicit Screen(QObject *parent = nullptr);
     ~Screen() override;
@@ -50,8 +51,11 @@ protected:
     /// The screen's removal handling, after its timers and operations are gone.
     virtual void removed() { }
 
-    /// Sends an operation; handler runs on its result unless the screen has gone.
-    void send(const Operation &operation, const Params &params = {}, Handler handler = {});
+    /// Sends an operation; handler runs on its result unless the screen has gone. onFailure,
+    /// when given, runs instead if the request fails (deadline, refusal), likewise only while
+    /// the screen lives; most screens give none, as failures change nothing.
+    void send(const Operation &operation, const Params &params = {}, Handler handler = {},
+        FailureHandler onFailure = {});
     /// A timer owned by the screen, not started.
     Timer *makeTimer(int intervalMs, std::function<void()> tick, bool singleShot = false);
     /// Starts the presence heartbeat: deconnexion every 2000 ms, first one period later.
