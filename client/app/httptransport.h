@@ -14,7 +14,7 @@ public:
     struct Limits {
         int deadlineMs = 15000; ///< whole request, connection to last byte
         int inactivityMs = 10000; ///< Qt's transfer timeout
-        qint64 maxBodyBytes = 4 * 1024 * 1024;
+        qint64 maxBodyBytes = qint64(4) * 1024 * 1024;
     };
 
     explicit HttpTransport(const QUrl &base, Limits limits);

@@ -21,4 +21,7 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
     return m_rows.at(index.row());
 }
 
-QHash<int, QByteArray> RecordListModel::roleNames() const { return { { RowRole, "row" } }; }
+QHash<int, QByteArray> RecordListModel::roleNames() const
+{
+    return { { RowRole, "row" } };
+}

@@ -10,7 +10,7 @@ using Record = QVariantMap;
 namespace results {
 
 /// Results larger than this are not decoded at all.
-constexpr qsizetype MaxBodyBytes = 2 * 1024 * 1024;
+constexpr qsizetype MaxBodyBytes = qsizetype(2) * 1024 * 1024;
 
 /// The decoded object, or an empty one when the text is not a JSON object.
 QJsonObject jsonObject(const QByteArray &body);

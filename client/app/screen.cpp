@@ -64,11 +64,12 @@ void Screen::send(
         m_replies.removeOne(reply);
         reply->deleteLater();
     };
-    connect(reply, &Reply::finished, this, [this, forget, handler](const QByteArray &body) {
-        forget();
-        if (handler && m_live)
-            handler(body);
-    });
+    connect(reply, &Reply::finished, this,
+        [this, forget, handler = std::move(handler)](const QByteArray &body) {
+            forget();
+            if (handler && m_live)
+                handler(body);
+        });
     connect(reply, &Reply::failed, this, [this, forget, onFailure] {
         forget();
         if (onFailure && m_live)
@@ -79,7 +80,7 @@ void Screen::send(
 Timer *Screen::makeTimer(int intervalMs, std::function<void()> tick, bool singleShot)
 {
     Timer *timer = Environment::instance().scheduler().createTimer(intervalMs, singleShot, this);
-    connect(timer, &Timer::timeout, this, [this, tick] {
+    connect(timer, &Timer::timeout, this, [this, tick = std::move(tick)] {
         if (m_live)
             tick();
     });

@@ -29,25 +29,39 @@ Alert *Alert::show(QObject *owner, const QString &message, const QString &title,
     return alert;
 }
 
-#define ALERT_SETTER(name, member)                                                                 \
-    if (member == name)                                                                            \
-        return;                                                                                    \
-    member = name;                                                                                 \
-    Q_EMIT changed();
+namespace {
+template <typename T> bool assign(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+} // namespace
 
 void Alert::setMessage(const QString &message)
 {
-    ALERT_SETTER(message, m_message)
+    if (assign(m_message, message))
+        Q_EMIT changed();
 }
+
 void Alert::setTitre(const QString &titre)
 {
-    ALERT_SETTER(titre, m_titre)
+    if (assign(m_titre, titre))
+        Q_EMIT changed();
 }
+
 void Alert::setOkBool(bool ok)
 {
-    ALERT_SETTER(ok, m_ok)
+    if (assign(m_ok, ok))
+        Q_EMIT changed();
 }
+
 void Alert::setWidth(int width)
+{
+    if (assign(m_width, width))
+        Q_EMIT changed();
+}
 {
     ALERT_SETTER(width, m_width)
 }

@@ -23,23 +23,35 @@ bool Decoder::open(const QByteArray &url)
     m_format = avformat_alloc_context();
     m_format->interrupt_callback = m_interrupt.callback();
     AVDictionary *options = nullptr;
-    // Defaults buffer and probe for seconds; a live picture wants neither.
+    // The default buffering holds pictures back for seconds; a live picture wants none.
     av_dict_set(&options, "fflags", "nobuffer", 0);
-    av_dict_set(&options, "analyzeduration", "500000", 0);
     av_dict_set(&options, "rtmp_live", "live", 0);
-    int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
+    // No stream probing (avformat_find_stream_info) either: FLV names each packet's codec, and
+    // the decoders are opened as the streams appear. Even bounded to 0.5 s the probe delayed
+    // the first picture by about half a second.
+    const int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (rc >= 0)
-        rc = avformat_find_stream_info(m_format, nullptr);
     if (rc < 0) {
         qCInfo(lcMedia) << "cannot play" << url << avErrorText(rc);
         return false;
     }
-    m_videoIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    m_video = openDecoder(m_videoIndex);
-    m_audio = openDecoder(m_audioIndex);
-    return m_video || m_audio;
+    for (unsigned index = 0; index < m_format->nb_streams; ++index)
+        pickStream(int(index));
+    return true;
+}
+
+void Decoder::pickStream(int index)
+{
+    // A player that joins a running stream gets no picture before the next key picture, which
+    // can come after the probing time: the video stream may appear only while reading.
+    const AVMediaType type = m_format->streams[index]->codecpar->codec_type;
+    if (type == AVMEDIA_TYPE_VIDEO && m_videoIndex < 0) {
+        m_videoIndex = index;
+        m_video = openDecoder(index);
+    } else if (type == AVMEDIA_TYPE_AUDIO && m_audioIndex < 0) {
+        m_audioIndex = index;
+        m_audio = openDecoder(index);
+    }
 }
 
 CodecContextPtr Decoder::openDecoder(int streamIndex)
@@ -63,6 +75,8 @@ bool Decoder::step()
         return false;
     }
     const int index = m_packet->stream_index;
+    if (index != m_videoIndex && index != m_audioIndex)
+        pickStream(index);
     if (index == m_videoIndex && m_video)
         decode(m_video.get(), m_packet.get());
     else if (index == m_audioIndex && m_audio)

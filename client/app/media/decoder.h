@@ -26,6 +26,7 @@ public:
     std::function<void(const QAudioBuffer &)> onSound;
 
 private:
+    void pickStream(int index);
     CodecContextPtr openDecoder(int streamIndex);
     void decode(AVCodecContext *codec, const AVPacket *packet);
     void picture(const AVFrame *frame);
