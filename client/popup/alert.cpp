@@ -62,9 +62,6 @@ void Alert::setWidth(int width)
     if (assign(m_width, width))
         Q_EMIT changed();
 }
-{
-    ALERT_SETTER(width, m_width)
-}
 
 void Alert::dispatch(const QString &type, bool bubbles)
 {
