@@ -111,3 +111,24 @@ QJsonObject Members::record(qint64 id)
     o.insert(u"photo"_s, slotIds[0] ? photoUrl(id, slotIds[0]) : placeholderUrl());
     return o;
 }
+
+std::optional<Profile> Members::profile(qint64 id)
+{
+    QSqlQuery &r = m_db.run(Sql::memberRecord, { id });
+    if (!r.next())
+        return std::nullopt;
+    auto v = [&r](int column) { return r.value(column).toString(); };
+    Profile p { v(0), v(1), v(24), v(25), v(26), r.value(9).toInt(), v(10), v(11), v(12), v(13),
+        v(14), v(15), v(16), v(17), v(18), v(19), v(20), v(21), v(22) };
+    r.finish();
+    p.photos = photoSlots(id);
+    return p;
+}
+
+std::array<QString, 4> Members::photoUrls(qint64 id, const std::array<qint64, 4> &photos) const
+{
+    std::array<QString, 4> urls;
+    for (size_t i = 0; i < 4; ++i)
+        urls[i] = photoUrl(id, photos[i]);
+    return urls;
+}

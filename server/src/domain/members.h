@@ -17,6 +17,15 @@ struct MemberSummary {
     qint64 photo = 0; // slot a, 0 when empty
 };
 
+/// A member's profile as stored: codes, not labels.
+struct Profile {
+    QString pseudo, genre, ville, departement, region;
+    int birthYear = 0;
+    QString description, origine, religion, cheveux, yeux, taille, poids, fumeur, sportif, interet,
+        matrimoniale, enfants, profession;
+    std::array<qint64, 4> photos { 0, 0, 0, 0 };
+};
+
 /// Member look-ups and the shapes in which results show members.
 class Members {
 public:
@@ -42,6 +51,9 @@ public:
     QString placeholderUrl() const;
     /// The 39 keys of the member record.
     QJsonObject record(qint64 id);
+    std::optional<Profile> profile(qint64 id);
+    /// Addresses of the four slots a-d, the empty text for an empty slot.
+    std::array<QString, 4> photoUrls(qint64 id, const std::array<qint64, 4> &photos) const;
     /// Photo numbers of the four slots a-d (0 when empty).
     std::array<qint64, 4> photoSlots(qint64 id);
 

@@ -1,0 +1,260 @@
+// The live lobby, live messages, their notices and the answers to duo requests.
+#include "app/clock.h"
+#include "app/operation.h"
+#include "app/reply.h"
+#include "app/services.h"
+#include "app/xmlwriter.h"
+#include "common.h"
+#include "domain/duos.h"
+#include "domain/members.h"
+#include "presence/presence.h"
+#include "storage/database.h"
+#include "storage/sql_live.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum Kind { Text = 0, IgnoredNotice = 1, RefusalNotice = 2 };
+constexpr int MaxLobbyRows = 500;
+
+QHttpServerResponse dialoguedirect(Call &call)
+{
+    Services &s = call.services;
+    QList<qint64> present = s.presence.presentMembers();
+    present.removeAll(call.member);
+    XmlWriter xml(u"dialoguedirect"_s);
+    xml.begin(u"reponseconnectes"_s);
+    xml.field(u"nbreconnectes"_s, QString::number(present.size()));
+    xml.end();
+    for (qint64 id : present.mid(0, MaxLobbyRows)) {
+        const auto member = s.members.summary(id);
+        if (!member)
+            continue;
+        xml.begin(u"connecte"_s);
+        xml.field(u"pseudo"_s, member->pseudo);
+        xml.field(u"photo"_s, s.members.listPhotoUrl(*member));
+        xml.field(u"region"_s, member->region);
+        xml.field(u"genre"_s, member->genre);
+        xml.field(u"indice"_s, QString::number(id));
+        xml.end();
+    }
+    return Reply::xml(xml.finish());
+}
+
+QHttpServerResponse duoaccepte(Call &call)
+{
+    const auto duo = call.services.duos.activeOf(call.member);
+    if (!duo || duo->requester != call.member || duo->joined)
+        return Reply::json(QJsonObject { { u"duoaccepte"_s, 0 } });
+    return Reply::json(QJsonObject { { u"duoaccepte"_s, 2 },
+        { u"destinataire"_s, call.services.members.pseudo(duo->recipient) },
+        { u"indicedestinataire"_s, QString::number(duo->recipient) } });
+}
+
+QHttpServerResponse lobbyMessageCount(Call &call)
+{
+    Database &db = call.services.db;
+    const qint64 count = db.scalar(Sql::countLive, { call.member }).toLongLong()
+        + db.scalar(Sql::countPendingDuosForRecipient, { call.member }).toLongLong();
+    return Reply::json(QJsonObject { { u"nombremessage"_s, count } });
+}
+
+QHttpServerResponse lecontacterlive(Call &call)
+{
+    const auto other = Ops::memberNamed(call, u"pseudo"_s);
+    if (!other)
+        return Reply::notFound();
+    Database &db = call.services.db;
+    const QVariant listed = db.scalar(Sql::lastTextListed, { call.member, *other });
+    const bool unread = listed.isValid() && listed.toInt() == 0;
+    const bool asked = db.scalar(Sql::pendingDuoTo, { call.member, *other }).isValid();
+    return Reply::json(
+        QJsonObject { { u"lu"_s, unread ? 1 : 0 }, { u"dejaduo"_s, asked ? 1 : 0 } });
+}
+
+QHttpServerResponse areacontacter(Call &call)
+{
+    const auto other = Ops::memberNamed(call, u"pseudo"_s);
+    const auto text = Ops::nonEmpty(call, u"message"_s);
+    if (!other)
+        return Reply::notFound();
+    if (!text || *other == call.member)
+        return Reply::badRequest();
+    call.services.db.run(Sql::insertLive,
+        { call.member, *other, Text, Ops::brText(*text), call.services.clock.epochSeconds() });
+    return Reply::ok();
+}
+
+void addRow(
+    XmlWriter &xml, Services &s, const MemberSummary &author, const QString &message, qint64 id)
+{
+    xml.begin(u"message"_s);
+    xml.field(u"auteur"_s, author.pseudo);
+    xml.field(u"message"_s, message);
+    xml.field(u"photo"_s, s.members.listPhotoUrl(author));
+    xml.field(u"indice"_s, QString::number(id));
+    xml.end();
+}
+
+QHttpServerResponse messages(Call &call)
+{
+    Services &s = call.services;
+    XmlWriter xml(u"messages"_s);
+    QList<qint64> requesters;
+    QSqlQuery &duos = s.db.run(Sql::pendingDuosForRecipient, { call.member });
+    while (duos.next())
+        requesters.append(duos.value(0).toLongLong());
+    duos.finish();
+    for (qint64 id : requesters) {
+        if (const auto author = s.members.summary(id))
+            addRow(xml, s, *author, author->pseudo + u" vous a demande en duo"_s, 0);
+    }
+    struct Row {
+        qint64 id, sender;
+        int kind;
+        QString body;
+    };
+    QList<Row> rows;
+    QSqlQuery &live = s.db.run(Sql::liveForRecipient, { call.member });
+    while (live.next()) {
+        rows.append({ live.value(0).toLongLong(), live.value(1).toLongLong(), live.value(2).toInt(),
+            live.value(3).toString() });
+    }
+    live.finish();
+    for (const Row &row : rows) {
+        const auto author = s.members.summary(row.sender);
+        if (!author)
+            continue;
+        const QString text = row.kind == IgnoredNotice ? u"a ignore votre message"_s
+            : row.kind == RefusalNotice ? author->pseudo + u" a refuse votre demande de duo"_s
+                                        : row.body;
+        addRow(xml, s, *author, text, row.id);
+    }
+    s.db.run(Sql::markLiveListed, { call.member });
+    return Reply::xml(xml.finish());
+}
+
+/// The asker's own live row of the given kind, named by `indice`: its sender.
+std::optional<qint64> ownRow(Call &call, int kind)
+{
+    const auto id = call.params.number(u"indice"_s);
+    if (!id)
+        return std::nullopt;
+    QSqlQuery &row = call.services.db.run(Sql::liveOfRecipient, { *id, call.member });
+    std::optional<qint64> sender;
+    if (row.next() && row.value(1).toInt() == kind)
+        sender = row.value(0).toLongLong();
+    row.finish();
+    return sender;
+}
+
+QHttpServerResponse ignorermess(Call &call)
+{
+    const auto sender = ownRow(call, Text);
+    if (!sender)
+        return Reply::notFound();
+    Database &db = call.services.db;
+    db.transaction([&] {
+        db.run(Sql::deleteLive, { *call.params.number(u"indice"_s) });
+        db.run(Sql::insertLive,
+            { call.member, *sender, IgnoredNotice, QString(), call.services.clock.epochSeconds() });
+    });
+    return Reply::ok();
+}
+
+QHttpServerResponse deleteNotice(Call &call, int kind)
+{
+    if (!ownRow(call, kind))
+        return Reply::notFound();
+    call.services.db.run(Sql::deleteLive, { *call.params.number(u"indice"_s) });
+    return Reply::ok();
+}
+
+QHttpServerResponse supprmess(Call &call)
+{
+    return deleteNotice(call, IgnoredNotice);
+}
+
+QHttpServerResponse effaceduo(Call &call)
+{
+    return deleteNotice(call, RefusalNotice);
+}
+
+/// The pending duo request from the member named `auteur` to the asker.
+std::optional<std::pair<qint64, qint64>> requestToMe(Call &call)
+{
+    const auto requester = Ops::memberNamed(call, u"auteur"_s);
+    if (!requester)
+        return std::nullopt;
+    const QVariant id = call.services.db.scalar(Sql::pendingDuoTo, { *requester, call.member });
+    if (!id.isValid())
+        return std::nullopt;
+    return std::pair { id.toLongLong(), *requester };
+}
+
+QHttpServerResponse acceptationduo(Call &call)
+{
+    const auto request = requestToMe(call);
+    if (!request)
+        return Reply::notFound();
+    Duos &duos = call.services.duos;
+    if (duos.activeOf(call.member) || duos.activeOf(request->second))
+        return Reply::error(QHttpServerResponse::StatusCode::Conflict, u"deja en duo"_s);
+    duos.start(request->first);
+    return Reply::ok();
+}
+
+QHttpServerResponse refusduo(Call &call)
+{
+    const auto request = requestToMe(call);
+    if (!request)
+        return Reply::notFound();
+    Database &db = call.services.db;
+    db.transaction([&] {
+        db.run(Sql::deletePendingDuoTo, { request->second, call.member });
+        db.run(Sql::insertLive,
+            { call.member, request->second, RefusalNotice, QString(),
+                call.services.clock.epochSeconds() });
+    });
+    return Reply::ok();
+}
+
+QHttpServerResponse arearepondrelive(Call &call)
+{
+    const auto other = Ops::memberNamed(call, u"auteur"_s);
+    const auto text = Ops::nonEmpty(call, u"textearea"_s);
+    if (!other)
+        return Reply::notFound();
+    if (!text || *other == call.member)
+        return Reply::badRequest();
+    const QString body = Ops::brText(*text + call.params.text(u"messageprecedent"_s));
+    const bool answeredMine = call.params.has(u"indice"_s) && ownRow(call, Text);
+    Database &db = call.services.db;
+    db.transaction([&] {
+        db.run(Sql::insertLive,
+            { call.member, *other, Text, body, call.services.clock.epochSeconds() });
+        if (answeredMine)
+            db.run(Sql::deleteLive, { *call.params.number(u"indice"_s) });
+    });
+    return Reply::ok();
+}
+
+} // namespace
+
+void addLiveOperations(Operations &ops)
+{
+    ops.push_back(memberOp(u"dialoguedirect"_s, dialoguedirect));
+    ops.push_back(memberOp(u"duoaccepte"_s, duoaccepte));
+    ops.push_back(memberOp(u"login/nbremessages"_s, lobbyMessageCount));
+    ops.push_back(memberOp(u"lecontacterlive"_s, lecontacterlive));
+    ops.push_back(memberOp(u"areacontacter"_s, areacontacter));
+    ops.push_back(memberOp(u"messages"_s, messages));
+    ops.push_back(memberOp(u"ignorermess"_s, ignorermess));
+    ops.push_back(memberOp(u"ignorer"_s, ignorermess));
+    ops.push_back(memberOp(u"supprmess"_s, supprmess));
+    ops.push_back(memberOp(u"effaceduo"_s, effaceduo));
+    ops.push_back(memberOp(u"acceptationduo"_s, acceptationduo));
+    ops.push_back(memberOp(u"refusduo"_s, refusduo));
+    ops.push_back(memberOp(u"arearepondrelive"_s, arearepondrelive));
+}

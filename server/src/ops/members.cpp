@@ -1,0 +1,255 @@
+// The members list with its filters, the search by pseudonym, profiles, crushes and visits.
+#include "domain/members.h"
+
+#include "app/clock.h"
+#include "app/operation.h"
+#include "app/reply.h"
+#include "app/services.h"
+#include "app/xmlwriter.h"
+#include "common.h"
+#include "domain/labels.h"
+#include "domain/localities.h"
+#include "storage/database.h"
+#include "storage/sql.h"
+#include "storage/sql_community.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+using Labels::Attribute;
+
+namespace {
+
+constexpr int PageSize = 10;
+
+struct ListRequest {
+    qint64 page = 1;
+    QStringList filters; // cheveux, yeux, fumeur, matrimoniale, religion, enfants, region
+    int minYear = 0;
+    int maxYear = 9999;
+};
+
+/// Birth years of an age range code: 1 is 18-25, then k covers 26 + 5(k-2) to 30 + 5(k-2).
+std::optional<std::pair<int, int>> ageRange(const QString &code, int year)
+{
+    if (code.isEmpty())
+        return std::pair { 0, 9999 };
+    const int k = code.toInt();
+    if (k < 1 || k > 17)
+        return std::nullopt;
+    const int low = k == 1 ? 18 : 26 + 5 * (k - 2), high = k == 1 ? 25 : low + 4;
+    return std::pair { year - high, year - low };
+}
+
+std::optional<ListRequest> parseList(Call &call)
+{
+    static const QRegularExpression code(u"^[0-9]{0,3}$"_s);
+    const Params &p = call.params;
+    ListRequest r;
+    r.page = std::max<qint64>(1, p.number(u"page"_s).value_or(1));
+    const QString enfants = p.text(u"enfants"_s) == "0"_L1 ? QString() : p.text(u"enfants"_s);
+    r.filters = { p.text(u"cheveuxx"_s), p.text(u"yeuxx"_s), p.text(u"fumeurs"_s),
+        p.text(u"matrimoniales"_s), p.text(u"religions"_s), enfants, p.text(u"lesregions"_s) };
+    for (const QString &f : r.filters) {
+        if (!code.match(f).hasMatch())
+            return std::nullopt;
+    }
+    const auto years = ageRange(p.text(u"ages"_s), call.services.clock.now().date().year());
+    if (!years)
+        return std::nullopt;
+    std::tie(r.minYear, r.maxYear) = *years;
+    return r;
+}
+
+QVariantList filterValues(const ListRequest &r, qint64 member)
+{
+    QVariantList values { member };
+    for (const QString &f : r.filters)
+        values << f << f;
+    values << r.minYear << r.maxYear;
+    return values;
+}
+
+QHttpServerResponse inscrits(Call &call)
+{
+    const auto req = parseList(call);
+    if (!req)
+        return Reply::badRequest();
+    Services &s = call.services;
+    QVariantList values = filterValues(*req, call.member);
+    const qint64 total = s.db.scalar(Sql::membersCount, values).toLongLong();
+    XmlWriter xml(u"inscrits"_s);
+    xml.begin(u"page"_s);
+    xml.field(u"nbrepage"_s, QString::number((total + PageSize - 1) / PageSize));
+    xml.field(u"numero"_s, QString::number(req->page));
+    xml.end();
+    values << PageSize << (req->page - 1) * PageSize;
+    const int year = s.clock.now().date().year();
+    QSqlQuery &rows = s.db.run(Sql::membersPage, values);
+    while (rows.next()) {
+        const MemberSummary m { rows.value(0).toLongLong(), rows.value(1).toString(),
+            rows.value(2).toString(), rows.value(3).toString(), rows.value(6).toLongLong() };
+        xml.begin(u"profil"_s);
+        xml.field(u"pseudo"_s, m.pseudo);
+        xml.field(u"indice"_s, QString::number(m.id));
+        xml.field(u"photo"_s, s.members.listPhotoUrl(m));
+        xml.field(u"region"_s, m.region);
+        xml.field(u"genre"_s, m.genre);
+        xml.field(u"age"_s, QString::number(year - rows.value(5).toInt()));
+        xml.field(u"ville"_s, rows.value(4).toString());
+        xml.end();
+    }
+    rows.finish();
+    return Reply::xml(xml.finish());
+}
+
+QHttpServerResponse regionale(Call &call)
+{
+    QJsonArray regions;
+    QSqlQuery &rows = call.services.db.run(Sql::listRegions);
+    while (rows.next()) {
+        regions.append(QJsonObject { { u"nom_region"_s, rows.value(0).toString() },
+            { u"code_region"_s, rows.value(1).toString() } });
+    }
+    rows.finish();
+    return Reply::json(regions);
+}
+
+/// "un" while the asker's last mail to `other` is unread, "zero" otherwise.
+QHttpServerResponse lastMailState(Call &call, std::optional<qint64> other)
+{
+    if (!other || !call.services.members.exists(*other))
+        return Reply::notFound();
+    const QVariant read = call.services.db.scalar(Sql::lastMailRead, { call.member, *other });
+    const bool unread = read.isValid() && read.toInt() == 0;
+    return Reply::json(QJsonObject { { u"message"_s, unread ? u"un"_s : u"zero"_s } });
+}
+
+QHttpServerResponse listMailState(Call &call)
+{
+    return lastMailState(call, Ops::memberNamed(call, u"destinataire"_s));
+}
+
+QHttpServerResponse searchMailState(Call &call)
+{
+    return lastMailState(call, call.params.number(u"indicepseudo"_s));
+}
+
+QHttpServerResponse crushMailState(Call &call)
+{
+    auto other = call.params.number(u"dataindice"_s);
+    if (!other)
+        other = Ops::memberNamed(call, u"datapseudo"_s);
+    return lastMailState(call, other);
+}
+
+QHttpServerResponse recuppseudo(Call &call)
+{
+    Services &s = call.services;
+    QString pattern = Members::pseudoKey(call.params.text(u"pseudo"_s));
+    pattern.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
+    QSqlQuery &rows = pattern.isEmpty()
+        ? s.db.run(Sql::newestMembers, { call.member })
+        : s.db.run(Sql::searchPseudo, { call.member, u'%' + pattern + u'%' });
+    QJsonArray found;
+    while (rows.next()) {
+        const MemberSummary m { rows.value(0).toLongLong(), rows.value(1).toString(),
+            rows.value(2).toString(), {}, rows.value(3).toLongLong() };
+        found.append(
+            QJsonObject { { u"genre"_s, m.genre }, { u"photoa"_s, s.members.listPhotoUrl(m) },
+                { u"pseudo"_s, m.pseudo }, { u"indice"_s, QString::number(m.id) } });
+    }
+    rows.finish();
+    return Reply::json(found);
+}
+
+QHttpServerResponse voirprofil(Call &call)
+{
+    const auto other = Ops::memberNamed(call, u"pseudo"_s);
+    const auto p = other ? call.services.members.profile(*other) : std::nullopt;
+    if (!p)
+        return Reply::notFound();
+    Services &s = call.services;
+    if (*other != call.member)
+        s.db.run(Sql::recordVisit, { *other, call.member, s.clock.epochSeconds() });
+    const auto photos = s.members.photoUrls(*other, p->photos);
+    const bool man = p->genre == "1"_L1 || p->genre == "3"_L1;
+    return Reply::json(QJsonObject { { u"pseudo"_s, p->pseudo },
+        { u"indice"_s, QString::number(*other) }, { u"photoa"_s, photos[0] },
+        { u"photob"_s, photos[1] }, { u"photoc"_s, photos[2] }, { u"photod"_s, photos[3] },
+        { u"pays"_s, u"France"_s }, { u"region"_s, p->region }, { u"ville"_s, p->ville },
+        { u"sex"_s, man ? u"Il"_s : u"Elle"_s },
+        { u"age"_s, QString::number(s.clock.now().date().year() - p->birthYear) },
+        { u"origines"_s, Labels::label(Attribute::Origine, p->origine) },
+        { u"religions"_s, Labels::label(Attribute::Religion, p->religion) },
+        { u"cheveuxx"_s, Labels::label(Attribute::Cheveux, p->cheveux) },
+        { u"yeuxx"_s, Labels::label(Attribute::Yeux, p->yeux) }, { u"tailles"_s, p->taille },
+        { u"poidss"_s, p->poids }, { u"fumeurs"_s, Labels::label(Attribute::Fumeur, p->fumeur) },
+        { u"sportifs"_s, Labels::label(Attribute::Sportif, p->sportif) },
+        { u"interets"_s, Labels::label(Attribute::Interet, p->interet) },
+        { u"matrimoniales"_s, Labels::label(Attribute::Matrimoniale, p->matrimoniale) },
+        { u"enfantss"_s, Labels::label(Attribute::Enfants, p->enfants) },
+        { u"professions"_s, p->profession }, { u"descriptions"_s, p->description } });
+}
+
+QHttpServerResponse requetecoupdecoeur(Call &call)
+{
+    const auto other = Ops::memberNamed(call, u"pseudo"_s);
+    if (!other)
+        return Reply::notFound();
+    if (*other == call.member)
+        return Reply::badRequest();
+    Database &db = call.services.db;
+    if (db.scalar(Sql::crushSent, { *other, call.member }).toInt() == 1)
+        return Reply::json(QJsonObject { { u"ligne"_s, 1 } });
+    db.run(Sql::recordCrush, { *other, call.member, call.services.clock.epochSeconds() });
+    return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
+}
+
+QHttpServerResponse coupdefoudre(Call &call)
+{
+    Services &s = call.services;
+    QList<std::pair<qint64, qint64>> visits;
+    QSqlQuery &rows = s.db.run(Sql::interestsOf, { call.member });
+    while (rows.next())
+        visits.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong() });
+    rows.finish();
+    QJsonArray entries;
+    for (const auto &[visitor, at] : visits) {
+        const auto m = s.members.summary(visitor);
+        if (!m)
+            continue;
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(at);
+        entries.append(QJsonObject { { u"genrevisiteur"_s, m->genre },
+            { u"pseudovisiteur"_s, m->pseudo }, { u"datejour"_s, when.toString(u"dd/MM/yyyy"_s) },
+            { u"heurejour"_s, when.toString(u"HH:mm"_s) },
+            { u"image"_s, s.members.listPhotoUrl(*m) },
+            { u"indicevisiteur"_s, QString::number(visitor) } });
+    }
+    return Reply::json(entries);
+}
+
+QHttpServerResponse supprimepseudo(Call &call)
+{
+    const auto other = Ops::memberNamed(call, u"pseudo"_s);
+    if (!other)
+        return Reply::notFound();
+    call.services.db.run(Sql::hideInterest, { call.member, *other });
+    return Reply::ok();
+}
+
+} // namespace
+
+void addMemberListOperations(Operations &ops)
+{
+    ops.push_back(memberOp(u"inscrits"_s, inscrits));
+    ops.push_back(memberOp(u"regionale"_s, regionale));
+    ops.push_back(memberOp(u"lesinscrits/nbremessages"_s, listMailState));
+    ops.push_back(memberOp(u"recherche/nbremessages"_s, searchMailState));
+    ops.push_back(memberOp(u"coupdecoeur/infomessage"_s, crushMailState));
+    ops.push_back(memberOp(u"recuppseudo"_s, recuppseudo));
+    ops.push_back(memberOp(u"voirprofil/recupprofil"_s, voirprofil));
+    ops.push_back(memberOp(u"requetecoupdecoeur"_s, requetecoupdecoeur));
+    ops.push_back(memberOp(u"coupdefoudre"_s, coupdefoudre));
+    ops.push_back(memberOp(u"supprimepseudo"_s, supprimepseudo));
+}

@@ -1,4 +1,0 @@
-#include "app/operation.h"
-void addMemberListOperations(Operations &)
-{
-}
