@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using PhotoProcessing::Decoded;
@@ -22,13 +23,21 @@ Prise_de_Photo::Prise_de_Photo(bool traitement, QObject *parent)
 
 Prise_de_Photo::~Prise_de_Photo() = default;
 
+namespace {
+
+// A negative side is stored as 0; true when the stored side changed.
+bool storeBoxSide(int &side, int value)
+{
+    value = std::max(0, value);
+    return std::exchange(side, value) != value;
+}
+
+} // namespace
+
 void Prise_de_Photo::setLargeurMaxPhoto(int largeur)
 {
-    largeur = std::max(0, largeur);
-    if (largeur != m_largeurMax) {
-        m_largeurMax = largeur;
+    if (storeBoxSide(m_largeurMax, largeur))
         Q_EMIT largeurMaxPhotoChanged();
-    }
     warnIgnoredBox("ATTENTION, vous indiquez une largeur maximum pour le traitement des photos, "
                    "mais aucun traitement n'est imposé dans la fonction constructeur",
         "ATTENTION, vous indiquez une largeur maximum pour le traitement des photos, "
@@ -38,11 +47,8 @@ void Prise_de_Photo::setLargeurMaxPhoto(int largeur)
 
 void Prise_de_Photo::setHauteurMaxPhoto(int hauteur)
 {
-    hauteur = std::max(0, hauteur);
-    if (hauteur != m_hauteurMax) {
-        m_hauteurMax = hauteur;
+    if (storeBoxSide(m_hauteurMax, hauteur))
         Q_EMIT hauteurMaxPhotoChanged();
-    }
     warnIgnoredBox("ATTENTION, vous indiquez une hauteur maximum pour le traitement des photos, "
                    "mais aucun traitement n'est imposé dans la fonction constructeur",
         "ATTENTION, vous indiquez une hauteur maximum pour le traitement des photos, "

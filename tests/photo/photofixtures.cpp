@@ -1,5 +1,7 @@
 #include "photofixtures.h"
 
+#include "prisedephoto.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -160,6 +162,14 @@ double meanDifference(const QImage &a, const QImage &b)
         }
     }
     return sum / (3.0 * x.width() * x.height());
+}
+
+std::unique_ptr<Prise_de_Photo> uploadTaker()
+{
+    auto taker = std::make_unique<Prise_de_Photo>(true);
+    taker->setLargeurMaxPhoto(300);
+    taker->setHauteurMaxPhoto(300);
+    return taker;
 }
 
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)

@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
+
+class Prise_de_Photo;
 
 namespace Fixtures {
 
@@ -35,6 +38,9 @@ enum class Corner { TopLeft, TopRight, BottomRight, BottomLeft, None };
 Corner markedCorner(const QImage &picture);
 /// Mean absolute difference of the colour channels of two pictures of the same size.
 double meanDifference(const QImage &a, const QImage &b);
+
+/// A photo taker as the profile editor makes it: processing on, a 300 by 300 box.
+std::unique_ptr<Prise_de_Photo> uploadTaker();
 
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes);
 

@@ -111,9 +111,8 @@ void TestPriseDePhotoFile::processing()
     QFETCH(Corner, corner);
     const QString path = writeFile(
         m_dir.path(), u"photo.jpg"_s, photoFile(source.width(), source.height(), orientation));
-    Prise_de_Photo taker(true);
-    taker.setLargeurMaxPhoto(300);
-    taker.setHauteurMaxPhoto(300);
+    const auto owned = uploadTaker();
+    Prise_de_Photo &taker = *owned;
     const Outcome outcome = chooseFile(taker, path);
     QCOMPARE(outcome.complete, 1);
     QCOMPARE(outcome.error + outcome.cancel, 0);
@@ -138,9 +137,8 @@ void TestPriseDePhotoFile::exifReadFromFirst64KiB()
     QFETCH(bool, tagsRead);
     const QString path = writeFile(m_dir.path(), u"short.jpg"_s, photoFile(900, 600, 6, fileSize));
     QCOMPARE(QFileInfo(path).size(), fileSize);
-    Prise_de_Photo taker(true);
-    taker.setLargeurMaxPhoto(300);
-    taker.setHauteurMaxPhoto(300);
+    const auto owned = uploadTaker();
+    Prise_de_Photo &taker = *owned;
     QCOMPARE(chooseFile(taker, path).complete, 1);
     if (tagsRead) {
         QCOMPARE(taker.exif()->value(u"Orientation"_s), QVariant(-90));
@@ -160,9 +158,8 @@ void TestPriseDePhotoFile::exifBeyondTheBytesIsIgnored()
     exif.append(QByteArray(65531 - exif.size(), '\0'));
     const QString path
         = writeFile(m_dir.path(), u"long-exif.jpg"_s, jpegWithExif(markedPicture(900, 600), exif));
-    Prise_de_Photo taker(true);
-    taker.setLargeurMaxPhoto(300);
-    taker.setHauteurMaxPhoto(300);
+    const auto owned = uploadTaker();
+    Prise_de_Photo &taker = *owned;
     QCOMPARE(chooseFile(taker, path).complete, 1);
     QCOMPARE(taker.exif(), QVariantMap());
     QCOMPARE(taker.bitmap().size(), QSize(300, 200));

@@ -190,9 +190,8 @@ void TestPriseDePhotoSources::streamParsedAsSoonAs64KiB()
 {
     const QByteArray bytes = photo(6, 150000);
     FakePicker picker;
-    Prise_de_Photo taker(true);
-    taker.setLargeurMaxPhoto(300);
-    taker.setHauteurMaxPhoto(300);
+    const auto owned = uploadTaker();
+    Prise_de_Photo &taker = *owned;
     taker.setGalleryPicker(&picker);
     QSignalSpy complete(&taker, &Prise_de_Photo::complete);
     LogCapture logs;
@@ -250,9 +249,8 @@ void TestPriseDePhotoSources::mediaReadAtOnce()
     QTemporaryDir dir;
     const QString path = writeFile(dir.path(), u"media.jpg"_s, photo(8, fileSize));
     FakePicker picker;
-    Prise_de_Photo taker(true);
-    taker.setLargeurMaxPhoto(300);
-    taker.setHauteurMaxPhoto(300);
+    const auto owned = uploadTaker();
+    Prise_de_Photo &taker = *owned;
     taker.setGalleryPicker(&picker);
     QSignalSpy complete(&taker, &Prise_de_Photo::complete);
     LogCapture logs;
@@ -328,9 +326,8 @@ void TestPriseDePhotoSources::cameraApplication()
     const QString path = writeFile(dir.path(), u"shot.jpg"_s, photo(3));
     FakeCameraApp camera;
     FakeWebcam webcam;
-    Prise_de_Photo taker(true);
-    taker.setLargeurMaxPhoto(300);
-    taker.setHauteurMaxPhoto(300);
+    const auto owned = uploadTaker();
+    Prise_de_Photo &taker = *owned;
     taker.setCameraApp(&camera);
     taker.setWebcam(&webcam);
     QSignalSpy complete(&taker, &Prise_de_Photo::complete);
@@ -349,9 +346,8 @@ void TestPriseDePhotoSources::webcamTwentiethFrame()
 {
     FakeWebcam webcam;
     // Processing is on, yet a webcam picture is delivered as captured.
-    Prise_de_Photo taker(true);
-    taker.setLargeurMaxPhoto(300);
-    taker.setHauteurMaxPhoto(300);
+    const auto owned = uploadTaker();
+    Prise_de_Photo &taker = *owned;
     taker.setWebcam(&webcam);
     QSignalSpy complete(&taker, &Prise_de_Photo::complete);
     LogCapture logs;
