@@ -1,6 +1,7 @@
 #include "localmediaserver.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -50,4 +51,11 @@ void LocalMediaServer::stop()
     if (!m_process.waitForFinished(5000))
         m_process.kill();
     m_process.waitForFinished();
+    // Each run has a folder of its own (its port); its log is of no use once it passed.
+    QDir(prefix()).removeRecursively();
+}
+
+QString LocalMediaServer::prefix() const
+{
+    return QStringLiteral(VELUNOR_BINARY_DIR "/media-test/media-server-%1").arg(m_port);
 }

@@ -18,6 +18,8 @@ public:
     static quint16 freePort();
 
 private:
+    QString prefix() const;
+
     QProcess m_process;
     quint16 m_port = 0;
 };

@@ -46,17 +46,24 @@ private Q_SLOTS:
     void publishedStreamPlaysBack_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addRow("smaller than published") << QSize(160, 120);
-        QTest::addRow("larger than published") << QSize(640, 360);
+        QTest::addColumn<int>("joinAfterMs");
+        QTest::addRow("smaller, from the start") << QSize(160, 120) << 0;
+        // Past the first key picture: the player must still find the video stream.
+        QTest::addRow("larger, joining a running stream") << QSize(640, 360) << 1100;
     }
 
     void publishedStreamPlaysBack()
     {
         QFETCH(QSize, size);
+        QFETCH(int, joinAfterMs);
         const auto publisher = connected();
         const auto player = connected();
         SyntheticSource source({ .size = { 320, 240 } });
-        QVERIFY(publisher->publish(u"membrea"_s, &source));
+        OutgoingStream *published = publisher->publish(u"membrea"_s, &source);
+        QVERIFY(published);
+        QSignalSpy publishing(published, &OutgoingStream::publishing);
+        QVERIFY(publishing.wait(connectTimeoutMs));
+        QTest::qWait(joinAfterMs);
         Screen screen;
         IncomingStream *stream = player->play(u"membrea"_s, &screen.sink, size);
         QVERIFY(stream);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+/// What one publish-and-play pipeline measured.
+struct BenchResult {
+    QString name;
+    QList<double> firstFrameMs; ///< one per player that joined a running stream
+    QList<double> latencyMs; ///< per played frame: its time code against the clock
+    int frames = 0;
+    int unreadable = 0; ///< played frames whose time code did not read
+    double seconds = 0;
+    double cpuPercent = 0; ///< of one core, over the steady window, every process counted
+};
+
+struct BenchOptions {
+    QString address; ///< the media server's application address
+    int seconds = 15; ///< length of the steady window
+    int trials = 5; ///< players joining for the first-frame measure
+    QSize size { 640, 480 };
+    int frameRate = 15;
+};
+
+/// Runs the event loop until `done` holds or `timeoutMs` passes; false on the timeout.
+bool waitFor(const std::function<bool()> &done, int timeoutMs);
+void waitMs(int ms);
+/// Process CPU seconds (user + system) of this process, or of another by pid.
+double cpuSeconds(qint64 pid = 0);
+/// Reads the time code of a played picture into `result`.
+void measureFrame(BenchResult &result, const QImage &picture);
+double percentile(QList<double> values, double fraction);
+
+BenchResult runLayer(const BenchOptions &options);
+/// The ffmpeg command-line tools through the same server; `lowLatency` gives them the
+/// layer's settings instead of their defaults.
+BenchResult runCli(const BenchOptions &options, bool lowLatency);
