@@ -62,8 +62,9 @@ QSize reducedDecodeSize(const QSize &source, const Plan &plan)
 {
     const QSizeF drawn = unturned(plan);
     for (int n = 1; n < 8; ++n) {
-        // libjpeg rounds scaled dimensions up.
-        const QSize scaled((source.width() * n + 7) / 8, (source.height() * n + 7) / 8);
+        // Rounded down: Qt's reader picks the factor from the size asked for, and a size
+        // rounded up would make it pick n + 1 whenever a side is not a multiple of 8.
+        const QSize scaled(source.width() * n / 8, source.height() * n / 8);
         if (scaled.width() >= drawn.width() && scaled.height() >= drawn.height())
             return scaled;
     }

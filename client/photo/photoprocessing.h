@@ -28,8 +28,8 @@ std::optional<Plan> plan(const QSize &source, const QSize &box, int rotation);
 /// source: the output size stays the plan's.
 QImage render(const QImage &decoded, const Plan &plan);
 
-/// The smallest DCT-scaled size (n/8 of the source, n from 1 to 8) not below what the plan
-/// draws from; the source size itself when no reduction helps.
+/// The smallest DCT-scaled size (n/8 of the source, n from 1 to 7, rounded down) not below
+/// what the plan draws from; the source size itself when no reduction helps.
 QSize reducedDecodeSize(const QSize &source, const Plan &plan);
 
 struct Decoded {

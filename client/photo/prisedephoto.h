@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exifreader.h"
+#include "filechooserrequest.h"
 #include "photoplatform.h"
 
 #include <QImage>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class FileChooserRequest;
 class QIODevice;
 class QVideoFrame;
 namespace PhotoProcessing {

@@ -91,8 +91,10 @@ void TestPhotoProcessing::reducedDecodeSize_data()
     QTest::newRow("12 MP to 300, an eighth") << QSize(4000, 3000) << -90 << QSize(500, 375);
     QTest::newRow("2400x1800 exactly an eighth") << QSize(2400, 1800) << 0 << QSize(300, 225);
     QTest::newRow("square three eighths") << QSize(1000, 1000) << 0 << QSize(375, 375);
-    QTest::newRow("odd sizes round up") << QSize(4001, 2999) << 180 << QSize(501, 375);
-    QTest::newRow("900x600 three eighths") << QSize(900, 600) << 0 << QSize(338, 225);
+    QTest::newRow("odd sizes round down") << QSize(4001, 2999) << 180 << QSize(500, 374);
+    QTest::newRow("16 MP, height not a multiple of 8")
+        << QSize(4624, 3468) << -90 << QSize(578, 433);
+    QTest::newRow("900x600 three eighths") << QSize(900, 600) << 0 << QSize(337, 225);
     QTest::newRow("barely larger, none") << QSize(310, 155) << 0 << QSize(310, 155);
     QTest::newRow("enlarged, none") << QSize(200, 100) << 180 << QSize(200, 100);
 }
@@ -120,6 +122,7 @@ void TestPhotoProcessing::reducedDecodeMatchesFullDecode_data()
     QTest::newRow("2400x1800 turned") << QSize(2400, 1800) << -90;
     QTest::newRow("1000x1000 upright") << QSize(1000, 1000) << 0;
     QTest::newRow("1603x1201 half turn") << QSize(1603, 1201) << 180;
+    QTest::newRow("4624x3468 turned") << QSize(4624, 3468) << 90;
 }
 
 void TestPhotoProcessing::reducedDecodeMatchesFullDecode()
