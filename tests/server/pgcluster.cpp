@@ -1,0 +1,112 @@
+#include "pgcluster.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString serverBinDir()
+{
+    const QStringList versions
+        = QDir(u"/usr/lib/postgresql"_s)
+              .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    for (const QString &version : versions) {
+        const QString bin = u"/usr/lib/postgresql/%1/bin"_s.arg(version);
+        if (QFile::exists(bin + u"/initdb"_s) && QFile::exists(bin + u"/pg_ctl"_s))
+            return bin;
+    }
+    return {};
+}
+
+} // namespace
+
+bool PgCluster::available()
+{
+    return !serverBinDir().isEmpty();
+}
+
+PgCluster::~PgCluster()
+{
+    if (m_running) {
+        bool ok = false;
+        run(m_bin + u"/pg_ctl"_s,
+            { u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s }, &ok);
+    }
+}
+
+QString PgCluster::run(const QString &program, const QStringList &args, bool *ok) const
+{
+    QProcess process;
+    // As root the cluster must belong to the postgres user.
+    if (::geteuid() == 0)
+        process.start(
+            u"runuser"_s, QStringList { u"-u"_s, u"postgres"_s, u"--"_s, program } + args);
+    else
+        process.start(program, args);
+    *ok = process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+bool PgCluster::start(QString *error)
+{
+    m_bin = serverBinDir();
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/velunor-pg-XXXXXX"_s);
+    if (m_bin.isEmpty() || !m_dir->isValid()) {
+        *error = u"no PostgreSQL binaries or no temporary folder"_s;
+        return false;
+    }
+    if (::geteuid() == 0) {
+        QProcess::execute(u"chown"_s, { u"postgres:postgres"_s, m_dir->path() });
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    m_port = probe.serverPort();
+    probe.close();
+    bool ok = false;
+    const QString data = m_dir->path() + u"/data"_s;
+    QString out = run(m_bin + u"/initdb"_s,
+        { u"-D"_s, data, u"-A"_s, u"trust"_s, u"-U"_s, u"postgres"_s, u"-E"_s, u"UTF8"_s }, &ok);
+    if (!ok) {
+        *error = u"initdb failed: "_s + out;
+        return false;
+    }
+    const QString options
+        = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(
+            m_dir->path());
+    out = run(m_bin + u"/pg_ctl"_s,
+        { u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir->path() + u"/log"_s, u"-w"_s,
+            u"start"_s },
+        &ok);
+    if (!ok) {
+        *error = u"pg_ctl start failed: "_s + out;
+        return false;
+    }
+    m_running = true;
+    return true;
+}
+
+QString PgCluster::createDatabase()
+{
+    const QString name = u"velunor_t%1"_s.arg(++m_databases);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"pg-admin"_s);
+        admin.setHostName(u"127.0.0.1"_s);
+        admin.setPort(m_port);
+        admin.setUserName(u"postgres"_s);
+        admin.setDatabaseName(u"postgres"_s);
+        if (admin.open())
+            QSqlQuery(admin).exec(u"CREATE DATABASE "_s + name);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(u"pg-admin"_s);
+    return u"host=127.0.0.1 port=%1 dbname=%2 user=postgres"_s.arg(m_port).arg(name);
+}

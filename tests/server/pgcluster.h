@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+/// A private PostgreSQL cluster in a temporary folder, on 127.0.0.1 and a free port, for the
+/// length of one test program. Started by the test, stopped by it (pg_ctl stop).
+class PgCluster {
+public:
+    ~PgCluster();
+    /// Whether the PostgreSQL server binaries are installed at all.
+    static bool available();
+    /// Starts the cluster; false with `error` set when it cannot.
+    bool start(QString *error);
+    /// A fresh, empty database; its connection string for the server's --pg option.
+    QString createDatabase();
+
+private:
+    QString run(const QString &program, const QStringList &args, bool *ok) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_bin;
+    quint16 m_port = 0;
+    int m_databases = 0;
+    bool m_running = false;
+};

@@ -1,0 +1,133 @@
+#include "serverfixture.h"
+
+#include "app/server.h"
+#include "pgcluster.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QTest>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+QJsonObject HttpReply::object() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QJsonArray HttpReply::array() const
+{
+    return QJsonDocument::fromJson(body).array();
+}
+
+QStringList HttpReply::xmlTexts(const QString &element) const
+{
+    QStringList texts;
+    QXmlStreamReader xml(body);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == element)
+            texts << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return texts;
+}
+
+PgCluster *ServerFixture::cluster(QString *error)
+{
+    static std::unique_ptr<PgCluster> shared;
+    static QString startError;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto candidate = std::make_unique<PgCluster>();
+        if (candidate->start(&startError)) {
+            shared = std::move(candidate);
+            // Stop the cluster while the application object still exists.
+            qAddPostRoutine([] { shared.reset(); });
+        }
+    }
+    *error = startError;
+    return shared.get();
+}
+
+void ServerFixture::addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << u"sqlite"_s;
+    QTest::newRow("postgres") << u"postgres"_s;
+}
+
+ServerFixture::ServerFixture(const QString &engine)
+{
+    m_config.port = 0;
+    m_config.dataDir = m_dir.path();
+    m_config.engine = engine;
+    m_config.pwhash = u"min"_s;
+    m_config.logRequests = false;
+    if (engine == "postgres"_L1) {
+        PgCluster *pg = cluster(&m_error);
+        if (!pg)
+            return;
+        m_config.pgConnInfo = pg->createDatabase();
+    }
+    m_server = std::make_unique<VelunorServer>(m_config, clock);
+    m_config.port = m_server->start(&m_error);
+}
+
+ServerFixture::~ServerFixture() = default;
+
+namespace {
+
+HttpReply wait(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    HttpReply result { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+        reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString().toUtf8() };
+    reply->deleteLater();
+    return result;
+}
+
+} // namespace
+
+HttpReply ServerFixture::post(const QString &path, const Fields &fields, const QString &token)
+{
+    QByteArray body;
+    for (const auto &[key, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port()).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    return wait(m_network.post(request, body));
+}
+
+HttpReply ServerFixture::get(const QString &url)
+{
+    return wait(m_network.get(QNetworkRequest(QUrl(url))));
+}
+
+QString ServerFixture::signUp(const QString &pseudo, const QString &genre, const QString &password)
+{
+    const HttpReply reply = post(u"insertioninscrits"_s,
+        { { u"pseudo"_s, pseudo }, { u"passe"_s, password }, { u"genre"_s, genre },
+            { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
+            { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s },
+            { u"nomregion"_s, u"Bretagne"_s } });
+    return reply.object().value(u"token"_s).toString();
+}
+
+QString ServerFixture::memberNumber(const QString &pseudo, const QString &password)
+{
+    return post(u"loginpseudo"_s, { { u"pseudo"_s, pseudo }, { u"passe"_s, password } })
+        .object()
+        .value(u"indice"_s)
+        .toString();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/clock.h"
+#include "app/config.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class VelunorServer;
+class PgCluster;
+
+using Fields = QList<std::pair<QString, QString>>;
+
+/// One answer of the server, with readers for its three forms.
+struct HttpReply {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QJsonObject object() const;
+    QJsonArray array() const;
+    /// Texts of every element of that name, at any depth, in document order.
+    QStringList xmlTexts(const QString &element) const;
+};
+
+/// The real server in this process, on a free loopback port, with a fresh database and a
+/// manual clock. Requests go over HTTP like the client's.
+class ServerFixture {
+public:
+    /// `engine` "sqlite" or "postgres"; the latter takes a fresh database of the shared cluster.
+    explicit ServerFixture(const QString &engine = QStringLiteral("sqlite"));
+    ~ServerFixture();
+
+    /// Empty when the server runs; the reason otherwise.
+    QString error() const { return m_error; }
+    quint16 port() const { return m_config.port; }
+    ServerConfig config() const { return m_config; }
+
+    HttpReply post(const QString &path, const Fields &fields = {}, const QString &token = {});
+    HttpReply get(const QString &url);
+    /// Registers a member (postcode 35000 Rennes by default) and returns its token.
+    QString signUp(const QString &pseudo, const QString &genre = QStringLiteral("1"),
+        const QString &password = QStringLiteral("secret1"));
+    /// The member's number, from a sign-in.
+    QString memberNumber(
+        const QString &pseudo, const QString &password = QStringLiteral("secret1"));
+
+    ManualClock clock;
+
+    /// The shared PostgreSQL cluster of this test program; null when it cannot run.
+    static PgCluster *cluster(QString *error);
+    /// Adds "sqlite" and "postgres" rows to a data-driven test.
+    static void addEngineRows();
+
+private:
+    QTemporaryDir m_dir;
+    ServerConfig m_config;
+    std::unique_ptr<VelunorServer> m_server;
+    QNetworkAccessManager m_network;
+    QString m_error;
+};
+
+/// Starts a fixture for the current data row's engine, skipping PostgreSQL only when its
+/// binaries are absent.
+#define VELUNOR_FIXTURE(name)                                                                      \
+    QFETCH(QString, engine);                                                                       \
+    if (engine == QLatin1String("postgres") && !PgCluster::available())                            \
+        QSKIP("PostgreSQL server binaries are not installed");                                     \
+    ServerFixture name(engine);                                                                    \
+    QVERIFY2(name.error().isEmpty(), qPrintable(name.error()))

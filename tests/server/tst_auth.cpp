@@ -1,0 +1,216 @@
+// Who may call what: tokens, passwords, sign-in limits and malformed requests.
+#include "pgcluster.h"
+#include "serverfixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class AuthTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void memberOperationsNeedAToken();
+    void signIn_data();
+    void signIn();
+    void registrationIsCheckedAgain_data();
+    void registrationIsCheckedAgain();
+    void tokenNamesTheActor();
+    void coupureRevokesTheToken();
+    void signInAttemptsAreLimited();
+    void malformedRequests_data();
+    void malformedRequests();
+    void checkVersion();
+};
+
+void AuthTest::memberOperationsNeedAToken()
+{
+    ServerFixture server;
+    const QStringList paths { u"coupure"_s, u"deconnexion"_s, u"nombremessagesbal"_s,
+        u"dialoguedirect"_s, u"duoaccepte"_s, u"login/nbremessages"_s, u"lecontacterlive"_s,
+        u"demandeduolive"_s, u"areacontacter"_s, u"messages"_s, u"ignorermess"_s, u"supprmess"_s,
+        u"acceptationduo"_s, u"refusduo"_s, u"effaceduo"_s, u"ignorer"_s, u"arearepondrelive"_s,
+        u"troisdemandes"_s, u"abandonduo"_s, u"plusdetroisdemandesduo/demandeduolive"_s,
+        u"quitter2duo"_s, u"conversationduo"_s, u"deconnexionduo"_s, u"envoimessageduo"_s,
+        u"quitterduo"_s, u"insertionpseudodanschatroom"_s, u"camoupascam"_s,
+        u"recuperationpseudo"_s, u"recuperationmessages"_s, u"jenvoimonmessage"_s,
+        u"ilaunecamoupas"_s, u"quelpseudomematte"_s, u"effacerpseudoduchatroom"_s, u"inscrits"_s,
+        u"regionale"_s, u"lesinscrits/nbremessages"_s, u"recherche/nbremessages"_s,
+        u"recuppseudo"_s, u"voirprofil/recupprofil"_s, u"requetecoupdecoeur"_s, u"coupdefoudre"_s,
+        u"coupdecoeur/infomessage"_s, u"supprimepseudo"_s, u"recupmessage"_s, u"supprimermessage"_s,
+        u"liremessagebal/infomessage"_s, u"repondrebals"_s, u"lecontacterbal"_s, u"envoimessage"_s,
+        u"monprofil/recupprofil"_s, u"photooupas"_s, u"supprimerphotoa"_s, u"supprimerphotob"_s,
+        u"supprimerphotoc"_s, u"supprimerphotod"_s, u"modifprofil"_s, u"envoi"_s };
+    const QString forged = QString(64, u'a');
+    for (const QString &path : paths) {
+        QCOMPARE_EQ(server.post(path).status, 401);
+        QCOMPARE_EQ(server.post(path, {}, forged).status, 401);
+        QCOMPARE_EQ(server.post(path, {}, u"short"_s).status, 401);
+    }
+}
+
+void AuthTest::signIn_data()
+{
+    ServerFixture::addEngineRows();
+}
+
+void AuthTest::signIn()
+{
+    VELUNOR_FIXTURE(server);
+    QVERIFY(!server.signUp(u"Lucie"_s, u"2"_s, u"Secret42"_s).isEmpty());
+    struct Case {
+        QString pseudo, password;
+        bool accepted;
+    };
+    const Case cases[] = { { u"Lucie"_s, u"Secret42"_s, true }, { u"lUCIE"_s, u"Secret42"_s, true },
+        { u"Lucie"_s, u"secret42"_s, false }, { u"Lucie"_s, QString(), false },
+        { u"Nobody"_s, u"Secret42"_s, false }, { QString(), QString(), false } };
+    for (const Case &c : cases) {
+        const HttpReply reply = server.post(
+            u"loginpseudo"_s, { { u"pseudo"_s, c.pseudo }, { u"passe"_s, c.password } });
+        QCOMPARE_EQ(reply.status, 200);
+        const QJsonObject o = reply.object();
+        if (c.accepted) {
+            QVERIFY(!o.contains(u"valider"_s));
+            QCOMPARE_EQ(o.value(u"pseudo"_s).toString(), u"Lucie"_s);
+            QCOMPARE_EQ(o.value(u"token"_s).toString().size(), 64);
+            QCOMPARE_EQ(o.size(), 40); // the 39 member keys and the token
+            QCOMPARE_EQ(o.value(u"photomembrea"_s).toString(), u"0"_s);
+        } else {
+            QCOMPARE_EQ(o, QJsonObject({ { u"valider"_s, 0 } }));
+        }
+    }
+}
+
+void AuthTest::registrationIsCheckedAgain_data()
+{
+    ServerFixture::addEngineRows();
+}
+
+void AuthTest::registrationIsCheckedAgain()
+{
+    VELUNOR_FIXTURE(server);
+    const Fields good { { u"pseudo"_s, u"Paul"_s }, { u"passe"_s, u"abc"_s },
+        { u"genre"_s, u"1"_s }, { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
+        { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } };
+    auto with = [&good](const QString &key, const QString &value) {
+        Fields fields = good;
+        for (auto &field : fields) {
+            if (field.first == key)
+                field.second = value;
+        }
+        return fields;
+    };
+    const QString underage = QString::number(server.clock.now().date().year() - 17);
+    const std::pair<QString, QString> refused[] = { { u"pseudo"_s, u"Pa"_s },
+        { u"pseudo"_s, QString(26, u'x') }, { u"pseudo"_s, u"Paul'--"_s },
+        { u"pseudo"_s, u"Paulé"_s }, { u"passe"_s, QString() }, { u"passe"_s, u"a b"_s },
+        { u"genre"_s, u"3"_s }, { u"cherche"_s, QString() }, { u"annee"_s, u"19a0"_s },
+        { u"annee"_s, underage }, { u"codepostal"_s, u"35001"_s }, { u"ville"_s, u"Brest"_s } };
+    for (const auto &[key, value] : refused)
+        QCOMPARE_EQ(server.post(u"insertioninscrits"_s, with(key, value)).status, 400);
+    const QJsonObject first = server.post(u"insertioninscrits"_s, good).object();
+    QCOMPARE_EQ(first.value(u"pseudo"_s).toString(), u"Paul"_s);
+    QCOMPARE_EQ(first.value(u"code_region"_s).toString(), u"53"_s);
+    // The same pseudonym in other letter cases is taken.
+    const HttpReply taken = server.post(u"insertioninscrits"_s, with(u"pseudo"_s, u"PAUL"_s));
+    QCOMPARE_EQ(taken.object(), QJsonObject({ { u"rows"_s, 1 } }));
+}
+
+void AuthTest::tokenNamesTheActor()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString carl = server.signUp(u"Carl"_s);
+    QCOMPARE_EQ(
+        server
+            .post(u"envoimessage"_s, { { u"pseudo"_s, u"Bob"_s }, { u"area"_s, u"Salut"_s } }, anna)
+            .status,
+        200);
+    // Carl names Bob as if he were asking: he still sees his own (empty) mailbox.
+    QCOMPARE_EQ(
+        server.post(u"recupmessage"_s, { { u"pseudo"_s, u"Bob"_s } }, carl).array().size(), 0);
+    const QJsonArray bobs = server.post(u"recupmessage"_s, {}, bob).array();
+    QCOMPARE_EQ(bobs.size(), 1);
+    const QString mail = bobs.first().toObject().value(u"indice"_s).toString();
+    // Neither Carl nor the sender may delete the mail in Bob's mailbox.
+    for (const QString &token : { carl, anna })
+        QCOMPARE_EQ(server
+                        .post(u"supprimermessage"_s,
+                            { { u"indice"_s, mail }, { u"pseudo"_s, u"Anna"_s } }, token)
+                        .status,
+            404);
+    QCOMPARE_EQ(server.post(u"recupmessage"_s, {}, bob).array().size(), 1);
+    // A live message is Carl's even when its fields name Anna as the author.
+    server.post(u"areacontacter"_s,
+        { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"coucou"_s }, { u"auteur"_s, u"Anna"_s } },
+        carl);
+    QCOMPARE_EQ(
+        server.post(u"messages"_s, {}, bob).xmlTexts(u"auteur"_s), QStringList { u"Carl"_s });
+}
+
+void AuthTest::coupureRevokesTheToken()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    QCOMPARE_EQ(
+        server.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"pseudo"_s), QStringList { u"Anna"_s });
+    QCOMPARE_EQ(server.post(u"coupure"_s, {}, anna).status, 200);
+    QCOMPARE_EQ(server.post(u"deconnexion"_s, {}, anna).status, 401);
+    QCOMPARE_EQ(server.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"nbreconnectes"_s),
+        QStringList { u"0"_s });
+}
+
+void AuthTest::signInAttemptsAreLimited()
+{
+    ServerFixture server;
+    server.signUp(u"Lucie"_s, u"2"_s, u"right1"_s);
+    const Fields wrong { { u"pseudo"_s, u"Lucie"_s }, { u"passe"_s, u"wrong1"_s } };
+    const Fields right { { u"pseudo"_s, u"Lucie"_s }, { u"passe"_s, u"right1"_s } };
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE_EQ(server.post(u"loginpseudo"_s, wrong).object().value(u"valider"_s).toInt(-1), 0);
+    QCOMPARE_EQ(server.post(u"loginpseudo"_s, right).status, 429);
+    server.clock.advance(15 * 60 * 1000 + 1);
+    QCOMPARE_EQ(server.post(u"loginpseudo"_s, right).status, 200);
+}
+
+void AuthTest::malformedRequests_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::newRow("bad utf-8") << QByteArray("codepostal=%FF%FE&ville=x") << 400;
+    QTest::newRow("over-long field") << "ville=" + QByteArray(10'001, 'a') << 400;
+    QTest::newRow("body too large") << "ville=" + QByteArray(70'000, 'a') << 413;
+    QTest::newRow("no equals sign") << QByteArray("codepostal&ville") << 200;
+}
+
+void AuthTest::malformedRequests()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    ServerFixture server;
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(u"http://127.0.0.1:%1/api/verifvillecodepostal"_s.arg(server.port())));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    QNetworkReply *reply = network.post(request, body);
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    delete reply;
+    QCOMPARE_EQ(
+        server.get(u"http://127.0.0.1:%1/api/checkVersion"_s.arg(server.port())).status, 405);
+    QCOMPARE_EQ(server.post(u"nosuchoperation"_s).status, 404);
+}
+
+void AuthTest::checkVersion()
+{
+    ServerFixture server;
+    const HttpReply reply = server.post(u"checkVersion"_s);
+    QVERIFY(reply.contentType.startsWith("application/xml; charset=utf-8"));
+    QCOMPARE_EQ(reply.xmlTexts(u"version"_s), QStringList { u"1.2.0"_s });
+    QCOMPARE_EQ(reply.xmlTexts(u"urlApplication"_s), QStringList { QString() });
+}
+
+QTEST_GUILESS_MAIN(AuthTest)
+#include "tst_auth.moc"
