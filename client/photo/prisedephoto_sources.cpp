@@ -85,10 +85,11 @@ void Prise_de_Photo::onWebcamFrame(const QVideoFrame &frame)
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::black);
     QPainter(&picture).drawImage(0, 0, frame.toImage());
-    setBitmap(picture);
-    Q_EMIT complete();
+    // Released before the event, whose handler may start another capture or drop the taker.
     m_webcam->stop();
     m_frameCount = 0;
+    setBitmap(picture);
+    Q_EMIT complete();
 }
 
 void Prise_de_Photo::fromGalery(const QRect &display)
