@@ -1,6 +1,117 @@
+// The live lobby and live messages: rows, notices, replies and who is connected.
+#include "pgcluster.h"
+#include "serverfixture.h"
+
 #include <QTest>
-class T : public QObject {
+
+using namespace Qt::StringLiterals;
+
+class LiveTest : public QObject {
     Q_OBJECT
+private Q_SLOTS:
+    void liveMessageLife_data() { ServerFixture::addEngineRows(); }
+    void liveMessageLife();
+    void rowsOfOthersAreUntouchable();
+    void lobbyListsConnectedMembers_data() { ServerFixture::addEngineRows(); }
+    void lobbyListsConnectedMembers();
 };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+int liveCount(ServerFixture &server, const QString &token)
+{
+    return server.post(u"login/nbremessages"_s, {}, token)
+        .object()
+        .value(u"nombremessage"_s)
+        .toInt(-1);
+}
+
+} // namespace
+
+void LiveTest::liveMessageLife()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const Fields aboutBob { { u"pseudo"_s, u"Bob"_s } };
+    QCOMPARE_EQ(server.post(u"lecontacterlive"_s, aboutBob, anna).object(),
+        QJsonObject({ { u"lu"_s, 0 }, { u"dejaduo"_s, 0 } }));
+    server.post(u"areacontacter"_s,
+        { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"Bonjour\nBob"_s } }, anna);
+    QCOMPARE_EQ(liveCount(server, bob), 1);
+    QCOMPARE_EQ(
+        server.post(u"lecontacterlive"_s, aboutBob, anna).object().value(u"lu"_s).toInt(), 1);
+
+    const HttpReply list = server.post(u"messages"_s, {}, bob);
+    QVERIFY(list.contentType.startsWith("application/xml"));
+    QCOMPARE_EQ(list.xmlTexts(u"auteur"_s), QStringList { u"Anna"_s });
+    QCOMPARE_EQ(list.xmlTexts(u"message"_s), QStringList { u"Bonjour<br>Bob"_s });
+    QVERIFY(list.xmlTexts(u"photo"_s).first().endsWith(u"/photos/defaut.jpg"_s));
+    // Listed means read: Anna may write again.
+    QCOMPARE_EQ(
+        server.post(u"lecontacterlive"_s, aboutBob, anna).object().value(u"lu"_s).toInt(), 0);
+
+    const QString first = list.xmlTexts(u"indice"_s).first();
+    QCOMPARE_EQ(server.post(u"ignorer"_s, { { u"indice"_s, first } }, bob).status, 200);
+    QCOMPARE_EQ(liveCount(server, bob), 0);
+    const HttpReply notice = server.post(u"messages"_s, {}, anna);
+    QCOMPARE_EQ(notice.xmlTexts(u"auteur"_s), QStringList { u"Bob"_s });
+    QCOMPARE_EQ(notice.xmlTexts(u"message"_s), QStringList { u"a ignore votre message"_s });
+    server.post(u"supprmess"_s, { { u"indice"_s, notice.xmlTexts(u"indice"_s).first() } }, anna);
+    QCOMPARE_EQ(liveCount(server, anna), 0);
+
+    // A reply joins the answer and the quoted message, and takes the answered one away.
+    server.post(u"areacontacter"_s, { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"Q"_s } }, anna);
+    const QString question = server.post(u"messages"_s, {}, bob).xmlTexts(u"indice"_s).first();
+    server.post(u"arearepondrelive"_s,
+        { { u"auteur"_s, u"Anna"_s }, { u"textearea"_s, u"R<br>Message precedent de Anna:"_s },
+            { u"messageprecedent"_s, u"Q<br>"_s }, { u"indice"_s, question } },
+        bob);
+    QCOMPARE_EQ(server.post(u"messages"_s, {}, anna).xmlTexts(u"message"_s),
+        QStringList { u"R<br>Message precedent de Anna:Q<br>"_s });
+    QCOMPARE_EQ(liveCount(server, bob), 0);
+}
+
+void LiveTest::rowsOfOthersAreUntouchable()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString carl = server.signUp(u"Carl"_s);
+    server.post(
+        u"areacontacter"_s, { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"Salut"_s } }, anna);
+    const QString row = server.post(u"messages"_s, {}, bob).xmlTexts(u"indice"_s).first();
+    for (const QString &path : { u"ignorermess"_s, u"ignorer"_s, u"supprmess"_s, u"effaceduo"_s })
+        QCOMPARE_EQ(server.post(path, { { u"indice"_s, row } }, carl).status, 404);
+    // Bob's own text message is not a notice either.
+    QCOMPARE_EQ(server.post(u"supprmess"_s, { { u"indice"_s, row } }, bob).status, 404);
+    QCOMPARE_EQ(liveCount(server, bob), 1);
+    QCOMPARE_EQ(server.post(u"messages"_s, {}, anna).xmlTexts(u"message"_s), QStringList());
+}
+
+void LiveTest::lobbyListsConnectedMembers()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s, u"1"_s);
+    server.signUp(u"Carl"_s, u"2"_s);
+    HttpReply lobby = server.post(u"dialoguedirect"_s, {}, anna);
+    QCOMPARE_EQ(lobby.xmlTexts(u"nbreconnectes"_s), QStringList { u"2"_s });
+    QStringList pseudos = lobby.xmlTexts(u"pseudo"_s);
+    pseudos.sort();
+    QCOMPARE_EQ(pseudos, QStringList({ u"Bob"_s, u"Carl"_s }));
+    QCOMPARE_EQ(lobby.xmlTexts(u"region"_s), QStringList({ u"Bretagne"_s, u"Bretagne"_s }));
+    QCOMPARE_EQ(lobby.xmlTexts(u"photo"_s).size(), 2);
+
+    // Bob keeps beating; Carl goes silent for longer than the presence timeout.
+    server.clock.advance(6000);
+    server.post(u"deconnexion"_s, {}, bob);
+    server.clock.advance(5000);
+    lobby = server.post(u"dialoguedirect"_s, {}, anna);
+    QCOMPARE_EQ(lobby.xmlTexts(u"nbreconnectes"_s), QStringList { u"1"_s });
+    QCOMPARE_EQ(lobby.xmlTexts(u"pseudo"_s), QStringList { u"Bob"_s });
+    QCOMPARE_EQ(lobby.xmlTexts(u"genre"_s), QStringList { u"1"_s });
+}
+
+QTEST_GUILESS_MAIN(LiveTest)
 #include "tst_live.moc"

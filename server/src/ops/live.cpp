@@ -89,7 +89,7 @@ QHttpServerResponse areacontacter(Call &call)
 void addRow(
     XmlWriter &xml, Services &s, const MemberSummary &author, const QString &message, qint64 id)
 {
-    xml.begin(u"message"_s);
+    xml.begin(u"messagedirect"_s);
     xml.field(u"auteur"_s, author.pseudo);
     xml.field(u"message"_s, message);
     xml.field(u"photo"_s, s.members.listPhotoUrl(author));

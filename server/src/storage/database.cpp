@@ -102,8 +102,12 @@ QSqlQuery &Database::run(const char *sql, const QVariantList &values)
         }
     }
     query->finish();
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query->bindValue(int(i), values.at(i));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        // A null QString would bind as SQL NULL; texts are never NULL here.
+        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+        query->bindValue(int(i), nullText ? QVariant(u""_s) : value);
+    }
     if (!query->exec()) {
         qCWarning(lcStorage) << "statement failed:" << query->lastError().text();
         throw StorageError(query->lastError().text().toStdString());
