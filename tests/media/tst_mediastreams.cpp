@@ -88,6 +88,24 @@ private Q_SLOTS:
         QVERIFY(peak(buffer) > 2000);
     }
 
+    void namesStayApart()
+    {
+        // A pseudonym is text from members: none of its characters may change which stream
+        // the server serves (nginx would read "?..." as arguments of the stream "zoe").
+        const auto publisher = connected();
+        const auto player = connected();
+        SyntheticSource source({ .size = { 160, 120 } });
+        OutgoingStream *published = publisher->publish(u"zoé?x=1/../y"_s, &source);
+        QVERIFY(published);
+        QSignalSpy publishing(published, &OutgoingStream::publishing);
+        QVERIFY(publishing.wait(connectTimeoutMs));
+        Screen same, other;
+        QVERIFY(player->play(u"zoé?x=1/../y"_s, &same.sink, { 160, 120 }));
+        QVERIFY(player->play(u"zoé"_s, &other.sink, { 160, 120 }));
+        QTRY_VERIFY_WITH_TIMEOUT(same.frames > 0, firstFrameTimeoutMs);
+        QVERIFY(!QSignalSpy(&other.sink, &QVideoSink::videoFrameChanged).wait(silenceMs));
+    }
+
     void closingOrderAndServerForgets()
     {
         const auto member = connected();

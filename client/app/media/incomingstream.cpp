@@ -1,6 +1,7 @@
 #include "incomingstream.h"
 
 #include "decoder.h"
+#include "mediaconnection.h"
 #include "soundoutput.h"
 
 #include <QThread>
@@ -12,7 +13,7 @@ IncomingStream::IncomingStream(
     const QString &address, const QString &name, QVideoSink *sink, QSize size, QObject *parent)
     : QObject(parent)
     , m_name(name)
-    , m_url((address + u'/' + name).toUtf8())
+    , m_url(MediaConnection::streamUrl(address, name))
     , m_sink(sink)
     , m_size(size)
     , m_sound(new SoundOutput(this))

@@ -7,12 +7,18 @@
 #include "rtmpsession.h"
 
 #include <QMediaDevices>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 QString MediaConnection::address(const QString &host)
 {
     return u"rtmp://"_s + host + u"/mivra/enregistrements"_s;
+}
+
+QByteArray MediaConnection::streamUrl(const QString &address, const QString &name)
+{
+    return address.toUtf8() + '/' + QUrl::toPercentEncoding(name);
 }
 
 MediaConnection::~MediaConnection()

@@ -19,6 +19,9 @@ class MediaConnection : public QObject {
 public:
     /// "rtmp://" + the media server's address + the application path.
     static QString address(const QString &host);
+    /// The address of the stream `name`. The name (a pseudonym) is percent-encoded so that no
+    /// character of it can reach beyond the stream's own name in the address.
+    static QByteArray streamUrl(const QString &address, const QString &name);
 
     using QObject::QObject;
     ~MediaConnection() override;

@@ -1,6 +1,7 @@
 #include "outgoingstream.h"
 
 #include "encoder.h"
+#include "mediaconnection.h"
 #include "mediasource.h"
 
 #include <QThread>
@@ -13,7 +14,7 @@ OutgoingStream::OutgoingStream(
     const QString &address, const QString &name, MediaSource *source, QObject *parent)
     : QObject(parent)
     , m_name(name)
-    , m_url((address + u'/' + name).toUtf8())
+    , m_url(MediaConnection::streamUrl(address, name))
     , m_source(source)
     , m_frameRate(source->frameRate())
     , m_audioFormat(source->hasAudio() ? source->audioFormat() : QAudioFormat())
