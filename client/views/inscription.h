@@ -23,10 +23,11 @@ public:
     QString quivousrecherchez() const { return m_quivousrecherchez; }
     bool isBusy() const { return m_pending > 0; }
 
-    Q_INVOKABLE void vouseteshommes() { choose(m_quivousetes, u"1"_qs); }
-    Q_INVOKABLE void vousetesfemmes() { choose(m_quivousetes, u"2"_qs); }
-    Q_INVOKABLE void vousrecherchezhommes() { choose(m_quivousrecherchez, u"1"_qs); }
-    Q_INVOKABLE void vousrecherchezfemmes() { choose(m_quivousrecherchez, u"2"_qs); }
+    /// The four choices: a code once set only changes to the other of its pair.
+    Q_INVOKABLE void vouseteshommes();
+    Q_INVOKABLE void vousetesfemmes();
+    Q_INVOKABLE void vousrecherchezhommes();
+    Q_INVOKABLE void vousrecherchezfemmes();
     /// The validate button: the checks, then the postcode check.
     Q_INVOKABLE void valider();
     /// The sign-in button.
