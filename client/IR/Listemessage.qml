@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velunor
+
+// A row of the live message list: the author's picture, the info text and two buttons whose
+// labels come from the row's kind.
+ItemDelegate {
+    id: item
+
+    required property var row
+
+    width: ListView.view ? ListView.view.width : implicitWidth
+    hoverEnabled: false
+    Accessible.role: Accessible.ListItem
+    Accessible.name: logic.infomessages
+
+    ListemessageRow {
+        id: logic
+        row: item.row
+    }
+
+    function act(button, primary) {
+        const event = logic.press(primary)
+        if (event.type)
+            Events.dispatch(button, event.type, event.data)
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        Image {
+            Layout.preferredWidth: 56
+            Layout.preferredHeight: 56
+            source: logic.photo
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Photo de " + (item.row.auteur || "")
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Label {
+                id: infomessages
+                Layout.fillWidth: true
+                text: logic.infomessages
+                textFormat: Text.PlainText
+                wrapMode: Label.Wrap
+                font.pixelSize: 15
+                Accessible.name: text
+            }
+            RowLayout {
+                spacing: 8
+                Button {
+                    id: refuserouignorer
+                    objectName: "refuserouignorer"
+                    text: logic.refuserouignorer
+                    flat: true
+                    Accessible.name: text + " : " + logic.infomessages
+                    onClicked: item.act(refuserouignorer, false)
+                }
+                Button {
+                    id: lireouaccepter
+                    objectName: "lireouaccepter"
+                    text: logic.lireouaccepter
+                    highlighted: true
+                    Accessible.name: text + " : " + logic.infomessages
+                    onClicked: item.act(lireouaccepter, true)
+                }
+            }
+        }
+    }
+}

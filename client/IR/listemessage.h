@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/results.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <optional>
+
+/// The logic of a row of the live message list: the row's kind decides its texts, and a button
+/// acts by its current label (its operation first, then the event the row hands up).
+class listemessage : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ListemessageRow)
+    Q_PROPERTY(QVariantMap row READ row WRITE setRow NOTIFY rowChanged)
+    Q_PROPERTY(Kind kind READ kind NOTIFY rowChanged)
+    Q_PROPERTY(QString photo READ photo NOTIFY rowChanged)
+    Q_PROPERTY(QString infomessages READ infomessages NOTIFY rowChanged)
+    Q_PROPERTY(QString refuserouignorer READ refuserouignorer NOTIFY rowChanged)
+    Q_PROPERTY(QString lireouaccepter READ lireouaccepter NOTIFY rowChanged)
+
+public:
+    enum Kind { DuoRequest, IgnoredNotice, RefusalNotice, TextMessage };
+    Q_ENUM(Kind)
+
+    struct Texts {
+        QString info;
+        QString secondary; ///< refuserouignorer
+        QString primary; ///< lireouaccepter
+    };
+    /// What a button press does: the operation sent (none for "Lire"), the event, its data.
+    struct Action {
+        QString operation;
+        QString identifiedBy; ///< the row field that names the message or request
+        QString eventType;
+        bool rowAsData;
+    };
+
+    using QObject::QObject;
+
+    /// Exact comparisons, tried in order; anything else is a text message.
+    static Kind kindOf(const QString &auteur, const QString &message);
+    static Texts textsOf(Kind kind, const QString &auteur);
+    static std::optional<Action> actionFor(bool primary, const QString &label);
+
+    QVariantMap row() const { return m_row; }
+    void setRow(const QVariantMap &row);
+    Kind kind() const { return m_kind; }
+    QString photo() const { return m_row.value(QStringLiteral("photo")).toString(); }
+    QString infomessages() const { return m_texts.info; }
+    QString refuserouignorer() const { return m_texts.secondary; }
+    QString lireouaccepter() const { return m_texts.primary; }
+
+    /// A button was pressed: sends its operation and gives the event to dispatch, as
+    /// { type, data }; an unknown label gives an empty map.
+    Q_INVOKABLE QVariantMap press(bool primary);
+
+Q_SIGNALS:
+    void rowChanged();
+
+private:
+    QVariantMap m_row;
+    Kind m_kind = TextMessage;
+    Texts m_texts;
+};

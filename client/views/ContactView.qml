@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velunor
+
+// Live contact: write to the member or ask for a duo.
+Page {
+    title: "contact"
+    Contact { id: screen }
+
+    header: LiveTitleBar {
+        titre: "Contacter " + screen.pseudo
+        onBack: screen.retourpageprecedente()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 120
+            Layout.preferredHeight: 120
+            source: screen.photo
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Photo de " + screen.pseudo
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: screen.pseudo
+            textFormat: Text.PlainText
+            font.family: "RobotoBold"
+            font.pixelSize: 22
+            Accessible.name: "Membre " + screen.pseudo
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            visible: text !== ""
+            text: screen.region
+            textFormat: Text.PlainText
+            font.pixelSize: 15
+            Accessible.name: "Région " + screen.region
+        }
+        Button {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            text: "Lui écrire un message"
+            highlighted: true
+            Accessible.name: text
+            onClicked: screen.infoconnecte()
+        }
+        Button {
+            Layout.fillWidth: true
+            text: "Lui demander un duo"
+            highlighted: true
+            Accessible.name: text
+            onClicked: screen.duodemande()
+        }
+        Button {
+            Layout.fillWidth: true
+            text: "Retour"
+            flat: true
+            Accessible.name: "Retour à la page précédente"
+            onClicked: screen.retourpageprecedente()
+        }
+        Item { Layout.fillHeight: true }
+    }
+}

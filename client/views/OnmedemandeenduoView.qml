@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Controls
+import Velunor
+
+// Placeholder until the duo screens are built: shows the screen's title only.
+Page {
+    title: "onmedemandeenduo"
+    Onmedemandeenduo { }
+    header: LiveTitleBar {
+        titre: "Duo en direct"
+        backVisible: false
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velunor
+
+// Composing a live message.
+Page {
+    title: "Votre message  ci-dessous"
+    Textarea { id: screen }
+    Component.onCompleted: area.forceActiveFocus()
+
+    header: LiveTitleBar {
+        titre: "Votre message  ci-dessous"
+        onBack: screen.retourlogin()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Label {
+            text: "À " + screen.pseudo
+            textFormat: Text.PlainText
+            font.pixelSize: 15
+            Accessible.name: "Destinataire " + screen.pseudo
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            TextArea {
+                id: area
+                objectName: "area"
+                wrapMode: TextArea.Wrap
+                placeholderText: "Votre message"
+                textFormat: TextEdit.PlainText
+                Accessible.name: "Votre message"
+            }
+        }
+        Button {
+            Layout.fillWidth: true
+            text: "Envoyer"
+            highlighted: true
+            Accessible.name: "Envoyer le message"
+            onClicked: screen.envoimess(area.text)
+        }
+    }
+}

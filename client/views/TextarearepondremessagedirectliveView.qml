@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velunor
+
+// Answering a live message.
+Page {
+    title: "textarearepondremessagedirectlive"
+    Textarearepondremessagedirectlive { id: screen }
+    Component.onCompleted: area.forceActiveFocus()
+
+    header: LiveTitleBar {
+        titre: "Répondre à " + screen.auteur
+        onBack: screen.retour()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            TextArea {
+                id: area
+                objectName: "area"
+                wrapMode: TextArea.Wrap
+                placeholderText: "Votre réponse"
+                textFormat: TextEdit.PlainText
+                Accessible.name: "Votre réponse"
+            }
+        }
+        Button {
+            Layout.fillWidth: true
+            text: "Envoyer"
+            highlighted: true
+            Accessible.name: "Envoyer la réponse"
+            onClicked: screen.envoyermessage(area.text)
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#include "liremesmessdirect.h"
+
+#include "app/screenstack.h"
+#include "session/sessionpseudo.h"
+
+using namespace Qt::StringLiterals;
+
+QString liremesmessdirect::shown(QString stored)
+{
+    return stored.replace(u"<br>"_s, u"\n"_s, Qt::CaseInsensitive);
+}
+
+void liremesmessdirect::created()
+{
+    const QString stored = m_data.value(u"message"_s).toString();
+    m_message = shown(stored);
+    sessionpseudo::instance().setMessageprecedent(stored);
+    startHeartbeat();
+}
+
+void liremesmessdirect::retourpageprecedente()
+{
+    stopHeartbeat();
+    ScreenStack::instance().back();
+}
+
+void liremesmessdirect::ignoremessage()
+{
+    send(u"ignorer"_s, { { u"indice"_s, m_data.value(u"indice"_s).toString() } });
+    retourpageprecedente();
+}
+
+void liremesmessdirect::repondreaumessage()
+{
+    stopHeartbeat();
+    open(u"textarearepondremessagedirectlive"_s, m_data);
+}

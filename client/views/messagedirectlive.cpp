@@ -1,0 +1,46 @@
+#include "messagedirectlive.h"
+
+#include "Events/customevent.h"
+#include "app/xmlresult.h"
+
+using namespace Qt::StringLiterals;
+
+void messagedirectlive::created()
+{
+    startHeartbeat();
+    send(u"messages"_s, {}, [this](const QByteArray &body) { resultatmessages(body); });
+}
+
+void messagedirectlive::resultatmessages(const QByteArray &body)
+{
+    // Rows are the root's children: each row's text is also an element named "message".
+    const XmlResult result = XmlResult::parse(body);
+    const XmlResult::Element *root = result.find(u"messages"_s);
+    QList<Record> rows;
+    if (root)
+        for (const XmlResult::Element &row : root->children)
+            rows << XmlResult::toRecord(row);
+    m_listeconnectes.setRows(rows);
+}
+
+void messagedirectlive::retourlogin()
+{
+    stopHeartbeat();
+    open(u"login"_s);
+}
+
+void messagedirectlive::onListEvent(const QString &type, const QVariantMap &data)
+{
+    QString next;
+    if (type == CustomEvent::CLICK_LIREMESMESSDIRECT)
+        next = u"liremesmessdirect"_s;
+    else if (type == CustomEvent::CLICK_ACCEPTDUO)
+        next = u"onmedemandeenduo"_s;
+    else if (type == CustomEvent::CLICK_IGNOREMESSDIRECT || type == CustomEvent::CLICK_SUPPRIMERMESS
+        || type == CustomEvent::CLICK_REFUSDUO || type == CustomEvent::CLICK_EFFACEDUO)
+        next = u"messagedirectlive"_s;
+    else
+        return;
+    stopHeartbeat();
+    open(next, data);
+}

@@ -1,0 +1,21 @@
+#include "textarea.h"
+
+using namespace Qt::StringLiterals;
+
+void textarea::retourlogin()
+{
+    stopHeartbeat();
+    open(u"login"_s);
+}
+
+void textarea::envoimess(const QString &area)
+{
+    // Only the exactly empty text is refused: blanks and line breaks go out as typed.
+    if (area.isEmpty()) {
+        alert(u"Vous ne pouvez pas envoyer de message vide"_s);
+        return;
+    }
+    send(u"areacontacter"_s, { { u"pseudo"_s, pseudo() }, { u"message"_s, area } });
+    alert(u"Votre message a bien ete envoyé"_s);
+    retourlogin();
+}

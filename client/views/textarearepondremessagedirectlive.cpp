@@ -1,0 +1,26 @@
+#include "textarearepondremessagedirectlive.h"
+
+#include "app/screenstack.h"
+#include "session/sessionpseudo.h"
+
+using namespace Qt::StringLiterals;
+
+void textarearepondremessagedirectlive::retour()
+{
+    ScreenStack::instance().back();
+}
+
+void textarearepondremessagedirectlive::envoyermessage(const QString &area)
+{
+    const QString textearea = area + u"<br>Message precedent de "_s + auteur() + u":"_s;
+    const QString messageprecedent = sessionpseudo::instance().messageprecedent() + u"<br>"_s;
+    if (area.isEmpty()) {
+        alert(u"Vous ne pouvez pas envoyer de message vide"_s);
+        return;
+    }
+    send(u"arearepondrelive"_s,
+        { { u"auteur"_s, auteur() }, { u"textearea"_s, textearea },
+            { u"messageprecedent"_s, messageprecedent },
+            { u"indice"_s, m_data.value(u"indice"_s).toString() } });
+    open(u"messagedirectlive"_s);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/screen.h"
+
+/// Answering a live message; the answer goes with the quoted previous message.
+class textarearepondremessagedirectlive : public Screen {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Textarearepondremessagedirectlive)
+    Q_PROPERTY(QString auteur READ auteur NOTIFY liveChanged)
+
+public:
+    using Screen::Screen;
+
+    QString auteur() const { return m_data.value(QStringLiteral("auteur")).toString(); }
+
+    Q_INVOKABLE void retour();
+    /// The send button, with the text of the area.
+    Q_INVOKABLE void envoyermessage(const QString &area);
+};
