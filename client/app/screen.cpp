@@ -58,6 +58,13 @@ void Screen::send(
     if (!m_live)
         return;
     Reply *reply = Environment::instance().transport().send({ operation, params });
+    if (!handler && !onFailure) {
+        // Fire-and-forget: screens often leave right after sending one (a message, a refusal),
+        // so it must not be dropped with the screen; there is no answer to keep from it.
+        connect(reply, &Reply::finished, reply, &QObject::deleteLater);
+        connect(reply, &Reply::failed, reply, &QObject::deleteLater);
+        return;
+    }
     reply->setParent(this);
     m_replies.append(reply);
     auto forget = [this, reply] {

@@ -53,7 +53,8 @@ protected:
 
     /// Sends an operation; handler runs on its result unless the screen has gone. onFailure,
     /// when given, runs instead if the request fails (deadline, refusal), likewise only while
-    /// the screen lives; most screens give none, as failures change nothing.
+    /// the screen lives; most screens give none, as failures change nothing. With neither, the
+    /// operation is not tied to the screen: leaving the screen does not drop it.
     void send(const Operation &operation, const Params &params = {}, Handler handler = {},
         FailureHandler onFailure = {});
     /// A timer owned by the screen, not started.
