@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velunor
+
+// The account screen: the member's own details and the way back to the menu.
+Page {
+    id: page
+    title: "Votre Compte"
+    Compte { id: screen }
+
+    header: ToolBar {
+        Label {
+            anchors.centerIn: parent
+            text: page.title
+            font.family: "RobotoBold"
+            font.pixelSize: 20
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+
+    ColumnLayout {
+        x: 16
+        y: 16
+        width: Math.min(page.width - 32, 480)
+        spacing: 12
+
+        Detail { label: "Pseudo"; value: Sessionpseudo.pseudo }
+        Detail { label: "Adresse e-mail"; value: Sessionpseudo.mail }
+        Detail { label: "Inscrit depuis le"; value: Sessionpseudo.inscription }
+        Button {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            text: "Retour au menu"
+            Accessible.name: text
+            onClicked: screen.retouraumenu()
+        }
+    }
+
+    component Detail: ColumnLayout {
+        property string label
+        property string value
+        Layout.fillWidth: true
+        spacing: 0
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + " : " + (value !== "" ? value : "non renseigné")
+        Label { text: parent.label; font.pixelSize: 13; opacity: 0.7 }
+        Label {
+            Layout.fillWidth: true
+            text: parent.value !== "" ? parent.value : "non renseigné"
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 16
+        }
+    }
+}
