@@ -1,0 +1,1 @@
+#include "chatroom2.h"

@@ -1,0 +1,1 @@
+#include "voirprofil.h"
