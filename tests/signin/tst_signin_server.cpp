@@ -1,0 +1,149 @@
+#include "app/environment.h"
+#include "app/httptransport.h"
+#include "app/screenstack.h"
+#include "app/velunor.h"
+#include "popup/alerthost.h"
+#include "serverprocess.h"
+#include "session/sessionpseudo.h"
+#include "views/inscription.h"
+#include "views/login.h"
+#include "views/menu.h"
+#include "views/pagelogin.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_IMPORT_QML_PLUGIN(VelunorPlugin)
+
+namespace {
+
+/// Another member's client: its own transport and token, answers awaited in place.
+struct OtherClient {
+    HttpTransport transport;
+    explicit OtherClient(const QUrl &url)
+        : transport(url)
+    {
+    }
+    QByteArray call(const Operation &operation, const Params &params = {})
+    {
+        std::unique_ptr<Reply> reply(transport.send({ operation, params }));
+        QSignalSpy finished(reply.get(), &Reply::finished);
+        QSignalSpy failed(reply.get(), &Reply::failed);
+        if (!finished.wait(10000) || finished.isEmpty())
+            return {};
+        return finished.first().first().toByteArray();
+    }
+};
+
+template <typename S> S *current()
+{
+    return qobject_cast<S *>(ScreenStack::instance().current());
+}
+
+} // namespace
+
+class TestSigninServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::shared_ptr<HttpTransport> transport;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = std::make_unique<ServerProcess>(
+            QStringList { u"--pwhash"_s, u"min"_s, u"--quiet"_s });
+        QVERIFY2(server->isRunning(), qPrintable(server->error()));
+        transport = std::make_shared<HttpTransport>(server->serviceUrl());
+        Environment::instance().install(transport, std::make_shared<QtScheduler>(),
+            { server->serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(u"qrc:/qt/qml"_s);
+        engine->load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
+        QVERIFY(!engine->rootObjects().isEmpty());
+    }
+    void cleanupTestCase()
+    {
+        ScreenStack::instance().reset();
+        engine.reset();
+        Environment::instance().release();
+    }
+
+    void registerSignOutSignInLobbyAndMenu()
+    {
+        // Paul is connected, and has written to the newcomer once she exists.
+        OtherClient paul(server->serviceUrl());
+        const QJsonObject paulRecord = results::jsonObject(paul.call(u"insertioninscrits"_s,
+            { { u"pseudo"_s, u"Paul"_s }, { u"passe"_s, u"secret2"_s }, { u"genre"_s, u"1"_s },
+                { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1985"_s },
+                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } }));
+        QVERIFY2(paulRecord.contains(u"token"_s), "Paul could not register");
+        paul.transport.setToken(paulRecord.value(u"token"_s).toString().toUtf8());
+
+        // Registration through the real screen.
+        ScreenStack::instance().open(u"inscription"_s);
+        QTRY_VERIFY(current<inscription>());
+        inscription *form = current<inscription>();
+        form->setProperty("pseudo", u"Lucie"_s);
+        form->setProperty("passe", u"secret1"_s);
+        form->setProperty("annee", u"1991"_s);
+        form->setProperty("codepostal", u"35000"_s);
+        form->setProperty("ville", u"Rennes"_s);
+        form->vousetesfemmes();
+        form->vousrecherchezhommes();
+        form->valider();
+        QTRY_VERIFY_WITH_TIMEOUT(current<login>(), 10000);
+        QVERIFY(AlertHost::instance().alerts().isEmpty());
+        QCOMPARE(sessionpseudo::instance().pseudo(), u"Lucie"_s);
+        QVERIFY(!sessionpseudo::instance().indice().isEmpty());
+
+        paul.call(u"deconnexion"_s);
+        QVERIFY(!paul.call(u"envoimessage"_s,
+                         { { u"pseudo"_s, u"Lucie"_s }, { u"area"_s, u"Bonjour"_s } })
+                     .isEmpty());
+
+        // The exit sequence signs her out: coupure revokes the token.
+        velunor shell;
+        QSignalSpy quit(&shell, &velunor::quitRequested);
+        shell.onExitApplication();
+        QTRY_COMPARE(ScreenStack::instance().currentKind(), u"inscription"_s);
+        QVERIFY(quit.wait(5000));
+
+        // Sign in again; a wrong password first.
+        QVERIFY(QMetaObject::invokeMethod(ScreenStack::instance().current(), "pagedelog"));
+        QTRY_VERIFY(current<pagelogin>());
+        current<pagelogin>()->setProperty("pseudo", u"Lucie"_s);
+        current<pagelogin>()->setProperty("passe", u"mauvais"_s);
+        current<pagelogin>()->validation();
+        QTRY_COMPARE_WITH_TIMEOUT(current<pagelogin>()->state(), u"vgrouppseudoinvalid"_s, 10000);
+        current<pagelogin>()->setProperty("passe", u"secret1"_s);
+        current<pagelogin>()->validation();
+        QTRY_VERIFY_WITH_TIMEOUT(current<login>(), 10000);
+
+        // The lobby lists Paul and counts him.
+        paul.call(u"deconnexion"_s);
+        login *lobby = current<login>();
+        QTRY_VERIFY_WITH_TIMEOUT(lobby->listeconnectes()->isLoaded(), 10000);
+        QCOMPARE(lobby->nbreconnectes(), 1);
+        QCOMPARE(lobby->listeconnectes()->count(), 1);
+        const Record row = lobby->listeconnectes()->rows().constFirst();
+        QCOMPARE(row.value(u"pseudo"_s), u"Paul"_s);
+        QCOMPARE(row.value(u"genre"_s), u"1"_s);
+        QVERIFY(row.value(u"photo"_s).toString().startsWith(u"http://127.0.0.1:"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(lobby->nombredemesmessages(), u"0"_s, 5000);
+
+        // The menu shows the mailbox count.
+        lobby->retourmenu();
+        QTRY_VERIFY(current<menu>());
+        QTRY_VERIFY_WITH_TIMEOUT(!current<menu>()->isMessLoading(), 10000);
+        QCOMPARE(current<menu>()->mess(), u"1"_s);
+    }
+};
+
+QTEST_MAIN(TestSigninServer)
+#include "tst_signin_server.moc"
