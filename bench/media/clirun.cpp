@@ -8,6 +8,12 @@
 
 using namespace Qt::StringLiterals;
 
+// Each run its own stream, so that a late end of one cannot feed the next.
+static QString streamName(bool lowLatency)
+{
+    return lowLatency ? u"banc-cli-rapide"_s : u"banc-cli"_s;
+}
+
 static QStringList publishArguments(const BenchOptions &options, bool lowLatency)
 {
     QStringList arguments { u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"rawvideo"_s,
@@ -20,16 +26,19 @@ static QStringList publishArguments(const BenchOptions &options, bool lowLatency
         u"-g"_s, QString::number(options.frameRate), u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"64k"_s };
     if (lowLatency)
         arguments << u"-preset"_s << u"ultrafast"_s << u"-tune"_s << u"zerolatency"_s;
-    return arguments << u"-f"_s << u"flv"_s << options.address + u"/banc"_s;
+    return arguments << u"-f"_s << u"flv"_s << options.address + u'/' + streamName(lowLatency);
 }
 
 static QStringList playArguments(const BenchOptions &options, bool lowLatency)
 {
     QStringList arguments { u"-hide_banner"_s, u"-loglevel"_s, u"error"_s };
+    // The tools open only the streams found while probing; a player that joins a running
+    // stream must probe past the next key picture (1 s) or it finds no video.
     if (lowLatency)
-        arguments << u"-fflags"_s << u"nobuffer"_s << u"-analyzeduration"_s << u"500000"_s;
-    return arguments << u"-i"_s << options.address + u"/banc"_s << u"-map"_s << u"0:v"_s << u"-f"_s
-                     << u"rawvideo"_s << u"-pix_fmt"_s << u"bgr0"_s << u"-"_s;
+        arguments << u"-fflags"_s << u"nobuffer"_s << u"-analyzeduration"_s << u"1500000"_s;
+    return arguments << u"-i"_s << options.address + u'/' + streamName(lowLatency) << u"-map"_s
+                     << u"0:v"_s << u"-f"_s << u"rawvideo"_s << u"-pix_fmt"_s << u"bgr0"_s
+                     << u"-"_s;
 }
 
 /// A player process whose standard output is cut into pictures.
@@ -101,7 +110,9 @@ BenchResult runCli(const BenchOptions &options, bool lowLatency)
     player.reset();
     source.stop();
     publisher.closeWriteChannel();
-    if (!publisher.waitForFinished(5000))
+    if (!publisher.waitForFinished(5000)) {
         publisher.kill();
+        publisher.waitForFinished();
+    }
     return result;
 }

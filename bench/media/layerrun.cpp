@@ -28,7 +28,7 @@ BenchResult runLayer(const BenchOptions &options)
     auto publisher = connectTo(options.address);
     auto player = connectTo(options.address);
     SyntheticSource source({ .size = options.size, .frameRate = options.frameRate });
-    OutgoingStream *published = publisher->publish(u"banc"_s, &source);
+    OutgoingStream *published = publisher->publish(u"banc-couche"_s, &source);
     bool publishing = false;
     QObject::connect(published, &OutgoingStream::publishing, [&] { publishing = true; });
     if (!waitFor([&] { return publishing; }, 5000))
@@ -50,7 +50,7 @@ BenchResult runLayer(const BenchOptions &options)
         QElapsedTimer clock;
         clock.start();
         shown = false;
-        played = player->play(u"banc"_s, &sink, options.size);
+        played = player->play(u"banc-couche"_s, &sink, options.size);
         QObject::connect(played, &IncomingStream::playing, played, [&] { shown = true; });
         if (waitFor([&] { return shown; }, 15'000))
             result.firstFrameMs << double(clock.elapsed());

@@ -52,7 +52,7 @@ QImage SyntheticSource::pattern(qint64 frameIndex, quint32 code) const
     painter.setPen(Qt::black);
     painter.setFont(QFont(u"monospace"_s, side / 3));
     painter.drawText(QRect(0, size.height() / 2 - side, size.width(), side), Qt::AlignCenter,
-        QTime::fromMSecsSinceStartOfDay(int(code % 86'400'000)).toString(u"HH:mm:ss.zzz"_s));
+        QTime::currentTime().toString(u"HH:mm:ss.zzz"_s));
     painter.end();
     TimeCode::draw(image, code);
     return image;

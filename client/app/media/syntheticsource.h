@@ -27,13 +27,13 @@ public:
     void start() override;
     void stop() override;
 
-    /// One picture of the pattern at `frameIndex`, stamped with `code`.
-    QImage pattern(qint64 frameIndex, quint32 code) const;
     static constexpr int sampleRate = 44100;
     static constexpr int toneHz = 440;
 
 private:
     void tick();
+    /// One picture of the pattern at `frameIndex`, its time code `code`, its clock now.
+    QImage pattern(qint64 frameIndex, quint32 code) const;
     QAudioBuffer tone(qint64 fromSample, qint64 count) const;
 
     Options m_options;
