@@ -136,7 +136,8 @@ void velunor::watchLifecycle(QWindow *window)
 bool velunor::eventFilter(QObject *watched, QEvent *event)
 {
     // Closing the window is the application exiting: the exit sequence ends it.
-    if (watched == m_window && event->type() == QEvent::Close) {
+    // Once quitting, the close that the application's quit sends must go through.
+    if (watched == m_window && event->type() == QEvent::Close && !m_quitting) {
         event->ignore();
         onExitApplication();
         return true;

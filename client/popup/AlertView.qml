@@ -65,18 +65,21 @@ Popup {
             Button {
                 visible: !popup.alert.ok_bool
                 text: popup.alert.captionOui
+                font.capitalization: Font.MixedCase // the captions as written
                 Accessible.name: "Oui"
                 onClicked: popup.alert.pressYes()
             }
             Button {
                 visible: !popup.alert.ok_bool
                 text: popup.alert.captionNon
+                font.capitalization: Font.MixedCase
                 Accessible.name: "Non"
                 onClicked: popup.alert.pressNo()
             }
             Button {
                 visible: popup.alert.ok_bool
                 text: popup.alert.captionOk
+                font.capitalization: Font.MixedCase
                 Accessible.name: "D'accord"
                 onClicked: popup.alert.pressOk()
             }

@@ -162,6 +162,9 @@ private Q_SLOTS:
         QCOMPARE(env.net->count(u"coupure"_s), 1);
         window.hide();
         QCOMPARE(env.net->count(u"coupure"_s), 2);
+        env.clock->advance(3000);
+        QVERIFY(window.close()); // the quit that follows may close the window
+        QCOMPARE(env.net->count(u"coupure"_s), 2);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VelunorPlugin)
@@ -53,12 +54,12 @@ int main(int argc, char *argv[])
     if (scene->prepare)
         scene->prepare(context);
 
-    int code = 1;
     QTimer::singleShot(scene->settleMs, &app, [&] {
-        code = window->grabWindow().save(args[2]) ? 0 : 1;
-        app.quit();
+        // exit(), not quit(): quit() would first ask the window to close, which the shell
+        // answers with its exit sequence.
+        QCoreApplication::exit(window->grabWindow().save(args[2]) ? 0 : 1);
     });
-    QGuiApplication::exec();
+    const int code = QGuiApplication::exec();
     ScreenStack::instance().reset();
     Environment::instance().release();
     return code;
