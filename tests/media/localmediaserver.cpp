@@ -6,6 +6,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace Qt::StringLiterals;
 
 static constexpr int startTimeoutMs = 10'000;
@@ -26,6 +29,9 @@ bool LocalMediaServer::start()
 {
     m_port = freePort();
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Should this process die without stopping it, the server goes too (the setting outlives
+    // media.sh's exec of nginx).
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral(VELUNOR_SOURCE_DIR "/scripts/services/media.sh"),
         { u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"), QString::number(m_port) });
     if (!m_process.waitForStarted())
