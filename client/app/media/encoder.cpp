@@ -70,8 +70,6 @@ bool Encoder::addVideo(QSize size, int frameRate)
     m_videoStream = avformat_new_stream(m_format, nullptr);
     m_videoStream->time_base = millisecond;
     avcodec_parameters_from_context(m_videoStream->codecpar, m_video.get());
-    m_scaler.reset(sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, m_video->width,
-        m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
     m_picture->format = AV_PIX_FMT_YUV420P;
     m_picture->width = m_video->width;
     m_picture->height = m_video->height;
@@ -113,12 +111,15 @@ bool Encoder::writeVideo(const QImage &image, qint64 timeMs)
         return true;
     m_lastVideoMs = timeMs;
     const QImage picture = image.convertToFormat(QImage::Format_RGB32);
+    // A camera may change its picture size while publishing: it is scaled to the stream's.
+    m_scaler = sws_getCachedContext(m_scaler, picture.width(), picture.height(), AV_PIX_FMT_BGRA,
+        m_video->width, m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+        nullptr);
+    if (!m_scaler || av_frame_make_writable(m_picture.get()) < 0)
+        return false;
     const uint8_t *planes[] = { picture.constBits() };
     const int strides[] = { int(picture.bytesPerLine()) };
-    if (av_frame_make_writable(m_picture.get()) < 0)
-        return false;
-    sws_scale(
-        m_scaler.get(), planes, strides, 0, picture.height(), m_picture->data, m_picture->linesize);
+    sws_scale(m_scaler, planes, strides, 0, picture.height(), m_picture->data, m_picture->linesize);
     m_picture->pts = timeMs;
     return encode(m_video.get(), m_videoStream, m_picture.get());
 }
@@ -188,4 +189,5 @@ void Encoder::close()
     m_format = nullptr;
     if (m_fifo)
         av_audio_fifo_free(m_fifo);
+    sws_freeContext(m_scaler);
 }

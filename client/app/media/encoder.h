@@ -33,7 +33,7 @@ private:
     bool m_headerWritten = false;
     CodecContextPtr m_video, m_audio;
     AVStream *m_videoStream = nullptr, *m_audioStream = nullptr;
-    SwsPtr m_scaler;
+    SwsContext *m_scaler = nullptr;
     SwrPtr m_resampler;
     AVAudioFifo *m_fifo = nullptr;
     FramePtr m_picture, m_sound;

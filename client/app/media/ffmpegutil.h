@@ -27,13 +27,11 @@ struct AvDeleter {
     void operator()(AVCodecContext *p) const { avcodec_free_context(&p); }
     void operator()(AVFrame *p) const { av_frame_free(&p); }
     void operator()(AVPacket *p) const { av_packet_free(&p); }
-    void operator()(SwsContext *p) const { sws_freeContext(p); }
     void operator()(SwrContext *p) const { swr_free(&p); }
 };
 using CodecContextPtr = std::unique_ptr<AVCodecContext, AvDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, AvDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, AvDeleter>;
-using SwsPtr = std::unique_ptr<SwsContext, AvDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, AvDeleter>;
 
 /// Lets a blocked FFmpeg connect, read or write give up once its stream is being closed.

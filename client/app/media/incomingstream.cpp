@@ -6,7 +6,7 @@
 
 #include <QThread>
 
-// Pictures the interface has not shown yet; past this the oldest news is dropped, not queued.
+// Pictures the interface has not shown yet; past this a new one is dropped rather than queued.
 static constexpr int maxPendingFrames = 2;
 
 IncomingStream::IncomingStream(
