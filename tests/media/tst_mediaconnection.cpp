@@ -2,7 +2,9 @@
 #include "mediaconnection.h"
 #include "syntheticsource.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QVideoSink>
 
@@ -71,6 +73,23 @@ private Q_SLOTS:
         connection.connectTo(MediaConnection::address(m_server.host()));
         connection.close();
         QVERIFY(!statuses.wait(500));
+    }
+
+    void closeDoesNotWaitForSilentServer()
+    {
+        // Takes the connection and never answers the handshake.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        MediaConnection connection;
+        QSignalSpy statuses(&connection, &MediaConnection::statusChanged);
+        connection.connectTo(MediaConnection::address(u"127.0.0.1:%1"_s.arg(silent.serverPort())));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), statusTimeoutMs);
+        QElapsedTimer clock;
+        clock.start();
+        connection.close();
+        // The handshake's own time-out is 10 s: closing must not sit it out.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(statuses.isEmpty());
     }
 
     void serverGoneReportsClosed()

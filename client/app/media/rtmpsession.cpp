@@ -1,25 +1,44 @@
 #include "rtmpsession.h"
 
-#include <QThread>
+#include <QMutex>
 #include <QUrl>
 
+#include <atomic>
 #include <librtmp/log.h>
 #include <librtmp/rtmp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
 static constexpr int handshakeTimeoutS = 10;
 static constexpr int pollMs = 200;
 
+/// What the connection's thread shares with its session. librtmp's connect cannot be cut
+/// short, so the thread is never waited for: it ends on its own, and outlives the session
+/// if need be, reporting to it only while it is there.
+struct RtmpSession::Worker {
+    void run();
+    void report(const QString &code);
+
+    QByteArray setup;
+    std::atomic_bool stopping = false;
+    QMutex mutex;
+    RtmpSession *owner = nullptr; // guarded by mutex
+    int socket = -1; // guarded by mutex
+};
+
 RtmpSession::RtmpSession(const QString &address, QObject *parent)
     : QObject(parent)
-    // librtmp takes only the first path segment as the application unless told the whole path.
-    , m_setup((address + u" app="_s + QUrl(address).path().mid(1)).toUtf8())
-    , m_thread(QThread::create([this] { run(); }))
+    , m_worker(std::make_shared<Worker>())
 {
-    m_thread->start();
+    // librtmp takes only the first path segment as the application unless told the whole path.
+    m_worker->setup = (address + u" app="_s + QUrl(address).path().mid(1)).toUtf8();
+    m_worker->owner = this;
+    // Detached (not a QThread): a connect stuck on an unreachable host must hold up neither
+    // the screen that leaves nor the application's exit.
+    std::thread([worker = m_worker] { worker->run(); }).detach();
 }
 
 RtmpSession::~RtmpSession()
@@ -46,20 +65,20 @@ static QString statusCode(RTMPPacket &packet)
     return text;
 }
 
-void RtmpSession::run()
+void RtmpSession::Worker::run()
 {
     RTMP_LogSetLevel(RTMP_LOGCRIT);
     std::unique_ptr<RTMP, void (*)(RTMP *)> rtmp(RTMP_Alloc(), RTMP_Free);
     RTMP_Init(rtmp.get());
     rtmp->Link.timeout = handshakeTimeoutS;
     bool succeeded = false;
-    if (RTMP_SetupURL(rtmp.get(), m_setup.data()) && RTMP_Connect(rtmp.get(), nullptr)) {
+    if (RTMP_SetupURL(rtmp.get(), setup.data()) && RTMP_Connect(rtmp.get(), nullptr)) {
         {
-            QMutexLocker lock(&m_socketMutex);
-            m_socket = RTMP_Socket(rtmp.get());
+            QMutexLocker lock(&mutex);
+            socket = RTMP_Socket(rtmp.get());
         }
         RTMPPacket packet {};
-        while (!m_stopping) {
+        while (!stopping) {
             // librtmp may already hold bytes of the next packet; only an empty buffer waits.
             pollfd fd { RTMP_Socket(rtmp.get()), POLLIN, 0 };
             if (rtmp->m_sb.sb_size <= 0 && poll(&fd, 1, pollMs) == 0)
@@ -80,21 +99,24 @@ void RtmpSession::run()
             RTMPPacket_Free(&packet);
         }
         RTMPPacket_Free(&packet);
-        QMutexLocker lock(&m_socketMutex);
-        m_socket = -1;
+        QMutexLocker lock(&mutex);
+        socket = -1;
     }
-    if (!m_stopping)
-        report(succeeded ? u"NetConnection.Connect.Closed"_s : u"NetConnection.Connect.Failed"_s);
+    report(succeeded ? u"NetConnection.Connect.Closed"_s : u"NetConnection.Connect.Failed"_s);
     RTMP_Close(rtmp.get());
 }
 
-void RtmpSession::report(const QString &code)
+void RtmpSession::Worker::report(const QString &code)
 {
+    // Under the lock the owner cannot go away between the check and the post.
+    QMutexLocker lock(&mutex);
+    if (!owner)
+        return;
     QMetaObject::invokeMethod(
-        this,
-        [this, code] {
-            if (!m_stopped)
-                Q_EMIT status(code);
+        owner,
+        [session = owner, code] {
+            if (!session->m_stopped)
+                Q_EMIT session->status(code);
         },
         Qt::QueuedConnection);
 }
@@ -103,12 +125,10 @@ void RtmpSession::stop()
 {
     if (std::exchange(m_stopped, true))
         return;
-    m_stopping = true;
-    {
-        // Wakes a read blocked in the middle of a packet.
-        QMutexLocker lock(&m_socketMutex);
-        if (m_socket >= 0)
-            shutdown(m_socket, SHUT_RDWR);
-    }
-    m_thread->wait();
+    m_worker->stopping = true;
+    QMutexLocker lock(&m_worker->mutex);
+    m_worker->owner = nullptr;
+    // Wakes a read blocked in the middle of a packet.
+    if (m_worker->socket >= 0)
+        shutdown(m_worker->socket, SHUT_RDWR);
 }
