@@ -8,7 +8,7 @@
 
 // Beyond this the encoder is behind (or gone): the oldest items are dropped to keep up.
 static constexpr size_t maxQueued = 32;
-static constexpr int closeGraceMs = 2000;
+static constexpr int closeGraceMs = 500;
 
 OutgoingStream::OutgoingStream(
     const QString &address, const QString &name, MediaSource *source, QObject *parent)
