@@ -1,6 +1,213 @@
+// The server killed with SIGKILL while members write: every answered write survives.
+#include "pgcluster.h"
+#include "serverfixture.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
-class T : public QObject {
+
+using namespace Qt::StringLiterals;
+
+class CrashTest : public QObject {
     Q_OBJECT
+private Q_SLOTS:
+    void answeredWritesSurviveAKill_data() { ServerFixture::addEngineRows(); }
+    void answeredWritesSurviveAKill();
 };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+/// The server binary in a process of its own.
+class ServerProcess {
+public:
+    explicit ServerProcess(const QStringList &args)
+    {
+        m_process.setProgram(qEnvironmentVariable("VELUNOR_SERVER_BIN"));
+        m_process.setArguments(
+            args + QStringList { u"--port"_s, u"0"_s, u"--pwhash"_s, u"min"_s, u"--quiet"_s });
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (m_process.waitForReadyRead(20'000)) {
+            const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
+            const auto match
+                = QRegularExpression(u"^listening on 127\\.0\\.0\\.1:(\\d+)$"_s).match(line);
+            m_port = match.hasMatch() ? match.captured(1).toUShort() : 0;
+        }
+    }
+    ~ServerProcess()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10'000);
+    }
+    quint16 port() const { return m_port; }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10'000);
+    }
+    void stop()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10'000);
+    }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+QNetworkReply *send(QNetworkAccessManager &network, quint16 port, const QString &path,
+    const Fields &fields, const QString &token = {})
+{
+    QByteArray body;
+    for (const auto &[key, value] : fields)
+        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value) + '&';
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    return network.post(request, body);
+}
+
+QByteArray call(QNetworkAccessManager &network, quint16 port, const QString &path,
+    const Fields &fields, const QString &token = {})
+{
+    QNetworkReply *reply = send(network, port, path, fields, token);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return reply->readAll();
+}
+
+QString token(
+    QNetworkAccessManager &network, quint16 port, const QString &path, const Fields &fields)
+{
+    return QJsonDocument::fromJson(call(network, port, path, fields))
+        .object()
+        .value(u"token"_s)
+        .toString();
+}
+
+Fields registration(const QString &pseudo)
+{
+    return { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
+        { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
+        { u"ville"_s, u"Rennes"_s } };
+}
+
+} // namespace
+
+void CrashTest::answeredWritesSurviveAKill()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir data;
+    QStringList args { u"--data"_s, data.path() };
+    QString conninfo;
+    if (engine == "postgres"_L1) {
+        if (!PgCluster::available())
+            QSKIP("PostgreSQL server binaries are not installed");
+        QString error;
+        PgCluster *pg = ServerFixture::cluster(&error);
+        QVERIFY2(pg, qPrintable(error));
+        conninfo = pg->createDatabase();
+        args << u"--db"_s << u"postgres"_s << u"--pg"_s << conninfo;
+    }
+    QNetworkAccessManager network;
+    QSet<QString> liveAnswered, mailAnswered;
+    {
+        ServerProcess server(args);
+        QVERIFY(server.port() != 0);
+        const QString anna
+            = token(network, server.port(), u"insertioninscrits"_s, registration(u"Anna"_s));
+        QVERIFY(!token(network, server.port(), u"insertioninscrits"_s, registration(u"Bob"_s))
+                     .isEmpty());
+        int sent = 0, answered = 0;
+        QList<QNetworkReply *> inFlight;
+        // Eight requests in flight at all times; the kill comes while some are unanswered.
+        auto next = [&] {
+            const QString text = u"texte %1"_s.arg(sent);
+            const bool live = sent++ % 2 == 0;
+            QNetworkReply *reply = live
+                ? send(network, server.port(), u"areacontacter"_s,
+                    { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, text } }, anna)
+                : send(network, server.port(), u"envoimessage"_s,
+                    { { u"pseudo"_s, u"Bob"_s }, { u"area"_s, text } }, anna);
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, text, live] {
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+                    (live ? liveAnswered : mailAnswered).insert(text);
+                    ++answered;
+                }
+                inFlight.removeOne(reply);
+                reply->deleteLater();
+            });
+            inFlight.append(reply);
+        };
+        for (int i = 0; i < 8; ++i)
+            next();
+        while (answered < 120) {
+            QTRY_VERIFY(inFlight.size() < 8);
+            next();
+        }
+        server.kill();
+        QCOMPARE_EQ(server.exitStatus(), QProcess::CrashExit);
+        QTRY_VERIFY(inFlight.isEmpty());
+    }
+    ServerProcess again(args);
+    QVERIFY(again.port() != 0);
+    const QString bob = token(network, again.port(), u"loginpseudo"_s,
+        { { u"pseudo"_s, u"Bob"_s }, { u"passe"_s, u"secret1"_s } });
+    HttpReply live { 200, call(network, again.port(), u"messages"_s, {}, bob), {} };
+    const QStringList liveTexts = live.xmlTexts(u"message"_s);
+    const QSet<QString> liveStored(liveTexts.cbegin(), liveTexts.cend());
+    QVERIFY(liveStored.contains(liveAnswered));
+    QSet<QString> mailStored;
+    const QJsonArray mails
+        = QJsonDocument::fromJson(call(network, again.port(), u"recupmessage"_s, {}, bob)).array();
+    for (const auto &mail : mails) {
+        const Fields which { { u"indice"_s, mail.toObject().value(u"indice"_s).toString() } };
+        mailStored.insert(QJsonDocument::fromJson(
+            call(network, again.port(), u"liremessagebal/infomessage"_s, which, bob))
+                              .object()
+                              .value(u"message"_s)
+                              .toString());
+    }
+    QVERIFY(mailStored.contains(mailAnswered));
+    again.stop();
+
+    if (engine == "sqlite"_L1) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+        db.setDatabaseName(QDir(data.path()).filePath(u"velunor.sqlite"_s));
+        QVERIFY(db.open());
+        QSqlQuery check(db);
+        QVERIFY(check.exec(u"PRAGMA integrity_check"_s) && check.next());
+        QCOMPARE_EQ(check.value(0).toString(), u"ok"_s);
+    } else {
+        const QString amcheck = QStandardPaths::findExecutable(
+            u"pg_amcheck"_s, { u"/usr/lib/postgresql/15/bin"_s, u"/usr/bin"_s });
+        if (amcheck.isEmpty())
+            QSKIP("pg_amcheck is not installed");
+        QStringList amArgs;
+        for (QString pair : conninfo.split(u' '))
+            amArgs << u"--"_s
+                    + pair.replace(u"dbname="_s, u"database="_s)
+                          .replace(u"user="_s, u"username="_s);
+        amArgs << u"--install-missing"_s;
+        QProcess check;
+        check.start(amcheck, amArgs);
+        QVERIFY(check.waitForFinished(60'000));
+        QVERIFY2(
+            check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
+    }
+}
+
+QTEST_GUILESS_MAIN(CrashTest)
 #include "tst_crash.moc"

@@ -1,6 +1,155 @@
+// Photo upload, the four slots, deletion, and serving the files.
+#include "pgcluster.h"
+#include "serverfixture.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
-class T : public QObject {
+
+using namespace Qt::StringLiterals;
+
+class PhotosTest : public QObject {
     Q_OBJECT
+private Q_SLOTS:
+    void uploadAndDelete_data() { ServerFixture::addEngineRows(); }
+    void uploadAndDelete();
+    void refusedUploads_data();
+    void refusedUploads();
+    void fourSlotsAtMost();
+    void photoPathsAreChecked();
 };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+QByteArray picture(const char *format)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 80);
+    return bytes;
+}
+
+/// Base64 with a line feed every 76 characters, as the client sends it.
+QString clientBase64(const QByteArray &bytes)
+{
+    const QByteArray base64 = bytes.toBase64();
+    QString lines;
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        lines += QString::fromLatin1(base64.mid(i, 76)) + u'\n';
+    return lines;
+}
+
+Fields upload(const QString &number, const QString &image)
+{
+    const QString padded = u"000"_s + number;
+    return { { u"image"_s, image }, { u"chiffre1"_s, padded.right(2) },
+        { u"chiffre2"_s, padded.right(4).left(2) }, { u"indice"_s, number } };
+}
+
+} // namespace
+
+void PhotosTest::uploadAndDelete()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString number = server.memberNumber(u"Anna"_s);
+    const QByteArray jpeg = picture("JPEG");
+    const HttpReply sent = server.post(u"envoi"_s, upload(number, clientBase64(jpeg)), anna);
+    QCOMPARE_EQ(sent.status, 200);
+    QCOMPARE_EQ(sent.body, QByteArray("ok"));
+    QVERIFY(sent.contentType.startsWith("text/plain"));
+    QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object(),
+        QJsonObject(
+            { { u"photoa"_s, 1 }, { u"photob"_s, 0 }, { u"photoc"_s, 0 }, { u"photod"_s, 0 } }));
+    const QJsonObject record
+        = server
+              .post(u"loginpseudo"_s, { { u"pseudo"_s, u"Anna"_s }, { u"passe"_s, u"secret1"_s } })
+              .object();
+    QCOMPARE_EQ(record.value(u"photomembrea"_s).toString(), u"3"_s);
+
+    const QString address
+        = server.post(u"voirprofil/recupprofil"_s, { { u"pseudo"_s, u"Anna"_s } }, bob)
+              .object()
+              .value(u"photoa"_s)
+              .toString();
+    QVERIFY2(address.contains(u"/photos/00/0%1/"_s.arg(number)), qPrintable(address));
+    QCOMPARE_EQ(record.value(u"photo"_s).toString(), address);
+    const HttpReply file = server.get(address);
+    QCOMPARE_EQ(file.status, 200);
+    QCOMPARE_EQ(file.body, jpeg);
+    QCOMPARE_EQ(
+        server.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"photo"_s), QStringList { address });
+
+    // Bob's deletion of "his" slot a touches nothing of Anna's.
+    server.post(u"supprimerphotoa"_s, {}, bob);
+    QCOMPARE_EQ(server.get(address).status, 200);
+    server.post(u"supprimerphotoa"_s, {}, anna);
+    QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object().value(u"photoa"_s).toInt(), 0);
+    QCOMPARE_EQ(server.get(address).status, 404);
+}
+
+void PhotosTest::refusedUploads_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("status");
+    QTest::newRow("png") << u"image"_s << clientBase64(picture("PNG")) << 400;
+    QTest::newRow("jpeg header only")
+        << u"image"_s << QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0garbage").toBase64())
+        << 400;
+    QTest::newRow("not base64") << u"image"_s << u"*** not base64 ***"_s << 400;
+    QTest::newRow("empty") << u"image"_s << QString() << 400;
+    QTest::newRow("other path part") << u"chiffre1"_s << u"99"_s << 403;
+    QTest::newRow("other member") << u"indice"_s << u"2"_s << 403;
+    QTest::newRow("traversal") << u"chiffre2"_s << u"../"_s << 403;
+    QTest::newRow("too large") << u"image"_s << QString(5 * 1024 * 1024, u'A') << 413;
+}
+
+void PhotosTest::refusedUploads()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, status);
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    server.signUp(u"Bob"_s);
+    Fields fields = upload(server.memberNumber(u"Anna"_s), clientBase64(picture("JPEG")));
+    for (auto &f : fields) {
+        if (f.first == field)
+            f.second = value;
+    }
+    QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).status, status);
+    QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object().value(u"photoa"_s).toInt(), 0);
+}
+
+void PhotosTest::fourSlotsAtMost()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const Fields fields = upload(server.memberNumber(u"Anna"_s), clientBase64(picture("JPEG")));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).body, QByteArray("ok"));
+    QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).status, 409);
+    server.post(u"supprimerphotoc"_s, {}, anna);
+    QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).body, QByteArray("ok"));
+    const QJsonObject mine = server.post(u"monprofil/recupprofil"_s, {}, anna).object();
+    for (const QString &slot : { u"photoa"_s, u"photob"_s, u"photoc"_s, u"photod"_s })
+        QCOMPARE_EQ(server.get(mine.value(slot).toString()).status, 200);
+}
+
+void PhotosTest::photoPathsAreChecked()
+{
+    ServerFixture server;
+    const QString base = u"http://127.0.0.1:%1/photos/"_s.arg(server.port());
+    QCOMPARE_EQ(server.get(base + u"defaut.jpg"_s).status, 200);
+    for (const QString &path : { u"../velunor.sqlite"_s, u"00/01/..%2F..%2F..%2Fvelunor.sqlite"_s,
+             u"00/01/1.png"_s, u"0/01/1.jpg"_s, u"00/01/999.jpg"_s })
+        QCOMPARE_EQ(server.get(base + path).status, 404);
+}
+
+QTEST_GUILESS_MAIN(PhotosTest)
 #include "tst_photos.moc"
