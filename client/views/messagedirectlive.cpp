@@ -8,18 +8,18 @@ using namespace Qt::StringLiterals;
 void messagedirectlive::created()
 {
     startHeartbeat();
-    send(u"messages"_s, {}, [this](const QByteArray &body) { resultatmessages(body); });
+    send(
+        u"messages"_s, {}, [this](const QByteArray &body) { resultatmessages(body); },
+        // Nothing is said; the list only stops waiting and stays empty.
+        [this] { m_listeconnectes.setRows({}); });
 }
 
 void messagedirectlive::resultatmessages(const QByteArray &body)
 {
-    // Rows are the root's children: each row's text is also an element named "message".
     const XmlResult result = XmlResult::parse(body);
-    const XmlResult::Element *root = result.find(u"messages"_s);
     QList<Record> rows;
-    if (root)
-        for (const XmlResult::Element &row : root->children)
-            rows << XmlResult::toRecord(row);
+    for (const XmlResult::Element *row : result.findAll(u"messagedirect"_s))
+        rows << XmlResult::toRecord(*row);
     m_listeconnectes.setRows(rows);
 }
 

@@ -5,10 +5,18 @@ using namespace Qt::StringLiterals;
 void plusdetroisdemandesduo::created()
 {
     startHeartbeat();
-    send(u"troisdemandes"_s, {}, [this](const QByteArray &body) {
-        m_reponse = XmlResult::parse(body);
-        Q_EMIT reponseChanged();
-    });
+    send(
+        u"troisdemandes"_s, {},
+        [this](const QByteArray &body) {
+            m_reponse = XmlResult::parse(body);
+            m_answered = true;
+            Q_EMIT reponseChanged();
+        },
+        // Nothing is said; the view only stops waiting, and the abandon buttons stay inert.
+        [this] {
+            m_answered = true;
+            Q_EMIT reponseChanged();
+        });
 }
 
 Record plusdetroisdemandesduo::pending(int n) const

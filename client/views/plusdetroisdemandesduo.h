@@ -19,7 +19,8 @@ public:
     using Screen::Screen;
 
     QString pseudo() const { return m_data.value(QStringLiteral("pseudo")).toString(); }
-    bool isLoaded() const { return m_reponse.isValid(); }
+    /// An answer or a failure has come: the view stops waiting.
+    bool isLoaded() const { return m_answered; }
     QString photo1() const { return pending(1).value(QStringLiteral("photo")).toString(); }
     QString photo2() const { return pending(2).value(QStringLiteral("photo")).toString(); }
     QString photo3() const { return pending(3).value(QStringLiteral("photo")).toString(); }
@@ -43,6 +44,7 @@ private:
     void quitter();
 
     XmlResult m_reponse;
+    bool m_answered = false;
     QString m_destinataire;
     QString m_indicedestinataire;
 };

@@ -117,7 +117,7 @@ private Q_SLOTS:
     // No request can be named yet (or the answer lacks it): the tap does nothing, says nothing.
     void abandonWithoutItsRequest_data()
     {
-        QTest::addColumn<QByteArray>("answer"); // null: not answered yet
+        QTest::addColumn<QByteArray>("answer"); // null: not answered yet; "fail": it failed
         QTest::addColumn<int>("button");
         QTest::newRow("before the answer, 1") << QByteArray() << 1;
         QTest::newRow("before the answer, 2") << QByteArray() << 2;
@@ -127,6 +127,7 @@ private Q_SLOTS:
                "</reponse1></troisdemandes>"_ba
             << 3;
         QTest::newRow("malformed answer") << "<troisdemandes><reponse1>"_ba << 1;
+        QTest::newRow("failed answer") << "fail"_ba << 2;
     }
     void abandonWithoutItsRequest()
     {
@@ -135,8 +136,11 @@ private Q_SLOTS:
         TestEnv env;
         std::unique_ptr<plusdetroisdemandesduo> screen(
             env.open<plusdetroisdemandesduo>(u"plusdetroisdemandesduo"_s, lea));
-        if (!answer.isNull())
+        if (answer == "fail")
+            QVERIFY(env.net->fail(u"troisdemandes"_s));
+        else if (!answer.isNull())
             QVERIFY(env.net->reply(u"troisdemandes"_s, answer));
+        QCOMPARE(screen->isLoaded(), !answer.isNull());
         env.net->clear();
         press(*screen, button);
         QVERIFY(env.net->names().isEmpty());

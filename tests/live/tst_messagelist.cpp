@@ -142,10 +142,10 @@ private Q_SLOTS:
         QCOMPARE(env.net->names(), QStringList { u"messages"_s });
         QVERIFY(!screen->listeconnectes()->isLoaded());
         QVERIFY(env.net->reply(u"messages"_s,
-            "<messages><message><auteur>Paul</auteur><message>Paul vous a demande en duo"
-            "</message><photo>http://x/p.jpg</photo><indice>0</indice></message>"
-            "<message><auteur>Zoe</auteur><message>Bonjour&lt;br&gt;toi</message>"
-            "<photo>http://x/z.jpg</photo><indice>10</indice></message></messages>"));
+            "<messages><messagedirect><auteur>Paul</auteur><message>Paul vous a demande en duo"
+            "</message><photo>http://x/p.jpg</photo><indice>0</indice></messagedirect>"
+            "<messagedirect><auteur>Zoe</auteur><message>Bonjour&lt;br&gt;toi</message>"
+            "<photo>http://x/z.jpg</photo><indice>10</indice></messagedirect></messages>"));
         const QList<Record> rows = screen->listeconnectes()->rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value(u"message"_s).toString(), u"Paul vous a demande en duo"_s);
@@ -164,7 +164,9 @@ private Q_SLOTS:
 
         std::unique_ptr<messagedirectlive> again(
             env.open<messagedirectlive>(u"messagedirectlive"_s));
+        QVERIFY(!again->listeconnectes()->isLoaded());
         QVERIFY(env.net->fail(u"messages"_s));
+        QVERIFY(again->listeconnectes()->isLoaded()); // the view stops waiting
         QCOMPARE(again->listeconnectes()->count(), 0);
         QVERIFY(AlertHost::instance().alerts().isEmpty());
     }
