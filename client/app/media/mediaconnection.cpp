@@ -54,12 +54,13 @@ OutgoingStream *MediaConnection::publish(const QString &name, MediaSource *sourc
     return stream;
 }
 
-OutgoingStream *MediaConnection::publishCamera(const QString &name)
+OutgoingStream *MediaConnection::publishCamera(const QString &name, QVideoSink *preview)
 {
     const auto camera = DeviceSource::chooseCamera(QMediaDevices::videoInputs());
     if (!m_connected || !camera)
         return nullptr;
     auto *source = new DeviceSource(*camera);
+    source->setPreview(preview);
     OutgoingStream *stream = publish(name, source);
     source->setParent(stream);
     return stream;

@@ -31,9 +31,10 @@ public:
 
     /// Publishes `source` live under `name`; null unless connected and the source has video.
     OutgoingStream *publish(const QString &name, MediaSource *source);
-    /// Publishes the device's camera (see DeviceSource::chooseCamera) and default microphone;
-    /// null, publishing nothing, when the device has no camera.
-    OutgoingStream *publishCamera(const QString &name);
+    /// Publishes the device's camera (see DeviceSource::chooseCamera) and default microphone,
+    /// showing the camera in `preview` when given; null, publishing nothing, when the device
+    /// has no camera.
+    OutgoingStream *publishCamera(const QString &name, QVideoSink *preview = nullptr);
     /// Plays the live stream `name` into `sink` at `size`; null unless connected.
     IncomingStream *play(const QString &name, QVideoSink *sink, QSize size);
 

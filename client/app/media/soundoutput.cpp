@@ -11,12 +11,13 @@ SoundOutput::~SoundOutput()
 
 void SoundOutput::play(const QAudioBuffer &buffer)
 {
-    if (!m_sink || m_format != buffer.format()) {
+    // The output is looked for once per sound format, not for every buffer.
+    if (m_format != buffer.format()) {
         stop();
-        const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-        if (output.isNull() || !output.isFormatSupported(buffer.format()))
-            return;
         m_format = buffer.format();
+        const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+        if (output.isNull() || !output.isFormatSupported(m_format))
+            return;
         m_sink = std::make_unique<QAudioSink>(output, m_format);
         m_device = m_sink->start();
     }
