@@ -81,8 +81,9 @@ QString hashNow(const QString &password)
 {
     char out[crypto_pwhash_STRBYTES];
     const QByteArray bytes = password.toUtf8();
-    crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-        crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE))
+        qFatal("cannot hash a demo password");
     return QString::fromLatin1(out);
 }
 
