@@ -4,8 +4,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-Decoder::Decoder(AvInterrupt &interrupt)
-    : m_interrupt(interrupt)
+Decoder::Decoder(const std::atomic_bool &abort)
+    : m_abort(abort)
     , m_frame(av_frame_alloc())
     , m_packet(av_packet_alloc())
 {
@@ -21,7 +21,7 @@ Decoder::~Decoder()
 bool Decoder::open(const QByteArray &url)
 {
     m_format = avformat_alloc_context();
-    m_format->interrupt_callback = m_interrupt.callback();
+    m_format->interrupt_callback = interruptOn(m_abort);
     AVDictionary *options = nullptr;
     // The default buffering holds pictures back for seconds; a live picture wants none.
     av_dict_set(&options, "fflags", "nobuffer", 0);

@@ -12,7 +12,7 @@
 /// sound. Lives on the incoming stream's worker thread; every call blocks on the network.
 class Decoder {
 public:
-    explicit Decoder(AvInterrupt &interrupt);
+    explicit Decoder(const std::atomic_bool &abort);
     ~Decoder();
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
@@ -32,7 +32,7 @@ private:
     void picture(const AVFrame *frame);
     void sound(const AVFrame *frame);
 
-    AvInterrupt &m_interrupt;
+    const std::atomic_bool &m_abort;
     AVFormatContext *m_format = nullptr;
     int m_videoIndex = -1, m_audioIndex = -1;
     CodecContextPtr m_video, m_audio;

@@ -7,8 +7,8 @@ extern "C" {
 
 static constexpr AVRational millisecond { 1, 1000 };
 
-Encoder::Encoder(AvInterrupt &interrupt)
-    : m_interrupt(interrupt)
+Encoder::Encoder(const std::atomic_bool &abort)
+    : m_abort(abort)
     , m_picture(av_frame_alloc())
     , m_sound(av_frame_alloc())
     , m_packet(av_packet_alloc())
@@ -25,7 +25,7 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
 {
     if (avformat_alloc_output_context2(&m_format, nullptr, "flv", url.constData()) < 0)
         return false;
-    m_format->interrupt_callback = m_interrupt.callback();
+    m_format->interrupt_callback = interruptOn(m_abort);
     if (!addVideo(size, frameRate) || (audio.isValid() && !addAudio(audio)))
         return false;
     int rc = avio_open2(

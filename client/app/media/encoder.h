@@ -11,7 +11,7 @@ struct AVAudioFifo;
 /// Lives on the outgoing stream's worker thread; every call blocks on the network.
 class Encoder {
 public:
-    explicit Encoder(AvInterrupt &interrupt);
+    explicit Encoder(const std::atomic_bool &abort);
     ~Encoder();
     Encoder(const Encoder &) = delete;
     Encoder &operator=(const Encoder &) = delete;
@@ -28,7 +28,7 @@ private:
     bool drainAudio();
     void close();
 
-    AvInterrupt &m_interrupt;
+    const std::atomic_bool &m_abort;
     AVFormatContext *m_format = nullptr;
     bool m_headerWritten = false;
     CodecContextPtr m_video, m_audio;

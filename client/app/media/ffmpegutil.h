@@ -34,16 +34,12 @@ using FramePtr = std::unique_ptr<AVFrame, AvDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, AvDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, AvDeleter>;
 
-/// Lets a blocked FFmpeg connect, read or write give up once its stream is being closed.
-class AvInterrupt {
-public:
-    void request() { m_requested = true; }
-    AVIOInterruptCB callback() { return { &AvInterrupt::check, this }; }
-
-private:
-    static int check(void *self) { return static_cast<AvInterrupt *>(self)->m_requested ? 1 : 0; }
-    std::atomic_bool m_requested = false;
-};
+/// Lets a blocked FFmpeg connect, read or write give up once `abort` is set.
+inline AVIOInterruptCB interruptOn(const std::atomic_bool &abort)
+{
+    return { [](void *flag) { return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic_bool *>(&abort) };
+}
 
 /// Opens an encoder or decoder; logs and returns null when FFmpeg refuses it.
 CodecContextPtr openCodec(const AVCodec *codec, AVDictionary **options,

@@ -29,7 +29,7 @@ IncomingStream::~IncomingStream()
 
 void IncomingStream::run()
 {
-    Decoder decoder(m_interrupt);
+    Decoder decoder(m_abort);
     decoder.size = m_size;
     decoder.onPicture = [this](const QVideoFrame &frame) {
         if (m_pendingFrames.fetch_add(1) >= maxPendingFrames) {
@@ -71,7 +71,7 @@ void IncomingStream::close()
         return;
     m_closed = true;
     // Reading may wait on a stream that sends nothing: cut it short at once.
-    m_interrupt.request();
+    m_abort = true;
     m_thread->wait();
     m_sound->stop();
     Q_EMIT closed();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ffmpegutil.h"
-
 #include <QAudioBuffer>
 #include <QObject>
 #include <QPointer>
@@ -44,7 +42,7 @@ private:
     QByteArray m_url;
     QPointer<QVideoSink> m_sink;
     QSize m_size;
-    AvInterrupt m_interrupt;
+    std::atomic_bool m_abort = false; // cuts a blocked network call short
     std::atomic_int m_pendingFrames = 0;
     bool m_closed = false;
     bool m_started = false;

@@ -67,7 +67,7 @@ bool OutgoingStream::next(Item &item)
 
 void OutgoingStream::run()
 {
-    Encoder encoder(m_interrupt);
+    Encoder encoder(m_abort);
     bool open = false;
     Item item;
     while (next(item)) {
@@ -111,7 +111,7 @@ void OutgoingStream::close()
     }
     // A send stuck on a dead peer is cut short rather than waited for.
     if (!m_thread->wait(closeGraceMs)) {
-        m_interrupt.request();
+        m_abort = true;
         m_thread->wait();
     }
     Q_EMIT closed();

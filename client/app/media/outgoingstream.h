@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ffmpegutil.h"
-
 #include <QAudioBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -10,6 +8,7 @@
 #include <QPointer>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -51,7 +50,7 @@ private:
     int m_frameRate = 0;
     QAudioFormat m_audioFormat;
     QElapsedTimer m_clock;
-    AvInterrupt m_interrupt;
+    std::atomic_bool m_abort = false; // cuts a blocked network call short
     QMutex m_mutex;
     QWaitCondition m_wake;
     std::deque<Item> m_queue;
