@@ -13,6 +13,7 @@ struct ServerConfig {
     QString updateUrl;
     QString publicUrl; // empty: http://<listen>:<port>/
     QString pwhash = QStringLiteral("interactive");
+    int threads = 4; // serving threads, each with its own connections and database link
     bool logRequests = true;
     bool demo = false;
 };

@@ -24,10 +24,11 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     const QCommandLineOption publicUrl(u"public-url"_s, u"Base of photo addresses."_s, u"url"_s);
     const QCommandLineOption pwhash(u"pwhash"_s,
         u"Password hash cost: interactive, or min for tests only."_s, u"level"_s, u"interactive"_s);
+    const QCommandLineOption threads(u"threads"_s, u"Serving threads."_s, u"n"_s, u"4"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
     parser.addOptions(
-        { listen, port, data, db, pg, latest, update, publicUrl, pwhash, quiet, demo });
+        { listen, port, data, db, pg, latest, update, publicUrl, pwhash, threads, quiet, demo });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -49,6 +50,7 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.publicUrl = parser.value(publicUrl);
     config.pwhash = parser.value(pwhash);
     config.logRequests = !parser.isSet(quiet);
+    config.threads = parser.value(threads).toInt();
     config.demo = parser.isSet(demo);
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
@@ -58,6 +60,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--db is sqlite or postgres"_s;
     else if (config.dataDir.isEmpty())
         *error = u"--data is required"_s;
+    else if (config.threads < 1 || config.threads > 64)
+        *error = u"--threads wants a number from 1 to 64"_s;
     else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)
         *error = u"--pwhash is interactive or min"_s;
     else

@@ -9,14 +9,17 @@
 #include "domain/members.h"
 #include "domain/rooms.h"
 #include "httpfront.h"
+#include "listener.h"
 #include "photos/photostore.h"
 #include "presence/presence.h"
 #include "reply.h"
 #include "services.h"
 #include "storage/database.h"
+#include "worker.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using Status = QHttpServerResponse::StatusCode;
@@ -34,53 +37,97 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
         add(m_operations);
 }
 
-VelunorServer::~VelunorServer() = default;
+VelunorServer::~VelunorServer()
+{
+    // Each worker goes on its own thread, then the threads stop.
+    for (size_t i = 1; i < m_workers.size(); ++i) {
+        QMetaObject::invokeMethod(
+            m_workers[i].get(), [this, i] { m_workers[i].reset(); }, Qt::BlockingQueuedConnection);
+        m_threads[i - 1]->quit();
+        m_threads[i - 1]->wait();
+        delete m_threads[i - 1];
+    }
+    if (!m_workers.empty())
+        m_workers[0].reset();
+}
+
+Services &VelunorServer::services()
+{
+    return m_workers.front()->services();
+}
 
 quint16 VelunorServer::start(QString *error)
 {
-    m_db = Database::open(m_config, error);
-    if (!m_db)
-        return 0;
-    try {
-        Localities::seed(*m_db);
-    } catch (const StorageError &e) {
-        *error = QString::fromUtf8(e.what());
-        return 0;
-    }
-    for (const Operation &op : m_operations)
-        m_byPath.insert(op.path, &op);
-    m_http = std::make_unique<HttpFront>(
-        [this](const QHttpServerRequest &req, const Respond &respond) { handle(req, respond); });
-    const quint16 port = m_http->listen(QHostAddress(m_config.listenAddress), m_config.port);
-    if (port == 0) {
-        *error = u"cannot listen on %1:%2"_s.arg(m_config.listenAddress).arg(m_config.port);
-        return 0;
+    quint16 port = 0;
+    const int threads = std::max(1, m_config.threads);
+    QList<int> sockets;
+    for (int i = 0; i < threads; ++i) {
+        const int fd = Listener::open(
+            QHostAddress(m_config.listenAddress), i == 0 ? m_config.port : port, &port, error);
+        if (fd < 0) {
+            *error = u"cannot listen on %1:%2: %3"_s.arg(m_config.listenAddress)
+                         .arg(m_config.port)
+                         .arg(*error);
+            return 0;
+        }
+        sockets << fd;
     }
     m_config.port = port;
     if (m_config.publicUrl.isEmpty())
         m_config.publicUrl = u"http://%1:%2/"_s.arg(m_config.listenAddress).arg(port);
     if (!m_config.publicUrl.endsWith(u'/'))
         m_config.publicUrl += u'/';
+    for (const Operation &op : m_operations)
+        m_byPath.insert(op.path, &op);
     m_presence = std::make_unique<Presence>(m_clock);
-    m_tokens = std::make_unique<Tokens>(*m_db, m_clock);
+    m_tokens = std::make_unique<Tokens>(m_clock);
     m_passwords = std::make_unique<Passwords>(m_config.pwhash);
     m_logins = std::make_unique<LoginLimiter>(m_clock);
     m_photos = std::make_unique<PhotoStore>(m_config.dataDir);
-    m_members = std::make_unique<Members>(*m_db, m_config.publicUrl);
-    m_duos = std::make_unique<Duos>(*m_db, *m_presence, m_clock);
-    m_services.reset(new Services { m_config, m_clock, *m_db, *m_presence, *m_tokens, *m_passwords,
-        *m_logins, *m_photos, *m_members, *m_duos, this });
+    m_duoStarts = std::make_unique<DuoStarts>();
+    const Worker::Shared shared { m_config, m_clock, *m_presence, *m_tokens, *m_passwords,
+        *m_logins, *m_photos, *m_duoStarts };
+    auto handler = [this](Worker &worker, const QHttpServerRequest &req, const Respond &respond) {
+        handle(worker, req, respond);
+    };
+    for (int i = 0; i < threads; ++i) {
+        auto worker = std::make_unique<Worker>();
+        bool ok = false;
+        if (i == 0) {
+            ok = worker->setUp(shared, sockets[i], handler, error);
+            if (ok) {
+                try {
+                    Localities::seed(worker->services().db);
+                } catch (const StorageError &e) {
+                    *error = QString::fromUtf8(e.what());
+                    ok = false;
+                }
+            }
+        } else {
+            auto *thread = new QThread;
+            thread->setObjectName(u"serving-%1"_s.arg(i));
+            m_threads.push_back(thread);
+            thread->start();
+            worker->moveToThread(thread);
+            QMetaObject::invokeMethod(
+                worker.get(), [&] { ok = worker->setUp(shared, sockets[i], handler, error); },
+                Qt::BlockingQueuedConnection);
+        }
+        m_workers.push_back(std::move(worker));
+        if (!ok)
+            return 0;
+    }
     connect(&m_sweep, &QTimer::timeout, this, &VelunorServer::sweepPresence);
     m_sweep.start(2000);
     return port;
 }
 
-void VelunorServer::handle(const QHttpServerRequest &req, const Respond &respond)
+void VelunorServer::handle(Worker &worker, const QHttpServerRequest &req, const Respond &respond)
 {
     const QString path = req.url().path();
     if (path.startsWith("/api/"_L1)) {
         if (const Operation *op = m_byPath.value(path.mid(5)))
-            return run(*op, req, respond);
+            return run(worker.services(), *op, req, respond);
     } else if (path.startsWith("/photos/"_L1) && req.method() == QHttpServerRequest::Method::Get) {
         return servePhoto(path.mid(8), respond);
     }
@@ -110,7 +157,7 @@ QString bearerToken(const QHttpServerRequest &req)
 
 } // namespace
 
-std::optional<QHttpServerResponse> VelunorServer::admit(const Operation &op,
+std::optional<QHttpServerResponse> VelunorServer::admit(Services &s, const Operation &op,
     const QHttpServerRequest &req, std::optional<Params> &params, qint64 &member, QString &token)
 {
     if (req.method() != QHttpServerRequest::Method::Post)
@@ -123,7 +170,7 @@ std::optional<QHttpServerResponse> VelunorServer::admit(const Operation &op,
     member = 0;
     token = bearerToken(req);
     if (op.needsToken) {
-        const auto resolved = m_tokens->resolve(token);
+        const auto resolved = m_tokens->resolve(s.db, token);
         if (!resolved)
             return Reply::error(Status::Unauthorized, u"jeton absent ou inconnu"_s);
         member = *resolved;
@@ -132,7 +179,8 @@ std::optional<QHttpServerResponse> VelunorServer::admit(const Operation &op,
     return std::nullopt;
 }
 
-void VelunorServer::run(const Operation &op, const QHttpServerRequest &req, const Respond &respond)
+void VelunorServer::run(
+    Services &s, const Operation &op, const QHttpServerRequest &req, const Respond &respond)
 {
     QElapsedTimer timer;
     timer.start();
@@ -144,9 +192,9 @@ void VelunorServer::run(const Operation &op, const QHttpServerRequest &req, cons
         respond(std::move(response));
     };
     try {
-        if (auto refusal = admit(op, req, params, member, token))
+        if (auto refusal = admit(s, op, req, params, member, token))
             return finish(std::move(*refusal));
-        Call call { *params, member, req.remoteAddress().toString(), token, *m_services };
+        Call call { *params, member, req.remoteAddress().toString(), token, s };
         if (op.asyncHandler)
             return op.asyncHandler(call, respond);
         finish(op.handler(call));
@@ -167,7 +215,7 @@ void VelunorServer::sweepPresence()
 {
     try {
         for (qint64 member : m_presence->sweep())
-            Rooms::leave(*m_db, member);
+            Rooms::leave(services().db, member);
     } catch (const StorageError &) {
         // The next sweep tries again.
     }

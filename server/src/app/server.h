@@ -8,22 +8,23 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class Clock;
-class HttpFront;
-class Respond;
-class QHttpServerRequest;
-class Database;
-class Duos;
 class LoginLimiter;
-class Members;
 class Passwords;
 class PhotoStore;
 class Presence;
+class QHttpServerRequest;
+class QThread;
+class Respond;
 class Tokens;
+class Worker;
+struct DuoStarts;
 struct Services;
 
-/// The reference service: HTTP routes for every operation, over one storage engine.
+/// The reference service: every operation over HTTP, on several serving threads that share
+/// one port, one storage and the in-memory presence.
 class VelunorServer : public QObject {
     Q_OBJECT
 public:
@@ -32,15 +33,18 @@ public:
 
     /// Opens the storage and listens; returns the port, or 0 with `error` set.
     quint16 start(QString *error);
-    Services &services() { return *m_services; }
+    /// The services of the main thread's worker.
+    Services &services();
 
 private:
-    void handle(const QHttpServerRequest &req, const Respond &respond);
+    void handle(Worker &worker, const QHttpServerRequest &req, const Respond &respond);
     void servePhoto(const QString &path, const Respond &respond);
     /// Checks method, size, form and token; an answer when the request goes no further.
-    std::optional<QHttpServerResponse> admit(const Operation &op, const QHttpServerRequest &req,
-        std::optional<Params> &params, qint64 &member, QString &token);
-    void run(const Operation &op, const QHttpServerRequest &req, const Respond &respond);
+    std::optional<QHttpServerResponse> admit(Services &s, const Operation &op,
+        const QHttpServerRequest &req, std::optional<Params> &params, qint64 &member,
+        QString &token);
+    void run(
+        Services &s, const Operation &op, const QHttpServerRequest &req, const Respond &respond);
     void logRequest(const QString &path, qint64 member, QHttpServerResponse::StatusCode status,
         qint64 micros) const;
     void sweepPresence();
@@ -48,16 +52,14 @@ private:
     ServerConfig m_config;
     const Clock &m_clock;
     Operations m_operations;
-    std::unique_ptr<Database> m_db;
+    QHash<QString, const Operation *> m_byPath;
     std::unique_ptr<Presence> m_presence;
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Passwords> m_passwords;
     std::unique_ptr<LoginLimiter> m_logins;
     std::unique_ptr<PhotoStore> m_photos;
-    std::unique_ptr<Members> m_members;
-    std::unique_ptr<Duos> m_duos;
-    std::unique_ptr<Services> m_services;
-    QHash<QString, const Operation *> m_byPath;
-    std::unique_ptr<HttpFront> m_http;
+    std::unique_ptr<DuoStarts> m_duoStarts;
+    std::vector<std::unique_ptr<Worker>> m_workers; // the first runs on the main thread
+    std::vector<QThread *> m_threads;
     QTimer m_sweep;
 };

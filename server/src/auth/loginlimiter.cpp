@@ -18,12 +18,14 @@ int LoginLimiter::recent(QHash<QString, QList<qint64>> &table, const QString &ke
 
 bool LoginLimiter::allowed(const QString &pseudoKey, const QString &address)
 {
+    QMutexLocker lock(&m_mutex);
     return recent(m_byPseudo, pseudoKey) < MaxPerPseudo
         && recent(m_byAddress, address) < MaxPerAddress;
 }
 
 void LoginLimiter::failed(const QString &pseudoKey, const QString &address)
 {
+    QMutexLocker lock(&m_mutex);
     m_byPseudo[pseudoKey].append(m_clock.steadyMs());
     m_byAddress[address].append(m_clock.steadyMs());
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 class Clock;
@@ -25,6 +26,7 @@ private:
     int recent(QHash<QString, QList<qint64>> &table, const QString &key);
 
     const Clock &m_clock;
+    QMutex m_mutex;
     QHash<QString, QList<qint64>> m_byPseudo;
     QHash<QString, QList<qint64>> m_byAddress;
 };

@@ -13,26 +13,27 @@ QByteArray Tokens::digest(const QString &token)
     return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex();
 }
 
-QString Tokens::issue(qint64 member)
+QString Tokens::issue(Database &db, qint64 member)
 {
     QByteArray raw(32, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
     const QString token = QString::fromLatin1(raw.toHex());
     const qint64 expires = m_clock.epochSeconds() + LifetimeSeconds;
-    m_db.run(Sql::insertSession, { QString::fromLatin1(digest(token)), member, expires });
-    m_db.run(Sql::deleteExpiredSessions, { m_clock.epochSeconds() });
+    db.run(Sql::insertSession, { QString::fromLatin1(digest(token)), member, expires });
+    db.run(Sql::deleteExpiredSessions, { m_clock.epochSeconds() });
     return token;
 }
 
-std::optional<qint64> Tokens::resolve(const QString &token)
+std::optional<qint64> Tokens::resolve(Database &db, const QString &token)
 {
     if (token.size() != 64)
         return std::nullopt;
     const QByteArray key = digest(token);
     const qint64 now = m_clock.epochSeconds();
+    QMutexLocker lock(&m_mutex);
     auto it = m_cache.find(key);
     if (it == m_cache.end() || m_clock.steadyMs() - it->cachedAt > CacheMs) {
-        QSqlQuery &row = m_db.run(Sql::selectSession, { QString::fromLatin1(key) });
+        QSqlQuery &row = db.run(Sql::selectSession, { QString::fromLatin1(key) });
         if (!row.next()) {
             m_cache.remove(key);
             return std::nullopt;
@@ -50,9 +51,10 @@ std::optional<qint64> Tokens::resolve(const QString &token)
     return it->member;
 }
 
-void Tokens::revoke(const QString &token)
+void Tokens::revoke(Database &db, const QString &token)
 {
     const QByteArray key = digest(token);
+    QMutexLocker lock(&m_mutex);
     m_cache.remove(key);
-    m_db.run(Sql::deleteSession, { QString::fromLatin1(key) });
+    db.run(Sql::deleteSession, { QString::fromLatin1(key) });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -9,21 +10,21 @@ class Clock;
 class Database;
 
 /// Session tokens: 256 random bits shown once to the client, kept only as a SHA-256 digest.
-/// Lookups are cached for a short while so that heartbeats do not read the database.
+/// Lookups are cached for a short while so that heartbeats do not read the database; the cache
+/// is shared by the serving threads, each of which passes its own database connection.
 class Tokens {
 public:
     static constexpr qint64 LifetimeSeconds = 24 * 3600;
     static constexpr qint64 CacheMs = 30'000;
 
-    Tokens(Database &db, const Clock &clock)
-        : m_db(db)
-        , m_clock(clock)
+    explicit Tokens(const Clock &clock)
+        : m_clock(clock)
     {
     }
 
-    QString issue(qint64 member);
-    std::optional<qint64> resolve(const QString &token);
-    void revoke(const QString &token);
+    QString issue(Database &db, qint64 member);
+    std::optional<qint64> resolve(Database &db, const QString &token);
+    void revoke(Database &db, const QString &token);
 
 private:
     struct Cached {
@@ -33,7 +34,7 @@ private:
     };
     static QByteArray digest(const QString &token);
 
-    Database &m_db;
     const Clock &m_clock;
+    QMutex m_mutex;
     QHash<QByteArray, Cached> m_cache;
 };

@@ -35,13 +35,15 @@ std::optional<Duo> Duos::activeWith(qint64 member, qint64 partner)
 void Duos::start(qint64 duo)
 {
     m_db.run(Sql::startDuo, { m_clock.epochSeconds(), duo });
-    m_startedAt.insert(duo, m_clock.steadyMs());
+    QMutexLocker lock(&m_starts.mutex);
+    m_starts.at.insert(duo, m_clock.steadyMs());
 }
 
 void Duos::end(qint64 duo)
 {
     m_db.run(Sql::endDuo, { duo });
-    m_startedAt.remove(duo);
+    QMutexLocker lock(&m_starts.mutex);
+    m_starts.at.remove(duo);
 }
 
 void Duos::endAllOf(qint64 member)
@@ -74,9 +76,13 @@ bool Duos::memberStillThere(qint64 member, qint64 startedAt) const
 bool Duos::alive(const Duo &duo)
 {
     // A duo started before this process ran is timed from the first time it is seen.
-    auto it = m_startedAt.constFind(duo.id);
-    if (it == m_startedAt.cend())
-        it = m_startedAt.insert(duo.id, m_clock.steadyMs());
-    const qint64 startedAt = *it;
+    qint64 startedAt;
+    {
+        QMutexLocker lock(&m_starts.mutex);
+        auto it = m_starts.at.constFind(duo.id);
+        if (it == m_starts.at.cend())
+            it = m_starts.at.insert(duo.id, m_clock.steadyMs());
+        startedAt = *it;
+    }
     return memberStillThere(duo.requester, startedAt) && memberStillThere(duo.recipient, startedAt);
 }

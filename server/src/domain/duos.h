@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
 
 #include <optional>
 
 class Clock;
 class Database;
 class Presence;
+
+/// When each duo started, in steady time, shared by the serving threads.
+struct DuoStarts {
+    QMutex mutex;
+    QHash<qint64, qint64> at;
+};
 
 /// A duo in progress.
 struct Duo {
@@ -22,10 +29,11 @@ struct Duo {
 /// duo timeout. That is checked whenever a duo is looked up, so no sweep is needed for it.
 class Duos {
 public:
-    Duos(Database &db, Presence &presence, const Clock &clock)
+    Duos(Database &db, Presence &presence, const Clock &clock, DuoStarts &starts)
         : m_db(db)
         , m_presence(presence)
         , m_clock(clock)
+        , m_starts(starts)
     {
     }
 
@@ -44,5 +52,5 @@ private:
     Database &m_db;
     Presence &m_presence;
     const Clock &m_clock;
-    QHash<qint64, qint64> m_startedAt; // duo -> steady ms at its start, in this process
+    DuoStarts &m_starts;
 };

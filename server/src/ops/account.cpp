@@ -33,7 +33,7 @@ template <typename Work> QHttpServerResponse guarded(Work work)
 QHttpServerResponse signedIn(Services &s, qint64 member)
 {
     QJsonObject record = s.members.record(member);
-    record.insert(u"token"_s, s.tokens.issue(member));
+    record.insert(u"token"_s, s.tokens.issue(s.db, member));
     s.presence.touch(member);
     return Reply::json(record);
 }

@@ -30,7 +30,7 @@ QHttpServerResponse coupure(Call &call)
     s.presence.forget(call.member);
     Rooms::leave(s.db, call.member);
     s.duos.endAllOf(call.member);
-    s.tokens.revoke(call.token);
+    s.tokens.revoke(s.db, call.token);
     return Reply::ok();
 }
 

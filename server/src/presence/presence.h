@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 
 class Clock;
 
-/// Who is connected, kept in memory: a heartbeat costs no database write.
+/// Who is connected, kept in memory: a heartbeat costs no database write. Shared by the
+/// serving threads.
 class Presence {
 public:
     /// A member silent for this long has left.
@@ -26,7 +28,7 @@ public:
     /// Whether the member sent a duo heartbeat within DuoTimeoutMs.
     bool inDuoRecently(qint64 member) const;
     /// Steady time of the last duo heartbeat, or -1.
-    qint64 lastDuoBeat(qint64 member) const { return m_duoSeen.value(member, -1); }
+    qint64 lastDuoBeat(qint64 member) const;
     /// Connected members, the most recently active first.
     QList<qint64> presentMembers() const;
     /// Drops the members who have left; returns them.
@@ -34,6 +36,7 @@ public:
 
 private:
     const Clock &m_clock;
+    mutable QMutex m_mutex;
     QHash<qint64, qint64> m_seen;
     QHash<qint64, qint64> m_duoSeen;
 };
