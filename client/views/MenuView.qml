@@ -43,6 +43,7 @@ Page {
                 objectName: "bal"
                 text: screen.mess !== "" ? "Boîte aux lettres (" + screen.mess + ")" : "Boîte aux lettres"
                 Accessible.name: screen.mess !== "" ? "Boîte aux lettres, " + screen.mess + " message" + (screen.mess > 1 ? "s" : "") : "Boîte aux lettres"
+                highlighted: screen.mess !== "" && screen.mess !== "0"
                 onClicked: screen.bal()
                 BusyIndicator {
                     anchors.right: parent.right

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         server = std::make_unique<ServerProcess>(
-            QStringList { u"--pwhash"_s, u"min"_s, u"--quiet"_s });
+            QStringList { u"--demo"_s, u"--pwhash"_s, u"min"_s, u"--quiet"_s });
         QVERIFY2(server->isRunning(), qPrintable(server->error()));
         transport = std::make_shared<HttpTransport>(server->serviceUrl());
         Environment::instance().install(transport, std::make_shared<QtScheduler>(),
@@ -76,20 +76,20 @@ private Q_SLOTS:
 
     void registerSignOutSignInLobbyAndMenu()
     {
-        // Paul is connected, and has written to the newcomer once she exists.
-        OtherClient paul(server->serviceUrl());
-        const QJsonObject paulRecord = results::jsonObject(paul.call(u"insertioninscrits"_s,
-            { { u"pseudo"_s, u"Paul"_s }, { u"passe"_s, u"secret2"_s }, { u"genre"_s, u"1"_s },
+        // Besides the demo members, Julien is connected and writes to the newcomer.
+        OtherClient julien(server->serviceUrl());
+        const QJsonObject julienRecord = results::jsonObject(julien.call(u"insertioninscrits"_s,
+            { { u"pseudo"_s, u"Julien"_s }, { u"passe"_s, u"secret2"_s }, { u"genre"_s, u"1"_s },
                 { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1985"_s },
                 { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } }));
-        QVERIFY2(paulRecord.contains(u"token"_s), "Paul could not register");
-        paul.transport.setToken(paulRecord.value(u"token"_s).toString().toUtf8());
+        QVERIFY2(julienRecord.contains(u"token"_s), "Julien could not register");
+        julien.transport.setToken(julienRecord.value(u"token"_s).toString().toUtf8());
 
         // Registration through the real screen.
         ScreenStack::instance().open(u"inscription"_s);
         QTRY_VERIFY(current<inscription>());
         inscription *form = current<inscription>();
-        form->setProperty("pseudo", u"Lucie"_s);
+        form->setProperty("pseudo", u"Sophie"_s);
         form->setProperty("passe", u"secret1"_s);
         form->setProperty("annee", u"1991"_s);
         form->setProperty("codepostal", u"35000"_s);
@@ -99,12 +99,13 @@ private Q_SLOTS:
         form->valider();
         QTRY_VERIFY_WITH_TIMEOUT(current<login>(), 10000);
         QVERIFY(AlertHost::instance().alerts().isEmpty());
-        QCOMPARE(sessionpseudo::instance().pseudo(), u"Lucie"_s);
+        QCOMPARE(sessionpseudo::instance().pseudo(), u"Sophie"_s);
         QVERIFY(!sessionpseudo::instance().indice().isEmpty());
 
-        paul.call(u"deconnexion"_s);
-        QVERIFY(!paul.call(u"envoimessage"_s,
-                         { { u"pseudo"_s, u"Lucie"_s }, { u"area"_s, u"Bonjour"_s } })
+        julien.call(u"deconnexion"_s);
+        QVERIFY(!julien
+                     .call(u"envoimessage"_s,
+                         { { u"pseudo"_s, u"Sophie"_s }, { u"area"_s, u"Bonjour"_s } })
                      .isEmpty());
 
         // The exit sequence signs her out: coupure revokes the token.
@@ -117,7 +118,7 @@ private Q_SLOTS:
         // Sign in again; a wrong password first.
         QVERIFY(QMetaObject::invokeMethod(ScreenStack::instance().current(), "pagedelog"));
         QTRY_VERIFY(current<pagelogin>());
-        current<pagelogin>()->setProperty("pseudo", u"Lucie"_s);
+        current<pagelogin>()->setProperty("pseudo", u"Sophie"_s);
         current<pagelogin>()->setProperty("passe", u"mauvais"_s);
         current<pagelogin>()->validation();
         QTRY_COMPARE_WITH_TIMEOUT(current<pagelogin>()->state(), u"vgrouppseudoinvalid"_s, 10000);
@@ -125,16 +126,20 @@ private Q_SLOTS:
         current<pagelogin>()->validation();
         QTRY_VERIFY_WITH_TIMEOUT(current<login>(), 10000);
 
-        // The lobby lists Paul and counts him.
-        paul.call(u"deconnexion"_s);
+        // The lobby lists the connected demo members and Julien, and counts them.
+        julien.call(u"deconnexion"_s);
         login *lobby = current<login>();
         QTRY_VERIFY_WITH_TIMEOUT(lobby->listeconnectes()->isLoaded(), 10000);
-        QCOMPARE(lobby->nbreconnectes(), 1);
-        QCOMPARE(lobby->listeconnectes()->count(), 1);
-        const Record row = lobby->listeconnectes()->rows().constFirst();
-        QCOMPARE(row.value(u"pseudo"_s), u"Paul"_s);
-        QCOMPARE(row.value(u"genre"_s), u"1"_s);
-        QVERIFY(row.value(u"photo"_s).toString().startsWith(u"http://127.0.0.1:"_s));
+        QStringList pseudos;
+        for (const Record &row : lobby->listeconnectes()->rows()) {
+            pseudos << row.value(u"pseudo"_s).toString();
+            QVERIFY(row.value(u"photo"_s).toString().startsWith(u"http://127.0.0.1:"_s));
+            QVERIFY(!row.value(u"region"_s).toString().isEmpty());
+        }
+        QVERIFY2(pseudos.contains(u"Julien"_s) && pseudos.contains(u"Paul"_s),
+            qPrintable(pseudos.join(u' ')));
+        QVERIFY(!pseudos.contains(u"Sophie"_s)); // the member herself is not listed
+        QCOMPARE(lobby->nbreconnectes(), pseudos.size());
         QTRY_COMPARE_WITH_TIMEOUT(lobby->nombredemesmessages(), u"0"_s, 5000);
 
         // The menu shows the mailbox count.

@@ -1,0 +1,47 @@
+// Pictures of registration, the lobby and the menu, against a reference server with its demo
+// members (some of them kept connected); the newcomer is Sophie.
+#include "app/screenstack.h"
+#include "scene.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Fills the first screen and presses its validate button, as the member would.
+void registerThroughTheForm(const QString &pseudo, const QString &annee)
+{
+    QObject *form = ScreenStack::instance().current();
+    form->setProperty("pseudo", pseudo);
+    form->setProperty("passe", u"secret1"_s);
+    form->setProperty("annee", annee);
+    form->setProperty("codepostal", u"35000"_s);
+    form->setProperty("ville", u"Rennes"_s);
+    QMetaObject::invokeMethod(form, "vousetesfemmes");
+    QMetaObject::invokeMethod(form, "vousrecherchezhommes");
+    QMetaObject::invokeMethod(form, "valider");
+}
+
+} // namespace
+
+VELUNOR_SCENE(
+    { u"inscription-controle"_s, u"the registration form with a check's message"_s, { u"--demo"_s },
+        1500, [](SceneContext &) { registerThroughTheForm(u"Sophie"_s, u"2015"_s); } });
+
+VELUNOR_SCENE({ u"salon-direct"_s, u"the live lobby with connected members"_s,
+    { u"--demo"_s, u"--pwhash"_s, u"min"_s }, 2500,
+    [](SceneContext &) { registerThroughTheForm(u"Sophie"_s, u"1991"_s); } });
+
+VELUNOR_SCENE({ u"menu"_s, u"the main menu with the mailbox count"_s,
+    { u"--demo"_s, u"--pwhash"_s, u"min"_s }, 3000, [](SceneContext &context) {
+        const QByteArray julien = context.registerMember(u"Julien"_s, u"1"_s);
+        registerThroughTheForm(u"Sophie"_s, u"1991"_s);
+        // Once the lobby is there, Julien writes twice and the member opens the menu.
+        QTimer::singleShot(1200, [context, julien] {
+            for (const QString &text : { u"Bonjour"_s, u"Tu es là ?"_s })
+                context.call(u"envoimessage"_s,
+                    { { u"pseudo"_s, u"Sophie"_s }, { u"area"_s, text } }, julien);
+            QMetaObject::invokeMethod(ScreenStack::instance().current(), "retourmenu");
+        });
+    } });
