@@ -58,7 +58,6 @@ ItemDelegate {
             }
         }
         Button {
-            id: contact
             objectName: "contact"
             text: renderer.masculin ? "Le contacter" : "La contacter"
             highlighted: true
