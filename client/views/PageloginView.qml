@@ -35,14 +35,27 @@ Page {
             font.pixelSize: 16
             Accessible.name: text
         }
+        Label {
+            Layout.topMargin: 4
+            Layout.bottomMargin: -6
+            text: "Pseudo"
+            font.pixelSize: 13
+            opacity: 0.7
+        }
         TextField {
-            id: pseudo
             Layout.fillWidth: true
             placeholderText: "Pseudo"
             text: screen.pseudo
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             Accessible.name: "Pseudo"
             onTextEdited: screen.pseudo = text
+        }
+        Label {
+            Layout.topMargin: 4
+            Layout.bottomMargin: -6
+            text: "Mot de passe"
+            font.pixelSize: 13
+            opacity: 0.7
         }
         TextField {
             Layout.fillWidth: true

@@ -45,3 +45,14 @@ VELUNOR_SCENE({ u"menu"_s, u"the main menu with the mailbox count"_s,
             QMetaObject::invokeMethod(ScreenStack::instance().current(), "retourmenu");
         });
     } });
+
+VELUNOR_SCENE({ u"connexion-refusee"_s, u"the sign-in form after a wrong password"_s,
+    { u"--demo"_s }, 2000, [](SceneContext &) {
+        QMetaObject::invokeMethod(ScreenStack::instance().current(), "pagedelog");
+        QTimer::singleShot(500, [] {
+            QObject *form = ScreenStack::instance().current();
+            form->setProperty("pseudo", u"Paul"_s);
+            form->setProperty("passe", u"mauvais"_s);
+            QMetaObject::invokeMethod(form, "validation");
+        });
+    } });
