@@ -66,6 +66,9 @@ qint64 percentile(const QList<qint64> &sorted, double p)
 
 int main(int argc, char *argv[])
 {
+    // The plain poll() dispatcher costs the client less than the GLib one with thousands of
+    // sockets; the client must not be what is measured.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -22,7 +22,10 @@ void Poller::connectMember(Member &m)
     m.sentAt = -1;
     QTcpSocket *socket = m.socket.get();
     connect(socket, &QTcpSocket::readyRead, this, [this, &m] { onReadable(m); });
-    connect(socket, &QTcpSocket::connected, this, [this, &m] { pump(m); });
+    connect(socket, &QTcpSocket::connected, this, [this, &m] {
+        m.socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        pump(m);
+    });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, &m] {
         if (m_done || !m.socket)
             return;
@@ -40,35 +43,30 @@ void Poller::connectMember(Member &m)
 void Poller::start()
 {
     m_clock.start();
+    m_buckets.resize(100);
     for (qsizetype i = 0; i < m_members.size(); ++i) {
-        Member &m = *m_members[i];
-        connectMember(m);
-        // Spread the members over the first second, as real sign-ins would be.
-        const int offset = int((i * 1000) / std::max<qsizetype>(1, m_members.size()));
-        QTimer::singleShot(offset, this, [this, &m] {
-            if (m_done)
-                return;
-            auto *fast = new QTimer(this);
-            auto *slow = new QTimer(this);
-            m_timers << fast << slow;
-            connect(fast, &QTimer::timeout, this, [this, &m] {
-                if (!m.duoInFlight) {
-                    m.duoInFlight = true;
-                    tick(m, "duoaccepte");
-                }
-            });
-            int phase = 0;
-            connect(slow, &QTimer::timeout, this, [this, &m, phase]() mutable {
-                tick(m, phase++ % 2 ? "login/nbremessages" : "deconnexion");
-            });
-            fast->start(1000);
-            slow->start(1000); // the two 2000 ms timers, alternating
-        });
+        connectMember(*m_members[i]);
+        // Spread the members over the second, as independent clients would be.
+        m_buckets[(i * 100) / std::max<qsizetype>(1, m_members.size())].append(m_members[i]);
     }
+    m_wheel = new QTimer(this);
+    m_wheel->setTimerType(Qt::PreciseTimer);
+    connect(m_wheel, &QTimer::timeout, this, [this] {
+        // The duo watch every second, one request at a time; the heartbeat and the message
+        // count every two seconds, on alternate seconds.
+        for (Member *m : m_buckets[m_bucket]) {
+            if (!m->duoInFlight) {
+                m->duoInFlight = true;
+                tick(*m, "duoaccepte");
+            }
+            tick(*m, m->phase++ % 2 ? "login/nbremessages" : "deconnexion");
+        }
+        m_bucket = (m_bucket + 1) % 100;
+    });
+    m_wheel->start(10);
     QTimer::singleShot(m_durationMs, this, [this] {
         m_done = true;
-        qDeleteAll(m_timers);
-        m_timers.clear();
+        m_wheel->stop();
         for (Member *m : m_members) {
             if (m->socket) {
                 m->socket->disconnect(this);

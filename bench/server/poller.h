@@ -37,6 +37,7 @@ private:
         bool duoInFlight = false;
         QByteArray inbox;
         QByteArray current;
+        int phase = 0;
     };
     void tick(Member &m, const QByteArray &path);
     void pump(Member &m);
@@ -48,6 +49,10 @@ private:
     QList<Member *> m_members;
     QElapsedTimer m_clock;
     PollStats m_stats;
-    QList<QTimer *> m_timers;
+    /// One timer for all members: every 10 ms it serves the members whose second begins then
+    /// (thousands of QTimers would make the client, not the server, the bottleneck).
+    QTimer *m_wheel = nullptr;
+    QList<QList<Member *>> m_buckets;
+    int m_bucket = 0;
     bool m_done = false;
 };

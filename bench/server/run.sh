@@ -10,6 +10,7 @@ seconds=${2:-20}
 bench="$build/bench/server/velunor-server-bench"
 server="$build/server/velunor-server"
 work=$(mktemp -d /tmp/velunor-bench-XXXXXX)
+chmod 755 "$work" # the PostgreSQL cluster below runs as postgres
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

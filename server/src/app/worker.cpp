@@ -7,6 +7,27 @@
 #include "storage/database.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+// Answers are small and written in pieces: without TCP_NODELAY the last piece can wait for the
+// client's delayed acknowledgement.
+class LowDelayServer final : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        addPendingConnection(socket);
+    }
+};
+
+} // namespace
 
 Worker::Worker() = default;
 
@@ -32,7 +53,7 @@ bool Worker::setUp(const Shared &shared, int fd, Handler handler, QString *error
         [this, handler](const QHttpServerRequest &req, const Respond &respond) {
             handler(*this, req, respond);
         });
-    auto *listener = new QTcpServer(m_front.get());
+    auto *listener = new LowDelayServer(m_front.get());
     if (!listener->setSocketDescriptor(fd)) {
         *error = listener->errorString();
         return false;
