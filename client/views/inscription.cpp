@@ -9,10 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool only(const QString &text, const char *characters)
+// The entries' character rules, each over the whole text.
+const QRegularExpression lettersOrDigits(QRegularExpression::anchoredPattern(u"[A-Za-z0-9]*"_s));
+const QRegularExpression digitsOnly(QRegularExpression::anchoredPattern(u"[0-9]*"_s));
+const QRegularExpression cityCharacters(QRegularExpression::anchoredPattern(u"[A-Za-z \\-]*"_s));
+
+bool only(const QString &text, const QRegularExpression &pattern)
 {
-    const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(u"[%1]*"_s.arg(QLatin1StringView(characters))));
     return pattern.match(text).hasMatch();
 }
 
@@ -24,7 +27,7 @@ qsizetype characters(const QString &text)
 // The leading whole number of a text, 0 when it starts with none.
 int leadingNumber(const QString &text)
 {
-    static const QRegularExpression digits(u"^\\d+"_s);
+    static const QRegularExpression digits(u"^[0-9]+"_s);
     return digits.match(text).captured().toInt();
 }
 
@@ -94,7 +97,6 @@ void inscription::remplacerEspaces()
 
 QString inscription::firstFailure() const
 {
-    const char *alnum = "A-Za-z0-9";
     const int age = m_years - leadingNumber(m_annee);
     const QList<std::pair<bool, QString>> checks {
         { m_pseudo.isEmpty(), u"Votre pseudo est vide"_s },
@@ -103,20 +105,22 @@ QString inscription::firstFailure() const
             u"Vous n'avez pas indiqué si vous recherchez un homme ou une femme"_s },
         { characters(m_pseudo) < 3, u"Votre pseudo est trop court"_s },
         { characters(m_pseudo) > 25, u"Votre pseudo est trop long:25caractères au maximum"_s },
-        { !only(m_pseudo, alnum),
+        { !only(m_pseudo, lettersOrDigits),
             u"Votre pseudo ne doit contenir que des lettres sans accent ou des chiffres "_s },
-        { !only(m_passe, alnum),
+        { !only(m_passe, lettersOrDigits),
             u"Votre passe ne doit contenir que des lettres sans accent ou des chiffres "_s },
         { m_passe.isEmpty(), u"Votre mot de passe est vide"_s },
         { m_annee.isEmpty(), u"Votre date de naissance est vide"_s },
         { characters(m_annee) != 4,
             u"Votre annee de naissance doit contenir 4 chiffres: par exemple 1991"_s },
-        { !only(m_annee, "0-9"), u"Votre date de naissance ne doit contenir que des chiffres"_s },
+        { !only(m_annee, digitsOnly),
+            u"Votre date de naissance ne doit contenir que des chiffres"_s },
         { m_codepostal.isEmpty(), u"Votre codepostal est vide"_s },
-        { !only(m_codepostal, "0-9"), u"Votre code postal ne doit contenir que des chiffres"_s },
+        { !only(m_codepostal, digitsOnly),
+            u"Votre code postal ne doit contenir que des chiffres"_s },
         { characters(m_codepostal) != 5, u"Votre code postal doit contenir 5 chiffres"_s },
         { m_ville.isEmpty(), u"Votre ville est vide"_s },
-        { !only(m_ville, "A-Za-z \\-"),
+        { !only(m_ville, cityCharacters),
             u"Votre ville ne doit contenir que des lettres sans accent"_s },
         { age < 18, u"Vous n'êtes pas majeur,le site est interdit aux mineurs"_s },
     };

@@ -3,6 +3,8 @@
 #include "app/recordlistmodel.h"
 #include "app/screen.h"
 
+class Timer;
+
 /// The live lobby: the connected members, the two counts, and the duo watch that opens the
 /// requester's duo screen once a requested member has accepted.
 class login : public Screen {
@@ -47,6 +49,6 @@ private:
     QString m_nombredemesmessages;
     RecordListModel m_listeconnectes;
     bool m_requete_surveillanceDuo_en_cours = false;
-    class Timer *m_surveillanceDuo = nullptr;
-    class Timer *m_nombreMessages = nullptr;
+    Timer *m_surveillanceDuo = nullptr;
+    Timer *m_nombreMessages = nullptr;
 };
