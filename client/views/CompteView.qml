@@ -28,7 +28,12 @@ Page {
 
         Detail { label: "Pseudo"; value: Sessionpseudo.pseudo }
         Detail { label: "Adresse e-mail"; value: Sessionpseudo.mail }
-        Detail { label: "Inscrit depuis le"; value: Sessionpseudo.inscription }
+        Detail {
+            label: "Inscrit depuis le"
+            // The record gives the date as yyyy-MM-dd; shown the French way.
+            readonly property date day: Date.fromLocaleString(Qt.locale("C"), Sessionpseudo.inscription, "yyyy-MM-dd")
+            value: isNaN(day.getTime()) ? Sessionpseudo.inscription : Qt.formatDate(day, "dd/MM/yyyy")
+        }
         Button {
             Layout.fillWidth: true
             Layout.topMargin: 12

@@ -56,3 +56,13 @@ VELUNOR_SCENE({ u"connexion-refusee"_s, u"the sign-in form after a wrong passwor
             QMetaObject::invokeMethod(form, "validation");
         });
     } });
+
+VELUNOR_SCENE({ u"compte"_s, u"the account screen of a newcomer"_s,
+    { u"--demo"_s, u"--pwhash"_s, u"min"_s }, 2500, [](SceneContext &) {
+        registerThroughTheForm(u"Sophie"_s, u"1991"_s);
+        QTimer::singleShot(1200, [] {
+            QMetaObject::invokeMethod(ScreenStack::instance().current(), "retourmenu");
+            QTimer::singleShot(300,
+                [] { QMetaObject::invokeMethod(ScreenStack::instance().current(), "moncomptes"); });
+        });
+    } });
