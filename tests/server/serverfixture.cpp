@@ -59,14 +59,17 @@ void ServerFixture::addEngineRows()
     QTest::newRow("postgres") << u"postgres"_s;
 }
 
-ServerFixture::ServerFixture(const QString &engine)
+ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo)
 {
     m_config.port = 0;
     m_config.dataDir = m_dir.path();
     m_config.engine = engine;
     m_config.pwhash = u"min"_s;
     m_config.logRequests = false;
-    if (engine == "postgres"_L1) {
+    m_config.presenceSyncMs = 200;
+    if (engine == "postgres"_L1 && !pgConnInfo.isEmpty()) {
+        m_config.pgConnInfo = pgConnInfo;
+    } else if (engine == "postgres"_L1) {
         PgCluster *pg = cluster(&m_error);
         if (!pg)
             return;

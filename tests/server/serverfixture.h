@@ -32,7 +32,9 @@ struct HttpReply {
 class ServerFixture {
 public:
     /// `engine` "sqlite" or "postgres"; the latter takes a fresh database of the shared cluster.
-    explicit ServerFixture(const QString &engine = QStringLiteral("sqlite"));
+    /// `pgConnInfo` joins an existing database instead, as a second server process would.
+    explicit ServerFixture(
+        const QString &engine = QStringLiteral("sqlite"), const QString &pgConnInfo = {});
     ~ServerFixture();
 
     /// Empty when the server runs; the reason otherwise.

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void rowsOfOthersAreUntouchable();
     void lobbyListsConnectedMembers_data() { ServerFixture::addEngineRows(); }
     void lobbyListsConnectedMembers();
+    void presenceIsSharedBetweenProcesses();
 };
 
 namespace {
@@ -111,6 +112,28 @@ void LiveTest::lobbyListsConnectedMembers()
     QCOMPARE_EQ(lobby.xmlTexts(u"nbreconnectes"_s), QStringList { u"1"_s });
     QCOMPARE_EQ(lobby.xmlTexts(u"pseudo"_s), QStringList { u"Bob"_s });
     QCOMPARE_EQ(lobby.xmlTexts(u"genre"_s), QStringList { u"1"_s });
+}
+
+void LiveTest::presenceIsSharedBetweenProcesses()
+{
+    if (!PgCluster::available())
+        QSKIP("PostgreSQL server binaries are not installed");
+    ServerFixture first(u"postgres"_s);
+    QVERIFY2(first.error().isEmpty(), qPrintable(first.error()));
+    ServerFixture second(u"postgres"_s, first.config().pgConnInfo);
+    QVERIFY2(second.error().isEmpty(), qPrintable(second.error()));
+    const QString anna = first.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = second.signUp(u"Bob"_s);
+    // Each process publishes what it has seen every few seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(first.post(u"dialoguedirect"_s, {}, anna).xmlTexts(u"pseudo"_s),
+        QStringList { u"Bob"_s }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"pseudo"_s),
+        QStringList { u"Anna"_s }, 10000);
+    // A token issued by one process works on the other.
+    QCOMPARE_EQ(second.post(u"nombremessagesbal"_s, {}, anna).status, 200);
+    second.post(u"coupure"_s, {}, bob);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        first.post(u"dialoguedirect"_s, {}, anna).xmlTexts(u"pseudo"_s), QStringList(), 10000);
 }
 
 QTEST_GUILESS_MAIN(LiveTest)

@@ -13,6 +13,7 @@ struct ServerConfig {
     QString updateUrl;
     QString publicUrl; // empty: http://<listen>:<port>/
     QString pwhash = QStringLiteral("interactive");
+    int presenceSyncMs = 3000; // PostgreSQL: how often presence is shared with other processes
     int threads = 4; // serving threads, each with its own connections and database link
     bool logRequests = true;
     bool demo = false;

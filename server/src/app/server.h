@@ -48,6 +48,7 @@ private:
     void logRequest(const QString &path, qint64 member, QHttpServerResponse::StatusCode status,
         qint64 micros) const;
     void sweepPresence();
+    void syncPresence();
 
     ServerConfig m_config;
     const Clock &m_clock;
@@ -62,4 +63,5 @@ private:
     std::vector<std::unique_ptr<Worker>> m_workers; // the first runs on the main thread
     std::vector<QThread *> m_threads;
     QTimer m_sweep;
+    QTimer m_sync;
 };

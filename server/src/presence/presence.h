@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 
 class Clock;
 
@@ -34,9 +35,22 @@ public:
     /// Drops the members who have left; returns them.
     QList<qint64> sweep();
 
+    // Sharing with other server processes on one PostgreSQL (VelunorServer::syncPresence).
+    void setShared(bool shared);
+    /// Members seen since the last call, with the wall-clock time (ms) they were last seen.
+    QHash<qint64, qint64> takeSeen();
+    /// Members who sent `coupure` since the last call.
+    QList<qint64> takeGone();
+    /// What the other processes have seen: member -> wall-clock ms.
+    void setRemote(QHash<qint64, qint64> remote);
+
 private:
     const Clock &m_clock;
     mutable QMutex m_mutex;
     QHash<qint64, qint64> m_seen;
     QHash<qint64, qint64> m_duoSeen;
+    bool m_shared = false;
+    QSet<qint64> m_dirty;
+    QList<qint64> m_gone;
+    QHash<qint64, qint64> m_remote;
 };

@@ -74,6 +74,8 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
         return nullptr;
     }
     try {
+        if (postgres)
+            db->scalar("SELECT set_config('client_min_messages', 'warning', false)");
         if (!postgres) {
             // WAL with FULL sync: every answered write survives a crash or a power loss.
             db->scalar("PRAGMA journal_mode=WAL");

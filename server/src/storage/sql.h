@@ -78,6 +78,18 @@ inline constexpr char newestMembers[] = "SELECT m.id, m.pseudo, m.genre, p.id FR
                                         "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
                                         "WHERE m.id <> ? ORDER BY m.id DESC LIMIT 20";
 
+// Presence shared between processes (PostgreSQL only); ids and times travel as arrays.
+inline constexpr char upsertPresence[]
+    = "INSERT INTO presence (member_id, seen_at) "
+      "SELECT * FROM unnest(CAST(? AS BIGINT[]), CAST(? AS BIGINT[])) "
+      "ON CONFLICT (member_id) DO UPDATE SET seen_at = GREATEST(presence.seen_at, "
+      "excluded.seen_at)";
+inline constexpr char deletePresence[]
+    = "DELETE FROM presence WHERE member_id = ANY(CAST(? AS BIGINT[]))";
+inline constexpr char recentPresence[]
+    = "SELECT member_id, seen_at FROM presence WHERE seen_at > ?";
+inline constexpr char prunePresence[] = "DELETE FROM presence WHERE seen_at < ?";
+
 // Photos
 inline constexpr char insertPhoto[]
     = "INSERT INTO photos (member_id, slot, created_at) VALUES (?, ?, ?) RETURNING id";
