@@ -29,6 +29,10 @@ velunor::velunor(QObject *parent)
 {
     if (!s_instance)
         s_instance = this;
+    // Once the application quits, tearing the window down is no deactivation.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { m_quitting = true; });
 }
 
 velunor::~velunor() = default;
