@@ -57,10 +57,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "velunor-server: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("listening on %s:%u\n", qPrintable(config->listenAddress), unsigned(port));
-    std::fflush(stdout);
+    // The demo members are in place before anyone is told the server is ready.
     std::unique_ptr<Demo> demo;
     if (config->demo)
         demo = std::make_unique<Demo>(server.services());
+    std::printf("listening on %s:%u\n", qPrintable(config->listenAddress), unsigned(port));
+    std::fflush(stdout);
     return app.exec();
 }
