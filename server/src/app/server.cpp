@@ -12,10 +12,10 @@
 #include "listener.h"
 #include "photos/photostore.h"
 #include "presence/presence.h"
+#include "presence/presencesync.h"
 #include "reply.h"
 #include "services.h"
 #include "storage/database.h"
-#include "storage/sql.h"
 #include "worker.h"
 
 #include <QElapsedTimer>
@@ -26,18 +26,6 @@ using namespace Qt::StringLiterals;
 using Status = QHttpServerResponse::StatusCode;
 
 Q_LOGGING_CATEGORY(lcRequests, "velunor.requests")
-
-namespace {
-
-QString idArray(const QList<qint64> &values)
-{
-    QStringList texts;
-    for (qint64 v : values)
-        texts << QString::number(v);
-    return u'{' + texts.join(u',') + u'}';
-}
-
-} // namespace
 
 VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QObject *parent)
     : QObject(parent)
@@ -52,6 +40,13 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
 
 VelunorServer::~VelunorServer()
 {
+    if (m_syncThread) {
+        QMetaObject::invokeMethod(
+            m_sync.get(), [this] { m_sync.reset(); }, Qt::BlockingQueuedConnection);
+        m_syncThread->quit();
+        m_syncThread->wait();
+        delete m_syncThread;
+    }
     // Each worker goes on its own thread, then the threads stop.
     for (size_t i = 1; i < m_workers.size(); ++i) {
         QMetaObject::invokeMethod(
@@ -133,9 +128,16 @@ quint16 VelunorServer::start(QString *error)
     connect(&m_sweep, &QTimer::timeout, this, &VelunorServer::sweepPresence);
     m_sweep.start(2000);
     if (m_config.engine == "postgres"_L1) {
-        m_presence->setShared(true);
-        connect(&m_sync, &QTimer::timeout, this, &VelunorServer::syncPresence);
-        m_sync.start(m_config.presenceSyncMs); // so each member's row is written at most this often
+        m_syncThread = new QThread;
+        m_syncThread->setObjectName(u"presence-sync"_s);
+        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *m_presence);
+        m_syncThread->start();
+        m_sync->moveToThread(m_syncThread);
+        bool ok = false;
+        QMetaObject::invokeMethod(
+            m_sync.get(), [&] { ok = m_sync->start(error); }, Qt::BlockingQueuedConnection);
+        if (!ok)
+            return 0;
     }
     return port;
 }
@@ -236,30 +238,5 @@ void VelunorServer::sweepPresence()
             Rooms::leave(services().db, member);
     } catch (const StorageError &) {
         // The next sweep tries again.
-    }
-}
-
-void VelunorServer::syncPresence()
-{
-    Database &db = services().db;
-    const QHash<qint64, qint64> seen = m_presence->takeSeen();
-    const QList<qint64> gone = m_presence->takeGone();
-    const qint64 now = m_clock.now().toMSecsSinceEpoch();
-    try {
-        db.transaction([&] {
-            if (!seen.isEmpty())
-                db.run(Sql::upsertPresence, { idArray(seen.keys()), idArray(seen.values()) });
-            if (!gone.isEmpty())
-                db.run(Sql::deletePresence, { idArray(gone) });
-            db.run(Sql::prunePresence, { now - 3600 * 1000 });
-        });
-        QHash<qint64, qint64> remote;
-        QSqlQuery &rows = db.run(Sql::recentPresence, { now - Presence::TimeoutMs });
-        while (rows.next())
-            remote.insert(rows.value(0).toLongLong(), rows.value(1).toLongLong());
-        rows.finish();
-        m_presence->setRemote(std::move(remote));
-    } catch (const StorageError &) {
-        // Presence stays local until the next round.
     }
 }

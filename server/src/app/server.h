@@ -15,6 +15,7 @@ class LoginLimiter;
 class Passwords;
 class PhotoStore;
 class Presence;
+class PresenceSync;
 class QHttpServerRequest;
 class QThread;
 class Respond;
@@ -48,7 +49,6 @@ private:
     void logRequest(const QString &path, qint64 member, QHttpServerResponse::StatusCode status,
         qint64 micros) const;
     void sweepPresence();
-    void syncPresence();
 
     ServerConfig m_config;
     const Clock &m_clock;
@@ -63,5 +63,6 @@ private:
     std::vector<std::unique_ptr<Worker>> m_workers; // the first runs on the main thread
     std::vector<QThread *> m_threads;
     QTimer m_sweep;
-    QTimer m_sync;
+    std::unique_ptr<PresenceSync> m_sync;
+    QThread *m_syncThread = nullptr;
 };
