@@ -15,6 +15,14 @@ ItemDelegate {
     Accessible.role: Accessible.ListItem
     Accessible.name: logic.infomessages
 
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: "#1f000000"
+    }
+
     ListemessageRow {
         id: logic
         row: item.row
@@ -52,6 +60,7 @@ ItemDelegate {
             RowLayout {
                 spacing: 8
                 Button {
+                    font.capitalization: Font.MixedCase
                     id: refuserouignorer
                     objectName: "refuserouignorer"
                     text: logic.refuserouignorer
@@ -60,6 +69,7 @@ ItemDelegate {
                     onClicked: item.act(refuserouignorer, false)
                 }
                 Button {
+                    font.capitalization: Font.MixedCase
                     id: lireouaccepter
                     objectName: "lireouaccepter"
                     text: logic.lireouaccepter

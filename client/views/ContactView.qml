@@ -45,6 +45,7 @@ Page {
             Accessible.name: "Région " + screen.region
         }
         Button {
+            font.capitalization: Font.MixedCase
             Layout.fillWidth: true
             Layout.topMargin: 12
             text: "Lui écrire un message"
@@ -53,6 +54,7 @@ Page {
             onClicked: screen.infoconnecte()
         }
         Button {
+            font.capitalization: Font.MixedCase
             Layout.fillWidth: true
             text: "Lui demander un duo"
             highlighted: true
@@ -60,6 +62,7 @@ Page {
             onClicked: screen.duodemande()
         }
         Button {
+            font.capitalization: Font.MixedCase
             Layout.fillWidth: true
             text: "Retour"
             flat: true

@@ -54,12 +54,14 @@ Page {
             Layout.fillWidth: true
             spacing: 8
             Button {
+                font.capitalization: Font.MixedCase
                 Layout.fillWidth: true
                 text: "Ignorer"
                 Accessible.name: "Ignorer le message"
                 onClicked: screen.ignoremessage()
             }
             Button {
+                font.capitalization: Font.MixedCase
                 Layout.fillWidth: true
                 text: "Répondre"
                 highlighted: true

@@ -64,6 +64,7 @@ Page {
                     Accessible.name: "Demande de duo à " + modelData.pseudo
                 }
                 Button {
+                    font.capitalization: Font.MixedCase
                     text: "Abandonner"
                     Accessible.name: "Abandonner la demande de duo à " + modelData.pseudo
                     onClicked: [screen.abandonnezduo1, screen.abandonnezduo2,
@@ -73,6 +74,7 @@ Page {
         }
         Item { Layout.fillHeight: true }
         Button {
+            font.capitalization: Font.MixedCase
             Layout.fillWidth: true
             text: "Annuler ma demande à " + screen.pseudo
             highlighted: true

@@ -38,6 +38,7 @@ Page {
             }
         }
         Button {
+            font.capitalization: Font.MixedCase
             Layout.fillWidth: true
             text: "Envoyer"
             highlighted: true

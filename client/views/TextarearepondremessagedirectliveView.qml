@@ -32,6 +32,7 @@ Page {
             }
         }
         Button {
+            font.capitalization: Font.MixedCase
             Layout.fillWidth: true
             text: "Envoyer"
             highlighted: true

@@ -1,0 +1,61 @@
+// Pictures of the live message list with its four kinds of rows, and of the duo limit screen.
+#include "app/environment.h"
+#include "app/screenstack.h"
+#include "scene.h"
+#include "session/sessionpseudo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The client becomes Lucie, as a sign-in would make it.
+void signInAs(const QString &pseudo, const QByteArray &token)
+{
+    Environment::instance().transport().setToken(token);
+    sessionpseudo::instance().setPseudo(pseudo);
+}
+
+void askDuo(SceneContext &context, const QByteArray &from, const QString &to)
+{
+    context.call(u"demandeduolive"_s, { { u"pseudo"_s, to } }, from);
+}
+
+} // namespace
+
+VELUNOR_SCENE({ u"messages-direct"_s, u"the live message list with its four kinds of rows"_s,
+    { u"--pwhash"_s, u"min"_s, u"--quiet"_s }, 2000, [](SceneContext &context) {
+        const QByteArray lucie = context.registerMember(u"Lucie"_s, u"2"_s);
+        const QByteArray paul = context.registerMember(u"Paul"_s, u"1"_s);
+        const QByteArray lea = context.registerMember(u"Lea"_s, u"2"_s);
+        const QByteArray max = context.registerMember(u"Maxime"_s, u"1"_s);
+        const QByteArray zoe = context.registerMember(u"Zoe"_s, u"2"_s);
+        askDuo(context, paul, u"Lucie"_s);
+        // Lucie's message to Lea, ignored by Lea: the notice comes back to Lucie.
+        context.call(u"areacontacter"_s,
+            { { u"pseudo"_s, u"Lea"_s }, { u"message"_s, u"Coucou Lea"_s } }, lucie);
+        const QByteArray leaList = context.call(u"messages"_s, {}, lea);
+        const qsizetype at = leaList.indexOf("<indice>") + 8;
+        context.call(u"ignorermess"_s,
+            { { u"indice"_s,
+                QString::fromLatin1(leaList.mid(at, leaList.indexOf('<', at) - at)) } },
+            lea);
+        askDuo(context, lucie, u"Maxime"_s);
+        context.call(u"refusduo"_s, { { u"auteur"_s, u"Lucie"_s } }, max);
+        context.call(u"areacontacter"_s,
+            { { u"pseudo"_s, u"Lucie"_s }, { u"message"_s, u"Bonjour Lucie,\ntu vas bien ?"_s } },
+            zoe);
+        signInAs(u"Lucie"_s, lucie);
+        ScreenStack::instance().open(u"messagedirectlive"_s);
+    } });
+
+VELUNOR_SCENE({ u"trois-demandes-duo"_s, u"the limit screen of three pending duo requests"_s,
+    { u"--pwhash"_s, u"min"_s, u"--quiet"_s }, 2000, [](SceneContext &context) {
+        const QByteArray lucie = context.registerMember(u"Lucie"_s, u"2"_s);
+        for (const QString &pseudo : { u"Paul"_s, u"Maxime"_s, u"Hugo"_s, u"Theo"_s }) {
+            context.registerMember(pseudo, u"1"_s);
+            if (pseudo != u"Theo"_s)
+                askDuo(context, lucie, pseudo);
+        }
+        signInAs(u"Lucie"_s, lucie);
+        ScreenStack::instance().open(u"plusdetroisdemandesduo"_s, { { u"pseudo"_s, u"Theo"_s } });
+    } });
