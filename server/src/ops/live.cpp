@@ -54,9 +54,8 @@ QHttpServerResponse duoaccepte(Call &call)
 
 QHttpServerResponse lobbyMessageCount(Call &call)
 {
-    Database &db = call.services.db;
-    const qint64 count = db.scalar(Sql::countLive, { call.member }).toLongLong()
-        + db.scalar(Sql::countPendingDuosForRecipient, { call.member }).toLongLong();
+    const qint64 count
+        = call.services.db.scalar(Sql::countLobbyRows, { call.member, call.member }).toLongLong();
     return Reply::json(QJsonObject { { u"nombremessage"_s, count } });
 }
 

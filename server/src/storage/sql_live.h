@@ -12,7 +12,10 @@ inline constexpr char liveForRecipient[]
       "ORDER BY id DESC LIMIT 200";
 inline constexpr char markLiveListed[]
     = "UPDATE live_messages SET listed = 1 WHERE recipient_id = ? AND listed = 0";
-inline constexpr char countLive[] = "SELECT count(*) FROM live_messages WHERE recipient_id = ?";
+// The lobby's count, polled by every member: live rows and pending duo requests at once.
+inline constexpr char countLobbyRows[]
+    = "SELECT (SELECT count(*) FROM live_messages WHERE recipient_id = ?) "
+      "+ (SELECT count(*) FROM duos WHERE recipient_id = ? AND status = 0)";
 inline constexpr char lastTextListed[]
     = "SELECT listed FROM live_messages WHERE sender_id = ? AND recipient_id = ? AND kind = 0 "
       "ORDER BY id DESC LIMIT 1";
@@ -33,12 +36,13 @@ inline constexpr char deletePendingDuoTo[]
     = "DELETE FROM duos WHERE requester_id = ? AND recipient_id = ? AND status = 0";
 inline constexpr char pendingDuosForRecipient[]
     = "SELECT requester_id FROM duos WHERE recipient_id = ? AND status = 0 ORDER BY id DESC";
-inline constexpr char countPendingDuosForRecipient[]
-    = "SELECT count(*) FROM duos WHERE recipient_id = ? AND status = 0";
 inline constexpr char startDuo[] = "UPDATE duos SET status = 1, started_at = ? WHERE id = ?";
-inline constexpr char activeDuoOf[]
-    = "SELECT id, requester_id, recipient_id, joined FROM duos "
-      "WHERE status = 1 AND (requester_id = ? OR recipient_id = ?) ORDER BY id DESC";
+inline constexpr char activeDuoOf[] = "SELECT id, requester_id, recipient_id, joined FROM duos "
+                                      "WHERE status = 1 AND requester_id = ? "
+                                      "UNION ALL "
+                                      "SELECT id, requester_id, recipient_id, joined FROM duos "
+                                      "WHERE status = 1 AND recipient_id = ? "
+                                      "ORDER BY id DESC";
 inline constexpr char endDuo[] = "UPDATE duos SET status = 2 WHERE id = ?";
 inline constexpr char markDuoJoined[] = "UPDATE duos SET joined = 1 WHERE id = ? AND joined = 0";
 inline constexpr char insertDuoLine[]
