@@ -69,6 +69,12 @@ Page {
             Accessible.name: "Retour à la page précédente"
             onClicked: screen.retourpageprecedente()
         }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            running: screen.busy
+            visible: running
+            Accessible.name: "Vérification en cours"
+        }
         Item { Layout.fillHeight: true }
     }
 }

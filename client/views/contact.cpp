@@ -36,8 +36,7 @@ void contact::lecontacter(const QString &mode)
 {
     // Read when the answer arrives: the later tap decides if both are pending.
     m_duooumesstext = mode;
-    send(u"lecontacterlive"_s, { { u"pseudo"_s, pseudo() } },
-        [this](const QByteArray &body) { resultatlecontacter(body); });
+    ask(u"lecontacterlive"_s, [this](const QByteArray &body) { resultatlecontacter(body); });
 }
 
 void contact::resultatlecontacter(const QByteArray &body)
@@ -54,8 +53,7 @@ void contact::resultatlecontacter(const QByteArray &body)
         return leave(u"login"_s);
     }
     if (duo && results::looseEquals(result[u"dejaduo"_s], 0)) {
-        send(u"demandeduolive"_s, { { u"pseudo"_s, pseudo() } },
-            [this](const QByteArray &body) { resultatdemandeduo(body); });
+        ask(u"demandeduolive"_s, [this](const QByteArray &body) { resultatdemandeduo(body); });
         return;
     }
     leave(u"textarea"_s);
@@ -69,15 +67,35 @@ void contact::resultatdemandeduo(const QByteArray &body)
               "l'accepte s'il la refuse vous en serez informé"_s);
         return;
     }
-    if (greaterThanTwo(result[u"nbreduo"_s])) {
-        return leave(u"plusdetroisdemandesduo"_s);
-    }
+    if (greaterThanTwo(result[u"nbreduo"_s]))
+        return leave(u"plusdetroisdemandesduo"_s); // the new request is not placed
     if (results::greaterThanZero(result[u"duoencours"_s])) {
         alert(u"Votre correspondant est déjà en duo"_s);
         return;
     }
     alert(u"Votre demande de duo a été envoyé"_s);
     leave(u"login"_s);
+}
+
+void contact::ask(const QString &operation, Handler handler)
+{
+    // The member may tap again meanwhile; the view only shows that an answer is awaited.
+    setPending(+1);
+    send(
+        operation, { { u"pseudo"_s, pseudo() } },
+        [this, handler](const QByteArray &body) {
+            setPending(-1);
+            handler(body);
+        },
+        [this] { setPending(-1); });
+}
+
+void contact::setPending(int change)
+{
+    const bool wasBusy = isBusy();
+    m_pending += change;
+    if (wasBusy != isBusy())
+        Q_EMIT busyChanged();
 }
 
 void contact::leave(const QString &kind)

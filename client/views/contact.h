@@ -10,6 +10,7 @@ class contact : public Screen {
     Q_PROPERTY(QString pseudo READ pseudo NOTIFY liveChanged)
     Q_PROPERTY(QString photo READ photo NOTIFY liveChanged)
     Q_PROPERTY(QString region READ region NOTIFY liveChanged)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
 
 public:
     using Screen::Screen;
@@ -17,10 +18,15 @@ public:
     QString pseudo() const { return m_data.value(QStringLiteral("pseudo")).toString(); }
     QString photo() const { return m_data.value(QStringLiteral("photo")).toString(); }
     QString region() const { return m_data.value(QStringLiteral("region")).toString(); }
+    /// An answer of the server is awaited.
+    bool isBusy() const { return m_pending > 0; }
 
     Q_INVOKABLE void retourpageprecedente();
     Q_INVOKABLE void infoconnecte();
     Q_INVOKABLE void duodemande();
+
+Q_SIGNALS:
+    void busyChanged();
 
 protected:
     void created() override { startHeartbeat(); }
@@ -29,7 +35,10 @@ private:
     void lecontacter(const QString &mode);
     void resultatlecontacter(const QByteArray &body);
     void resultatdemandeduo(const QByteArray &body);
+    void ask(const QString &operation, Handler handler);
+    void setPending(int change);
     void leave(const QString &kind);
 
     QString m_duooumesstext;
+    int m_pending = 0;
 };

@@ -127,11 +127,13 @@ private Q_SLOTS:
         std::unique_ptr<contact> screen(env.open<contact>(u"contact"_s, paul));
         screen->duodemande();
         QVERIFY(env.net->reply(u"lecontacterlive"_s, R"({"lu":0,"dejaduo":0})"));
+        QVERIFY(screen->isBusy()); // the duo request is awaited now
         const auto *sent = env.net->last(u"demandeduolive"_s);
         QVERIFY(sent);
         QCOMPARE(sent->request.operation.path, u"demandeduolive"_s);
         QCOMPARE(env.net->param(*sent, u"pseudo"_s), u"Paul"_s);
         QVERIFY(env.net->reply(u"demandeduolive"_s, result));
+        QVERIFY(!screen->isBusy());
 
         QCOMPARE(alertMessages(), message.isNull() ? QStringList {} : QStringList { message });
         const bool stays = opened == u"stays"_s;
@@ -152,7 +154,9 @@ private Q_SLOTS:
         TestEnv env;
         std::unique_ptr<contact> screen(env.open<contact>(u"contact"_s, paul));
         screen->duodemande();
+        QVERIFY(screen->isBusy());
         QVERIFY(env.net->fail(u"lecontacterlive"_s));
+        QVERIFY(!screen->isBusy());
         QVERIFY(AlertHost::instance().alerts().isEmpty());
         QVERIFY(screen->isLive());
         env.clock->advance(4000);

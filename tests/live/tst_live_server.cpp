@@ -12,14 +12,11 @@
 #include "session/sessionpseudo.h"
 #include "views/contact.h"
 #include "views/liremesmessdirect.h"
+#include "views/login.h"
 #include "views/messagedirectlive.h"
 #include "views/plusdetroisdemandesduo.h"
 #include "views/textarea.h"
 #include "views/textarearepondremessagedirectlive.h"
-#if __has_include("views/login.h")
-#include "views/login.h"
-#define HAVE_LOBBY 1
-#endif
 
 #include <QSignalSpy>
 #include <QTest>
@@ -247,19 +244,9 @@ private Q_SLOTS:
         QCOMPARE(ScreenStack::instance().currentKind(), u"onmedemandeenduo"_s);
         QCOMPARE(ScreenStack::instance().currentData().value(u"auteur"_s), u"Annie"_s);
         as(anna);
-#ifdef HAVE_LOBBY
         open<login>(u"login"_s);
         QTRY_COMPARE_WITH_TIMEOUT(ScreenStack::instance().currentKind(), u"duoarea"_s, Wait);
         QCOMPARE(ScreenStack::instance().currentData().value(u"destinataire"_s), u"Benoit"_s);
-#else
-        // Without the lobby screen in this build, its duo watch request stands in for it.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            results::looseEquals(
-                results::jsonObject(call(anna, u"duoaccepte"_s)).value(u"duoaccepte"_s), 2),
-            Wait);
-        QCOMPARE(
-            results::jsonObject(call(anna, u"duoaccepte"_s)).value(u"destinataire"_s), u"Benoit"_s);
-#endif
     }
 };
 
