@@ -20,10 +20,19 @@ public:
               std::make_unique<QHttpServerResponder>(make(request, socket))))
     {
     }
+    /// A copy that tells `hook` the status of the answer before sending it.
+    Respond observed(std::function<void(QHttpServerResponse::StatusCode)> hook) const
+    {
+        Respond copy = *this;
+        copy.m_hook = std::move(hook);
+        return copy;
+    }
     void operator()(QHttpServerResponse &&response) const
     {
         if (!*m_responder)
             return;
+        if (m_hook)
+            m_hook(response.statusCode());
         if (m_socket) {
             response.write(std::move(**m_responder));
             m_responder->reset();
@@ -36,6 +45,7 @@ public:
 private:
     QPointer<QTcpSocket> m_socket;
     std::shared_ptr<std::unique_ptr<QHttpServerResponder>> m_responder;
+    std::function<void(QHttpServerResponse::StatusCode)> m_hook;
 };
 
 /// The HTTP front: every request goes to one handler, which answers through Respond.

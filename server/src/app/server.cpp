@@ -215,8 +215,12 @@ void VelunorServer::run(
         if (auto refusal = admit(s, op, req, params, member, token))
             return finish(std::move(*refusal));
         Call call { *params, member, req.remoteAddress().toString(), token, s };
-        if (op.asyncHandler)
-            return op.asyncHandler(call, respond);
+        if (op.asyncHandler) {
+            return op.asyncHandler(
+                call, respond.observed([this, path = op.path, timer](Status status) {
+                    logRequest(path, 0, status, timer.nsecsElapsed() / 1000);
+                }));
+        }
         finish(op.handler(call));
     } catch (const StorageError &) {
         finish(Reply::error(Status::InternalServerError, u"stockage indisponible"_s));
