@@ -49,7 +49,6 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 6
             Label {
-                id: infomessages
                 Layout.fillWidth: true
                 text: logic.infomessages
                 textFormat: Text.PlainText
@@ -61,21 +60,19 @@ ItemDelegate {
                 spacing: 8
                 Button {
                     font.capitalization: Font.MixedCase
-                    id: refuserouignorer
                     objectName: "refuserouignorer"
                     text: logic.refuserouignorer
                     flat: true
                     Accessible.name: text + " : " + logic.infomessages
-                    onClicked: item.act(refuserouignorer, false)
+                    onClicked: item.act(this, false)
                 }
                 Button {
                     font.capitalization: Font.MixedCase
-                    id: lireouaccepter
                     objectName: "lireouaccepter"
                     text: logic.lireouaccepter
                     highlighted: true
                     Accessible.name: text + " : " + logic.infomessages
-                    onClicked: item.act(lireouaccepter, true)
+                    onClicked: item.act(this, true)
                 }
             }
         }

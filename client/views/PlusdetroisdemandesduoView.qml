@@ -41,34 +41,35 @@ Page {
                 { photo: screen.photo3, pseudo: screen.destinataires[2] }
             ]
             delegate: RowLayout {
+                id: slot
                 required property var modelData
                 required property int index
                 Layout.fillWidth: true
-                visible: screen.loaded && modelData.pseudo !== ""
+                visible: screen.loaded && slot.modelData.pseudo !== ""
                 spacing: 12
                 Image {
                     Layout.preferredWidth: 64
                     Layout.preferredHeight: 64
-                    source: modelData.photo
+                    source: slot.modelData.photo
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: "Photo de " + modelData.pseudo
+                    Accessible.name: "Photo de " + slot.modelData.pseudo
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: modelData.pseudo
+                    text: slot.modelData.pseudo
                     textFormat: Text.PlainText
                     elide: Label.ElideRight
                     font.pixelSize: 16
-                    Accessible.name: "Demande de duo à " + modelData.pseudo
+                    Accessible.name: "Demande de duo à " + slot.modelData.pseudo
                 }
                 Button {
                     font.capitalization: Font.MixedCase
                     text: "Abandonner"
-                    Accessible.name: "Abandonner la demande de duo à " + modelData.pseudo
+                    Accessible.name: "Abandonner la demande de duo à " + slot.modelData.pseudo
                     onClicked: [screen.abandonnezduo1, screen.abandonnezduo2,
-                                screen.abandonnezduo3][index]()
+                                screen.abandonnezduo3][slot.index]()
                 }
             }
         }
