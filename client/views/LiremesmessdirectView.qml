@@ -42,6 +42,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Label {
+                objectName: "message"
                 width: parent ? parent.width : implicitWidth
                 text: screen.message
                 textFormat: Text.PlainText

@@ -14,6 +14,7 @@ void liremesmessdirect::created()
 {
     const QString stored = m_data.value(u"message"_s).toString();
     m_message = shown(stored);
+    Q_EMIT messageChanged();
     sessionpseudo::instance().setMessageprecedent(stored);
     startHeartbeat();
 }

@@ -6,7 +6,7 @@
 class liremesmessdirect : public Screen {
     Q_OBJECT
     QML_NAMED_ELEMENT(Liremesmessdirect)
-    Q_PROPERTY(QString message READ message NOTIFY liveChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString auteur READ auteur NOTIFY liveChanged)
     Q_PROPERTY(QString photo READ photo NOTIFY liveChanged)
 
@@ -23,6 +23,9 @@ public:
     Q_INVOKABLE void retourpageprecedente();
     Q_INVOKABLE void ignoremessage();
     Q_INVOKABLE void repondreaumessage();
+
+Q_SIGNALS:
+    void messageChanged();
 
 protected:
     void created() override;

@@ -59,3 +59,24 @@ VELUNOR_SCENE({ u"trois-demandes-duo"_s, u"the limit screen of three pending duo
         signInAs(u"Lucie"_s, lucie);
         ScreenStack::instance().open(u"plusdetroisdemandesduo"_s, { { u"pseudo"_s, u"Theo"_s } });
     } });
+
+VELUNOR_SCENE({ u"contact-direct"_s, u"the live contact screen of a connected member"_s,
+    { u"--pwhash"_s, u"min"_s, u"--quiet"_s }, 1500, [](SceneContext &context) {
+        signInAs(u"Lucie"_s, context.registerMember(u"Lucie"_s, u"2"_s));
+        context.registerMember(u"Paul"_s, u"1"_s);
+        ScreenStack::instance().open(u"contact"_s,
+            { { u"pseudo"_s, u"Paul"_s }, { u"region"_s, u"Bretagne"_s }, { u"genre"_s, u"1"_s },
+                { u"photo"_s,
+                    context.serviceUrl.resolved(QUrl(u"../photos/defaut.jpg"_s)).toString() } });
+    } });
+
+VELUNOR_SCENE({ u"lire-message-direct"_s, u"reading a live message with line breaks"_s,
+    { u"--pwhash"_s, u"min"_s, u"--quiet"_s }, 1500, [](SceneContext &context) {
+        signInAs(u"Lucie"_s, context.registerMember(u"Lucie"_s, u"2"_s));
+        ScreenStack::instance().open(u"liremesmessdirect"_s,
+            { { u"auteur"_s, u"Zoe"_s },
+                { u"message"_s, u"Bonjour Lucie,<br>tu vas bien ?<BR>Zoe"_s },
+                { u"photo"_s,
+                    context.serviceUrl.resolved(QUrl(u"../photos/defaut.jpg"_s)).toString() },
+                { u"indice"_s, u"3"_s } });
+    } });

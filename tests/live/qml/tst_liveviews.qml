@@ -94,6 +94,7 @@ Item {
             compare(fixture.currentData().message, "Bonjour<br>toi")
             view.destroy()
             const reading = show("liremesmessdirect", fixture.currentData())
+            compare(find(reading, "message").text, "Bonjour\ntoi")
             verify(findButton(reading, "Répondre au message"))
             reading.destroy()
         }
