@@ -18,6 +18,9 @@ bool greaterThanTwo(const QJsonValue &value)
 
 void contact::retourpageprecedente()
 {
+    // A view still shown during its exit transition must not act for its ended screen.
+    if (!isLive())
+        return;
     stopHeartbeat();
     ScreenStack::instance().back();
 }
@@ -34,6 +37,8 @@ void contact::duodemande()
 
 void contact::lecontacter(const QString &mode)
 {
+    if (!isLive())
+        return;
     // Read when the answer arrives: the later tap decides if both are pending.
     m_duooumesstext = mode;
     ask(u"lecontacterlive"_s, [this](const QByteArray &body) { resultatlecontacter(body); });

@@ -21,18 +21,25 @@ void liremesmessdirect::created()
 
 void liremesmessdirect::retourpageprecedente()
 {
+    // A view still shown during its exit transition must not act for its ended screen.
+    if (!isLive())
+        return;
     stopHeartbeat();
     ScreenStack::instance().back();
 }
 
 void liremesmessdirect::ignoremessage()
 {
+    if (!isLive())
+        return;
     send(u"ignorer"_s, { { u"indice"_s, m_data.value(u"indice"_s).toString() } });
     retourpageprecedente();
 }
 
 void liremesmessdirect::repondreaumessage()
 {
+    if (!isLive())
+        return;
     stopHeartbeat();
     open(u"textarearepondremessagedirectlive"_s, m_data);
 }

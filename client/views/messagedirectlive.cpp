@@ -25,12 +25,17 @@ void messagedirectlive::resultatmessages(const QByteArray &body)
 
 void messagedirectlive::retourlogin()
 {
+    // A view still shown during its exit transition must not act for its ended screen.
+    if (!isLive())
+        return;
     stopHeartbeat();
     open(u"login"_s);
 }
 
 void messagedirectlive::onListEvent(const QString &type, const QVariantMap &data)
 {
+    if (!isLive())
+        return;
     QString next;
     if (type == CustomEvent::CLICK_LIREMESMESSDIRECT)
         next = u"liremesmessdirect"_s;

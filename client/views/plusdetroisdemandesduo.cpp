@@ -35,6 +35,9 @@ QStringList plusdetroisdemandesduo::destinataires() const
 
 void plusdetroisdemandesduo::abandonnezduo(int n)
 {
+    // A view still shown during its exit transition must not act for its ended screen.
+    if (!isLive())
+        return;
     // Before the answer (or for a request the answer does not hold) there is no request to
     // name: sending abandonduo without one would be a fault, so the tap does nothing.
     const Record request = pending(n);
@@ -56,6 +59,8 @@ void plusdetroisdemandesduo::abandonnezduo(int n)
 
 void plusdetroisdemandesduo::annulationdemande()
 {
+    if (!isLive())
+        return;
     alert(u"Votre demande de duo a "_s + pseudo() + u" à été annulé"_s);
     quitter();
 }

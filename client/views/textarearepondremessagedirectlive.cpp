@@ -7,11 +7,16 @@ using namespace Qt::StringLiterals;
 
 void textarearepondremessagedirectlive::retour()
 {
+    // A view still shown during its exit transition must not act for its ended screen.
+    if (!isLive())
+        return;
     ScreenStack::instance().back();
 }
 
 void textarearepondremessagedirectlive::envoyermessage(const QString &area)
 {
+    if (!isLive())
+        return;
     const QString textearea = area + u"<br>Message precedent de "_s + auteur() + u":"_s;
     const QString messageprecedent = sessionpseudo::instance().messageprecedent() + u"<br>"_s;
     if (area.isEmpty()) {

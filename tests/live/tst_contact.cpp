@@ -211,6 +211,19 @@ private Q_SLOTS:
         QCOMPARE(env.net->count(u"deconnexion"_s), 0);
     }
 
+    void tapsOnAnEndedComposeScreenDoNothing()
+    {
+        TestEnv env;
+        std::unique_ptr<textarea> screen(env.open<textarea>(u"textarea"_s, paul));
+        screen->envoimess(u"un"_s);
+        TestEnv::closeAlerts();
+        screen->envoimess(u"deux"_s);
+        screen->retourlogin();
+        QCOMPARE(env.net->count(u"areacontacter"_s), 1);
+        QVERIFY(AlertHost::instance().alerts().isEmpty());
+        QCOMPARE(ScreenStack::instance().depth(), 2);
+    }
+
     void composeBackOpensANewLobby()
     {
         TestEnv env;

@@ -201,6 +201,19 @@ private Q_SLOTS:
         QCOMPARE(env.net->count(u"deconnexion"_s), 0);
     }
 
+    // The old view can still be tapped while the next one slides in.
+    void tapsOnAnEndedListDoNothing()
+    {
+        TestEnv env;
+        std::unique_ptr<messagedirectlive> screen(
+            env.open<messagedirectlive>(u"messagedirectlive"_s));
+        screen->onListEvent(u"click_acceptduo"_s, row(u"Paul"_s, u"Paul vous a demande en duo"_s));
+        screen->onListEvent(u"click_liremesmessdirect"_s, {});
+        screen->retourlogin();
+        QCOMPARE(ScreenStack::instance().currentKind(), u"onmedemandeenduo"_s);
+        QCOMPARE(ScreenStack::instance().depth(), 2);
+    }
+
     void otherEventsAndBackButton()
     {
         TestEnv env;
