@@ -60,6 +60,7 @@ ItemDelegate {
         Button {
             objectName: "contact"
             text: renderer.masculin ? "Le contacter" : "La contacter"
+            font.capitalization: Font.MixedCase // the caption as written
             highlighted: true
             Accessible.name: text + " : " + renderer.pseudo
             onClicked: Events.dispatch(renderer, Events.CLICK_CONTACT, renderer.row)
