@@ -20,7 +20,7 @@ class Screen : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     QML_UNCREATABLE("base of the screens")
-    Q_PROPERTY(QVariantMap screenData READ screenData CONSTANT)
+    Q_PROPERTY(QVariantMap screenData READ screenData NOTIFY liveChanged)
     Q_PROPERTY(bool live READ isLive NOTIFY liveChanged)
 
 public:
