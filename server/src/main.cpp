@@ -63,5 +63,7 @@ int main(int argc, char *argv[])
         demo = std::make_unique<Demo>(server.services());
     std::printf("listening on %s:%u\n", qPrintable(config->listenAddress), unsigned(port));
     std::fflush(stdout);
+    if (demo)
+        demo->printCredentials();
     return app.exec();
 }

@@ -20,6 +20,8 @@ class CrashTest : public QObject {
 private Q_SLOTS:
     void answeredWritesSurviveAKill_data() { ServerFixture::addEngineRows(); }
     void answeredWritesSurviveAKill();
+    void firstLineGivesThePort_data();
+    void firstLineGivesThePort();
 };
 
 namespace {
@@ -207,6 +209,24 @@ void CrashTest::answeredWritesSurviveAKill()
         QVERIFY2(
             check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
     }
+}
+
+void CrashTest::firstLineGivesThePort_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("demo") << QStringList { u"--demo"_s };
+}
+
+void CrashTest::firstLineGivesThePort()
+{
+    QFETCH(QStringList, extra);
+    QTemporaryDir data;
+    ServerProcess server(QStringList { u"--data"_s, data.path() } + extra);
+    QVERIFY(server.port() != 0); // parsed from a first line "listening on 127.0.0.1:<port>"
+    QNetworkAccessManager network;
+    const QByteArray version = call(network, server.port(), u"checkVersion"_s, {});
+    QVERIFY(version.contains("<version>1.2.0</version>"));
 }
 
 QTEST_GUILESS_MAIN(CrashTest)

@@ -93,13 +93,8 @@ Demo::Demo(Services &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
 {
-    const QString credentials = QDir(services.config.dataDir).filePath(u"demo-credentials.txt"_s);
-    if (!QFile::exists(credentials))
+    if (!QFile::exists(QDir(services.config.dataDir).filePath(u"demo-credentials.txt"_s)))
         seed();
-    QFile file(credentials);
-    if (file.open(QIODevice::ReadOnly))
-        std::printf("demo members (pseudo password):\n%s", file.readAll().constData());
-    std::fflush(stdout);
     for (const DemoMember &m : demoMembers()) {
         if (const auto id = services.members.idByPseudo(m.pseudo); id && m.connected)
             m_connected.append(*id);
@@ -107,6 +102,14 @@ Demo::Demo(Services &services, QObject *parent)
     connect(&m_heartbeat, &QTimer::timeout, this, &Demo::keepConnected);
     m_heartbeat.start(2000);
     keepConnected();
+}
+
+void Demo::printCredentials() const
+{
+    QFile file(QDir(m_services.config.dataDir).filePath(u"demo-credentials.txt"_s));
+    if (file.open(QIODevice::ReadOnly))
+        std::printf("demo members (pseudo password):\n%s", file.readAll().constData());
+    std::fflush(stdout);
 }
 
 void Demo::keepConnected()

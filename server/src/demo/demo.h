@@ -14,6 +14,8 @@ class Demo : public QObject {
     Q_OBJECT
 public:
     explicit Demo(Services &services, QObject *parent = nullptr);
+    /// Prints the demo members' credentials on stdout (after the "listening on" line).
+    void printCredentials() const;
 
 private:
     void seed();
