@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <atomic>
+
 /// Time source of the server: a monotonic clock for presence and rate limits, and the wall
 /// clock for stored dates. Tests inject a manual one instead of sleeping.
 class Clock {
@@ -23,7 +25,7 @@ private:
     QElapsedTimer m_timer;
 };
 
-/// A clock that moves only when told to.
+/// A clock that moves only when told to; the serving threads read it while a test moves it.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime::currentDateTime())
@@ -36,5 +38,5 @@ public:
 
 private:
     QDateTime m_start;
-    qint64 m_ms = 1'000'000;
+    std::atomic<qint64> m_ms = 1'000'000;
 };
