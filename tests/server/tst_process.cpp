@@ -1,4 +1,5 @@
-// The server killed with SIGKILL while members write: every answered write survives.
+// The server binary as a process: killed with SIGKILL while members write, every answered
+// write survives; its first line gives the port; its log keeps no secrets.
 #include "pgcluster.h"
 #include "serverfixture.h"
 
@@ -15,13 +16,14 @@
 
 using namespace Qt::StringLiterals;
 
-class CrashTest : public QObject {
+class ProcessTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void answeredWritesSurviveAKill_data() { ServerFixture::addEngineRows(); }
     void answeredWritesSurviveAKill();
     void firstLineGivesThePort_data();
     void firstLineGivesThePort();
+    void logsKeepNoSecrets();
 };
 
 namespace {
@@ -29,12 +31,14 @@ namespace {
 /// The server binary in a process of its own.
 class ServerProcess {
 public:
-    explicit ServerProcess(const QStringList &args)
+    /// `logged`: keep the request log (stderr) for log() instead of running quiet.
+    explicit ServerProcess(const QStringList &args, bool logged = false)
     {
         m_process.setProgram(qEnvironmentVariable("VELUNOR_SERVER_BIN"));
-        m_process.setArguments(
-            args + QStringList { u"--port"_s, u"0"_s, u"--pwhash"_s, u"min"_s, u"--quiet"_s });
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setArguments(args + QStringList { u"--port"_s, u"0"_s, u"--pwhash"_s, u"min"_s }
+            + (logged ? QStringList() : QStringList { u"--quiet"_s }));
+        m_process.setProcessChannelMode(
+            logged ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         m_process.start();
         if (m_process.waitForReadyRead(20'000)) {
             const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
@@ -60,6 +64,7 @@ public:
         m_process.waitForFinished(10'000);
     }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    QByteArray log() { return m_process.readAllStandardError(); }
 
 private:
     QProcess m_process;
@@ -108,7 +113,7 @@ Fields registration(const QString &pseudo)
 
 } // namespace
 
-void CrashTest::answeredWritesSurviveAKill()
+void ProcessTest::answeredWritesSurviveAKill()
 {
     QFETCH(QString, engine);
     QTemporaryDir data;
@@ -211,14 +216,14 @@ void CrashTest::answeredWritesSurviveAKill()
     }
 }
 
-void CrashTest::firstLineGivesThePort_data()
+void ProcessTest::firstLineGivesThePort_data()
 {
     QTest::addColumn<QStringList>("extra");
     QTest::newRow("plain") << QStringList();
     QTest::newRow("demo") << QStringList { u"--demo"_s };
 }
 
-void CrashTest::firstLineGivesThePort()
+void ProcessTest::firstLineGivesThePort()
 {
     QFETCH(QStringList, extra);
     QTemporaryDir data;
@@ -229,5 +234,29 @@ void CrashTest::firstLineGivesThePort()
     QVERIFY(version.contains("<version>1.2.0</version>"));
 }
 
-QTEST_GUILESS_MAIN(CrashTest)
-#include "tst_crash.moc"
+void ProcessTest::logsKeepNoSecrets()
+{
+    QTemporaryDir data;
+    ServerProcess server({ u"--data"_s, data.path() }, true);
+    QVERIFY(server.port() != 0);
+    QNetworkAccessManager network;
+    Fields anna = registration(u"Anna"_s);
+    anna[1].second = u"Zq9PassWord"_s;
+    const QString token = ::token(network, server.port(), u"insertioninscrits"_s, anna);
+    QVERIFY(!token.isEmpty());
+    ::token(network, server.port(), u"insertioninscrits"_s, registration(u"Bob"_s));
+    call(network, server.port(), u"loginpseudo"_s,
+        { { u"pseudo"_s, u"Anna"_s }, { u"passe"_s, u"Zq9PassWord"_s } });
+    call(network, server.port(), u"areacontacter"_s,
+        { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"texte-intime-42"_s } }, token);
+    server.stop();
+    const QByteArray log = server.log();
+    QVERIFY(log.contains("areacontacter member=1 status=200"));
+    QVERIFY(log.contains("loginpseudo"));
+    for (const QByteArray &secret :
+        { QByteArray("Zq9PassWord"), token.toLatin1(), QByteArray("texte-intime-42") })
+        QVERIFY2(!log.contains(secret), log.constData());
+}
+
+QTEST_GUILESS_MAIN(ProcessTest)
+#include "tst_process.moc"
