@@ -20,6 +20,8 @@ private Q_SLOTS:
     void malformedRequests_data();
     void malformedRequests();
     void checkVersion();
+    void postcodeCheck_data();
+    void postcodeCheck();
 };
 
 void AuthTest::memberOperationsNeedAToken()
@@ -210,6 +212,39 @@ void AuthTest::checkVersion()
     QVERIFY(reply.contentType.startsWith("application/xml; charset=utf-8"));
     QCOMPARE_EQ(reply.xmlTexts(u"version"_s), QStringList { u"1.2.0"_s });
     QCOMPARE_EQ(reply.xmlTexts(u"urlApplication"_s), QStringList { QString() });
+}
+
+void AuthTest::postcodeCheck_data()
+{
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<QString>("town");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("region");
+    QTest::newRow("as written") << u"42000"_s << u"Saint-Étienne"_s << 1 << u"84"_s;
+    QTest::newRow("registration form") << u"42000"_s << u"saint-etienne"_s << 1 << u"84"_s;
+    QTest::newRow("blanks") << u"42000"_s << u"SAINT ETIENNE"_s << 1 << u"84"_s;
+    QTest::newRow("editor form") << u"06000"_s << u"Nice"_s << 1 << u"93"_s;
+    QTest::newRow("apostrophe") << u"95100"_s << u"Argenteuil"_s << 1 << u"11"_s;
+    QTest::newRow("other town") << u"42000"_s << u"Lyon"_s << 0 << QString();
+    QTest::newRow("unknown postcode") << u"00000"_s << u"Paris"_s << 0 << QString();
+    QTest::newRow("injection") << u"75001' OR '1'='1"_s << u"Paris"_s << 0 << QString();
+}
+
+void AuthTest::postcodeCheck()
+{
+    QFETCH(QString, postcode);
+    QFETCH(QString, town);
+    QFETCH(int, rows);
+    QFETCH(QString, region);
+    ServerFixture server;
+    const QJsonObject o = server
+                              .post(u"verifvillecodepostal"_s,
+                                  { { u"codepostal"_s, postcode }, { u"ville"_s, town } })
+                              .object();
+    QCOMPARE_EQ(o.value(u"rows"_s).toInt(-1), rows);
+    QCOMPARE_EQ(o.value(u"code_region"_s).toString(), region);
+    QCOMPARE_EQ(o.value(u"indice"_s).toInt(-1) > 0, rows == 1);
+    QCOMPARE_EQ(o.value(u"nom_region"_s).toString().isEmpty(), rows != 1);
 }
 
 QTEST_GUILESS_MAIN(AuthTest)

@@ -134,11 +134,21 @@ void PhotosTest::fourSlotsAtMost()
     for (int i = 0; i < 4; ++i)
         QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).body, QByteArray("ok"));
     QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).status, 409);
-    server.post(u"supprimerphotoc"_s, {}, anna);
+    server.post(u"supprimerphotob"_s, {}, anna);
+    server.post(u"supprimerphotod"_s, {}, anna);
+    QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object(),
+        QJsonObject(
+            { { u"photoa"_s, 1 }, { u"photob"_s, 0 }, { u"photoc"_s, 1 }, { u"photod"_s, 0 } }));
+    // The next upload takes the first free slot.
+    QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).body, QByteArray("ok"));
+    QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object().value(u"photob"_s).toInt(), 1);
     QCOMPARE_EQ(server.post(u"envoi"_s, fields, anna).body, QByteArray("ok"));
     const QJsonObject mine = server.post(u"monprofil/recupprofil"_s, {}, anna).object();
     for (const QString &slot : { u"photoa"_s, u"photob"_s, u"photoc"_s, u"photod"_s })
         QCOMPARE_EQ(server.get(mine.value(slot).toString()).status, 200);
+    server.post(u"supprimerphotoc"_s, {}, anna);
+    QCOMPARE_EQ(server.get(mine.value(u"photoc"_s).toString()).status, 404);
+    QCOMPARE_EQ(server.get(mine.value(u"photod"_s).toString()).status, 200);
 }
 
 void PhotosTest::photoPathsAreChecked()
