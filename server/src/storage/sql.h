@@ -95,6 +95,5 @@ inline constexpr char insertPhoto[]
     = "INSERT INTO photos (member_id, slot, created_at) VALUES (?, ?, ?) RETURNING id";
 inline constexpr char photoInSlot[] = "SELECT id FROM photos WHERE member_id = ? AND slot = ?";
 inline constexpr char deletePhoto[] = "DELETE FROM photos WHERE id = ?";
-inline constexpr char photoOwner[] = "SELECT member_id FROM photos WHERE id = ?";
 
 } // namespace Sql
