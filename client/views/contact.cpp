@@ -82,7 +82,7 @@ void contact::resultatdemandeduo(const QByteArray &body)
     leave(u"login"_s);
 }
 
-void contact::ask(const QString &operation, Handler handler)
+void contact::ask(const QString &operation, const Handler &handler)
 {
     // The member may tap again meanwhile; the view only shows that an answer is awaited.
     setPending(+1);

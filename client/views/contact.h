@@ -35,7 +35,7 @@ private:
     void lecontacter(const QString &mode);
     void resultatlecontacter(const QByteArray &body);
     void resultatdemandeduo(const QByteArray &body);
-    void ask(const QString &operation, Handler handler);
+    void ask(const QString &operation, const Handler &handler);
     void setPending(int change);
     void leave(const QString &kind);
 

@@ -159,7 +159,7 @@ void inscription::insererinscrits(const QByteArray &body)
 }
 
 // A request that keeps the busy state until its answer or its failure.
-void inscription::request(const char *name, const Params &params, Handler handler)
+void inscription::request(const char *name, const Params &params, const Handler &handler)
 {
     setPending(m_pending + 1);
     send(

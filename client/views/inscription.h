@@ -47,7 +47,7 @@ private:
     void remplacerEspaces();
     void verifcodepostal(const QByteArray &body);
     void insererinscrits(const QByteArray &body);
-    void request(const char *name, const Params &params, Handler handler);
+    void request(const char *name, const Params &params, const Handler &handler);
     void setPending(int pending);
 
     QString m_pseudo;
