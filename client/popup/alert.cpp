@@ -119,10 +119,12 @@ QPointF Alert::positionnement(QSizeF application, QSizeF surface, QSizeF popup) 
 QVariantMap Alert::onOpen(QWindow *window, double popupWidth, double popupHeight)
 {
     const QSizeF surface = window ? QSizeF(window->size()) : QSizeF();
+    // The pop-up is on the drawing surface by now: its size, in device pixels, gives the diagonal.
+    const QSize pixels = window ? window->size() * window->devicePixelRatio() : QSize();
     if (m_device)
-        m_info.compute(m_device->resolution, m_device->dpi, {}, m_device->manufacturer);
+        m_info.compute(m_device->resolution, m_device->dpi, pixels, m_device->manufacturer);
     else
-        m_info.computeFrom(window ? window->screen() : nullptr, {});
+        m_info.computeFrom(window ? window->screen() : nullptr, pixels);
     QVariantMap placement;
     try {
         const QPointF centre = positionnement(surface, surface, { popupWidth, popupHeight });
