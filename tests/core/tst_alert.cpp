@@ -67,6 +67,14 @@ private Q_SLOTS:
         QTEST(info.os(), "os");
     }
 
+    void surfaceReplacesResolution()
+    {
+        infoObject info;
+        info.compute({ 800, 480 }, 160, { 1024, 600 }, u"Android"_s);
+        QCOMPARE(info.screenSize(), 7.42);
+        QCOMPARE(info.type(), u"tablette"_s);
+    }
+
     void showDefaults()
     {
         TestEnv env;
