@@ -1,7 +1,6 @@
 #include "popup/alert.h"
+#include "quicktestsetup.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
 
@@ -19,13 +18,11 @@ public:
     }
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine)
+class Setup : public QuickTestSetup {
+public:
+    Setup()
+        : QuickTestSetup(&m_fixture)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
     }
 
 private:

@@ -1,9 +1,8 @@
 // The live screens' views with their logic, over a fake transport.
 #include "popup/alert.h"
+#include "quicktestsetup.h"
 #include "testenv.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
 
@@ -39,13 +38,11 @@ private:
     std::optional<TestEnv> m_env;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine)
+class Setup : public QuickTestSetup {
+public:
+    Setup()
+        : QuickTestSetup(&m_fixture)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
     }
 
 private:

@@ -1,7 +1,6 @@
+#include "quicktestsetup.h"
 #include "testenv.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QtQuickTest>
@@ -97,15 +96,12 @@ private:
     std::unique_ptr<TestEnv> m_env;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine)
+class Setup : public QuickTestSetup {
+public:
+    Setup()
+        : QuickTestSetup(&m_fixture)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
     }
-    void cleanupTestCase() { ScreenStack::instance().reset(); }
 
 private:
     Fixture m_fixture;
