@@ -1,10 +1,8 @@
 # Every C++ unit and QML view of the client, by folder. A new screen adds its pair here.
 set(VELUNOR_SOURCES
     app/scheduler.h app/scheduler.cpp
-    app/virtualclock.h app/virtualclock.cpp
     app/transport.h
     app/httptransport.h app/httptransport.cpp
-    app/faketransport.h app/faketransport.cpp
     app/results.h app/results.cpp
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp

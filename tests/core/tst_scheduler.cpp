@@ -1,5 +1,5 @@
 #include "app/scheduler.h"
-#include "app/virtualclock.h"
+#include "virtualclock.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/environment.h"
-#include "app/faketransport.h"
 #include "app/screenstack.h"
-#include "app/virtualclock.h"
+#include "faketransport.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
+#include "virtualclock.h"
 
 #include <memory>
 

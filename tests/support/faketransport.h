@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport.h"
+#include "app/transport.h"
 
 #include <QPointer>
 #include <QVariant>

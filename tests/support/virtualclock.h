@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduler.h"
+#include "app/scheduler.h"
 
 #include <QList>
 #include <QPointer>
