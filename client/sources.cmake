@@ -8,6 +8,13 @@ set(VELUNOR_SOURCES
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
     app/environment.h app/environment.cpp
+    app/ops/call.h app/ops/wire.h
+    app/ops/shell.h app/ops/shell.cpp
+    app/ops/signin.h app/ops/signin.cpp
+    app/ops/live.h app/ops/live.cpp
+    app/ops/duo.h app/ops/duo.cpp
+    app/screens.h
+    app/pendingwrites.h app/pendingwrites.cpp
     app/screen.h app/screen.cpp
     app/screenstack.h app/screenstack.cpp
     app/versionnumber.h app/versionnumber.cpp

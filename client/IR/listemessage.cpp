@@ -1,22 +1,11 @@
 #include "listemessage.h"
 
 #include "Events/customevent.h"
-#include "app/environment.h"
+#include "app/ops/live.h"
+#include "app/ops/wire.h"
+#include "app/pendingwrites.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The row's operation must reach the server although the list screen is replaced at once, so
-// it is not tied to the screen: the reply goes when it ends.
-void sendDetached(const Operation &operation, const Params &params)
-{
-    Reply *reply = Environment::instance().transport().send({ operation, params });
-    QObject::connect(reply, &Reply::finished, reply, &QObject::deleteLater);
-    QObject::connect(reply, &Reply::failed, reply, &QObject::deleteLater);
-}
-
-} // namespace
 
 listemessage::Kind listemessage::kindOf(const QString &auteur, const QString &message)
 {
@@ -52,20 +41,21 @@ std::optional<listemessage::Action> listemessage::actionFor(bool primary, const 
         Action action;
     };
     static const QList<Entry> table {
-        { true, u"Lire"_s, { {}, {}, CustomEvent::CLICK_LIREMESMESSDIRECT, true } },
+        { true, u"Lire"_s, { nullptr, {}, CustomEvent::CLICK_LIREMESMESSDIRECT, true } },
         { true, u"Supprimer"_s,
-            { u"supprmess"_s, u"indice"_s, CustomEvent::CLICK_SUPPRIMERMESS, true } },
+            { ops::supprmess, wire::indice, CustomEvent::CLICK_SUPPRIMERMESS, true } },
         { true, u"Accepter"_s,
-            { u"acceptationduo"_s, u"auteur"_s, CustomEvent::CLICK_ACCEPTDUO, true } },
+            { ops::acceptationduo, wire::auteur, CustomEvent::CLICK_ACCEPTDUO, true } },
         { true, u"Effacer"_s,
-            { u"effaceduo"_s, u"indice"_s, CustomEvent::CLICK_EFFACEDUO, false } },
+            { ops::effaceduo, wire::indice, CustomEvent::CLICK_EFFACEDUO, false } },
         { false, u"Ignorer"_s,
-            { u"ignorermess"_s, u"indice"_s, CustomEvent::CLICK_IGNOREMESSDIRECT, false } },
+            { ops::ignorermess, wire::indice, CustomEvent::CLICK_IGNOREMESSDIRECT, false } },
         { false, u"Supprimer"_s,
-            { u"supprmess"_s, u"indice"_s, CustomEvent::CLICK_SUPPRIMERMESS, false } },
-        { false, u"Refuser"_s, { u"refusduo"_s, u"auteur"_s, CustomEvent::CLICK_REFUSDUO, false } },
+            { ops::supprmess, wire::indice, CustomEvent::CLICK_SUPPRIMERMESS, false } },
+        { false, u"Refuser"_s,
+            { ops::refusduo, wire::auteur, CustomEvent::CLICK_REFUSDUO, false } },
         { false, u"Effacer"_s,
-            { u"effaceduo"_s, u"indice"_s, CustomEvent::CLICK_EFFACEDUO, false } },
+            { ops::effaceduo, wire::indice, CustomEvent::CLICK_EFFACEDUO, false } },
     };
     for (const Entry &entry : table)
         if (entry.primary == primary && entry.label == label)
@@ -78,10 +68,15 @@ void listemessage::setRow(const QVariantMap &row)
     if (row == m_row && !m_texts.primary.isEmpty())
         return;
     m_row = row;
-    const QString auteur = row.value(u"auteur"_s).toString();
-    m_kind = kindOf(auteur, row.value(u"message"_s).toString());
+    const QString auteur = row.value(wire::auteur).toString();
+    m_kind = kindOf(auteur, row.value(wire::message).toString());
     m_texts = textsOf(m_kind, auteur);
     Q_EMIT rowChanged();
+}
+
+QString listemessage::photo() const
+{
+    return m_row.value(wire::photo).toString();
 }
 
 QVariantMap listemessage::press(bool primary)
@@ -89,9 +84,11 @@ QVariantMap listemessage::press(bool primary)
     const auto action = actionFor(primary, primary ? m_texts.primary : m_texts.secondary);
     if (!action)
         return {};
-    if (!action->operation.isEmpty())
-        sendDetached(action->operation,
-            { { action->identifiedBy, m_row.value(action->identifiedBy).toString() } });
+    // The row's operation must reach the server although the list screen is replaced at once:
+    // it is not tied to the screen, and the next list waits for it.
+    if (action->request)
+        PendingWrites::instance().send(
+            action->request(m_row.value(action->identifiedBy).toString()));
     return { { u"type"_s, action->eventType },
         { u"data"_s, action->rowAsData ? m_row : QVariantMap {} } };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/results.h"
+#include "app/transport.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -30,8 +31,8 @@ public:
     };
     /// What a button press does: the operation sent (none for "Lire"), the event, its data.
     struct Action {
-        QString operation;
-        QString identifiedBy; ///< the row field that names the message or request
+        Request (*request)(const QString &id); ///< none for "Lire"
+        QLatin1StringView identifiedBy; ///< the row field that names the message or request
         QString eventType;
         bool rowAsData;
     };
@@ -46,7 +47,7 @@ public:
     QVariantMap row() const { return m_row; }
     void setRow(const QVariantMap &row);
     Kind kind() const { return m_kind; }
-    QString photo() const { return m_row.value(QStringLiteral("photo")).toString(); }
+    QString photo() const;
     QString infomessages() const { return m_texts.info; }
     QString refuserouignorer() const { return m_texts.secondary; }
     QString lireouaccepter() const { return m_texts.primary; }

@@ -17,7 +17,7 @@ public:
     {
         m_reply->setParent(this);
         m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, [this] { fail(u"deadline"_s); });
+        connect(&m_deadline, &QTimer::timeout, this, [this] { fail({ Failure::Deadline }); });
         m_deadline.start(limits.deadlineMs);
         connect(m_reply, &QNetworkReply::readyRead, this, &HttpReply::collect);
         connect(m_reply, &QNetworkReply::finished, this, &HttpReply::done);
@@ -36,7 +36,7 @@ private:
             return;
         m_body += m_reply->readAll();
         if (m_body.size() > m_maxBytes)
-            fail(u"body too large"_s);
+            fail({ Failure::Malformed });
     }
     void done()
     {
@@ -46,17 +46,24 @@ private:
         if (m_done)
             return;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status > 0 && status != 200)
+            return fail(Failure::refused(status));
+        if (m_reply->error() == QNetworkReply::OperationCanceledError)
+            return fail({ Failure::Aborted });
+        if (m_reply->error() == QNetworkReply::TimeoutError)
+            return fail({ Failure::Deadline });
         if (m_reply->error() != QNetworkReply::NoError || status != 200)
-            return fail(u"status %1: %2"_s.arg(status).arg(m_reply->errorString()));
+            return fail({ Failure::Unreachable });
         m_done = true;
         m_deadline.stop();
         Q_EMIT finished(m_body);
     }
-    void fail(const QString &reason)
+    void fail(const Failure &failure)
     {
-        qCDebug(lcTransport) << m_reply->url().path() << "failed:" << reason;
+        qCDebug(lcTransport) << m_reply->url().path() << "failed:" << failure.kind
+                             << failure.httpStatus << m_reply->errorString();
         abort();
-        Q_EMIT failed(reason);
+        Q_EMIT failed(failure);
     }
 
     QNetworkReply *m_reply;

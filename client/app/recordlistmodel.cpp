@@ -5,6 +5,7 @@ void RecordListModel::setRows(const QList<Record> &rows)
     beginResetModel();
     m_rows = rows;
     m_loaded = true;
+    m_failed = false;
     endResetModel();
     Q_EMIT countChanged();
 }
@@ -24,4 +25,11 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> RecordListModel::roleNames() const
 {
     return { { RowRole, "row" } };
+}
+
+void RecordListModel::markFailed()
+{
+    m_loaded = true;
+    m_failed = true;
+    Q_EMIT countChanged();
 }

@@ -12,6 +12,7 @@ class RecordListModel : public QAbstractListModel {
     QML_UNCREATABLE("owned by a screen")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY countChanged)
+    Q_PROPERTY(bool failed READ hasFailed NOTIFY countChanged)
 
 public:
     enum Roles { RowRole = Qt::UserRole + 1 };
@@ -23,6 +24,9 @@ public:
     int count() const { return int(m_rows.size()); }
     /// True once a first answer has set the rows, so a view can tell loading from empty.
     bool isLoaded() const { return m_loaded; }
+    /// The last answer failed; the rows stay as they were until the next answer.
+    void markFailed();
+    bool hasFailed() const { return m_failed; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -34,4 +38,5 @@ Q_SIGNALS:
 private:
     QList<Record> m_rows;
     bool m_loaded = false;
+    bool m_failed = false;
 };

@@ -77,10 +77,15 @@ bool looseEquals(const QString &value, int code)
     return looseEquals(QJsonValue(value), code);
 }
 
-bool greaterThanZero(const QJsonValue &value)
+bool greaterThan(const QJsonValue &value, double bound)
 {
     double number = 0;
-    return toNumber(value, &number) && number > 0;
+    return toNumber(value, &number) && number > bound;
+}
+
+bool greaterThanZero(const QJsonValue &value)
+{
+    return greaterThan(value, 0);
 }
 
 bool greaterThanZero(const QString &value)

@@ -25,6 +25,8 @@ Record toRecord(const QJsonObject &object);
 /// Loose equality of a result value with a code: the number 2 equals the text "2".
 bool looseEquals(const QJsonValue &value, int code);
 bool looseEquals(const QString &value, int code);
+/// "Greater than bound" with a numeric text read as a number.
+bool greaterThan(const QJsonValue &value, double bound);
 /// "Greater than 0" with a numeric text read as a number.
 bool greaterThanZero(const QJsonValue &value);
 bool greaterThanZero(const QString &value);

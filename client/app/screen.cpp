@@ -1,6 +1,8 @@
 #include "screen.h"
 
 #include "environment.h"
+#include "ops/shell.h"
+#include "pendingwrites.h"
 #include "popup/alert.h"
 #include "scheduler.h"
 #include "screenstack.h"
@@ -42,45 +44,68 @@ void Screen::remove()
         timer->deleteLater();
     }
     m_timers.clear();
-    m_heartbeat = nullptr;
     for (Reply *reply : std::as_const(m_replies)) {
         reply->abort();
         reply->deleteLater();
     }
     m_replies.clear();
+    if (m_awaited > 0)
+        setAwaited(-m_awaited);
+    m_removing = true;
     removed();
+    m_removing = false;
     Q_EMIT liveChanged();
 }
 
-void Screen::send(
-    const Operation &operation, const Params &params, Handler handler, FailureHandler onFailure)
+void Screen::send(const Request &request)
+{
+    if (m_live || m_removing)
+        PendingWrites::instance().send(request);
+}
+
+void Screen::request(
+    const Request &request, Handler handler, FailureHandler onFailure, bool awaited)
 {
     if (!m_live)
         return;
-    Reply *reply = Environment::instance().transport().send({ operation, params });
-    if (!handler && !onFailure) {
-        // Fire-and-forget: screens often leave right after sending one (a message, a refusal),
-        // so it must not be dropped with the screen; there is no answer to keep from it.
-        connect(reply, &Reply::finished, reply, &QObject::deleteLater);
-        connect(reply, &Reply::failed, reply, &QObject::deleteLater);
-        return;
-    }
+    Reply *reply = Environment::instance().transport().send(request);
     reply->setParent(this);
     m_replies.append(reply);
-    auto forget = [this, reply] {
+    if (awaited)
+        setAwaited(+1);
+    auto forget = [this, reply, awaited] {
         m_replies.removeOne(reply);
         reply->deleteLater();
+        if (awaited)
+            setAwaited(-1);
     };
     connect(reply, &Reply::finished, this,
         [this, forget, handler = std::move(handler)](const QByteArray &body) {
             forget();
-            if (handler && m_live)
+            if (m_live)
                 handler(body);
         });
-    connect(reply, &Reply::failed, this, [this, forget, onFailure] {
-        forget();
-        if (onFailure && m_live)
-            onFailure();
+    connect(reply, &Reply::failed, this,
+        [this, forget, onFailure = std::move(onFailure)](const Failure &failure) {
+            forget();
+            if (onFailure && m_live)
+                onFailure(failure);
+        });
+}
+
+void Screen::setAwaited(int change)
+{
+    const bool wasBusy = isBusy();
+    m_awaited += change;
+    if (wasBusy != isBusy())
+        Q_EMIT busyChanged();
+}
+
+void Screen::afterWrites(std::function<void()> then)
+{
+    PendingWrites::instance().whenSettled(this, [this, then = std::move(then)] {
+        if (m_live)
+            then();
     });
 }
 
@@ -97,15 +122,7 @@ Timer *Screen::makeTimer(int intervalMs, std::function<void()> tick, bool single
 
 void Screen::startHeartbeat()
 {
-    if (!m_heartbeat)
-        m_heartbeat = makeTimer(2000, [this] { send(QStringLiteral("deconnexion")); });
-    m_heartbeat->start();
-}
-
-void Screen::stopHeartbeat()
-{
-    if (m_heartbeat)
-        m_heartbeat->stop();
+    makeTimer(2000, [this] { send(ops::deconnexion()); })->start();
 }
 
 void Screen::open(const QString &kind, const Record &data)

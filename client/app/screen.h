@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ops/call.h"
 #include "results.h"
 #include "transport.h"
 
@@ -22,10 +23,11 @@ class Screen : public QObject, public QQmlParserStatus {
     QML_UNCREATABLE("base of the screens")
     Q_PROPERTY(QVariantMap screenData READ screenData NOTIFY liveChanged)
     Q_PROPERTY(bool live READ isLive NOTIFY liveChanged)
+    /// An answer that the member waits for (sent with ask()) is awaited.
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
 
 public:
-    using Handler = std::function<void(const QByteArray &body)>;
-    using FailureHandler = std::function<void()>;
+    using FailureHandler = std::function<void(const Failure &failure)>;
 
     explicit Screen(QObject *parent = nullptr);
     ~Screen() override;
@@ -41,29 +43,46 @@ public:
 
     Record screenData() const { return m_data; }
     bool isLive() const { return m_live; }
+    bool isBusy() const { return m_awaited > 0; }
 
 Q_SIGNALS:
     void liveChanged();
+    void busyChanged();
 
 protected:
+    using Handler = std::function<void(const QByteArray &body)>;
+
     /// The screen's creation work: first requests, timers.
     virtual void created() { }
-    /// The screen's removal handling, after its timers and operations are gone.
+    /// The screen's removal handling, after its timers and operations are gone. It may still
+    /// send fire-and-forget requests.
     virtual void removed() { }
 
-    /// Sends an operation; handler runs on its result unless the screen has gone. onFailure,
-    /// when given, runs instead if the request fails (deadline, refusal), likewise only while
-    /// the screen lives; most screens give none, as failures change nothing. With neither, the
-    /// operation is not tied to the screen: leaving the screen does not drop it.
-    void send(const Operation &operation, const Params &params = {}, Handler handler = {},
-        FailureHandler onFailure = {});
+    /// A fire-and-forget request: not tied to the screen, so leaving right after sending it
+    /// does not drop it.
+    void send(const Request &request);
+    /// An operation whose answer the member waits for: the screen is busy until it comes.
+    /// onAnswer gets the decoded answer, onFailure the failure; either runs only while the
+    /// screen lives.
+    template <typename Answer, typename OnAnswer>
+    void ask(const ops::Call<Answer> &call, OnAnswer onAnswer, FailureHandler onFailure = {})
+    {
+        request(call.request, decoded(call, std::move(onAnswer)), std::move(onFailure), true);
+    }
+    /// The same for a request the screen sends on its own (polls, first loads): not busy.
+    template <typename Answer, typename OnAnswer>
+    void poll(const ops::Call<Answer> &call, OnAnswer onAnswer, FailureHandler onFailure = {})
+    {
+        request(call.request, decoded(call, std::move(onAnswer)), std::move(onFailure), false);
+    }
+    /// Runs then once the fire-and-forget writes on their way have settled, while the screen
+    /// lives: a list reloaded after an action then shows the action's effect.
+    void afterWrites(std::function<void()> then);
+
     /// A timer owned by the screen, not started.
     Timer *makeTimer(int intervalMs, std::function<void()> tick, bool singleShot = false);
     /// Starts the presence heartbeat: deconnexion every 2000 ms, first one period later.
     void startHeartbeat();
-    /// Stops it, on the screen's ways out that must not leave it running.
-    void stopHeartbeat();
-    Timer *heartbeat() const { return m_heartbeat; }
     /// Opens another screen on top (which ends this one).
     void open(const QString &kind, const Record &data = {});
     /// A message pop-up of the usual width 200, title "Attention".
@@ -72,9 +91,19 @@ protected:
     Record m_data;
 
 private:
+    template <typename Answer, typename OnAnswer>
+    static Handler decoded(const ops::Call<Answer> &call, OnAnswer onAnswer)
+    {
+        return [decode = call.decode, onAnswer = std::move(onAnswer)](
+                   const QByteArray &body) { onAnswer(decode(body)); };
+    }
+    void request(const Request &request, Handler handler, FailureHandler onFailure, bool awaited);
+    void setAwaited(int change);
+
     QList<Timer *> m_timers;
-    Timer *m_heartbeat = nullptr;
     QList<class Reply *> m_replies;
+    int m_awaited = 0;
     bool m_live = false;
+    bool m_removing = false;
     bool m_ended = false;
 };

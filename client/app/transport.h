@@ -27,6 +27,24 @@ using Params = QList<QPair<QString, QString>>;
 struct Request {
     Operation operation;
     Params params;
+    /// The operation changes something on the server: a list reloaded after it must follow it.
+    bool writes = false;
+};
+
+/// Why an operation brought no result.
+struct Failure {
+    enum Kind {
+        Deadline, ///< no complete answer within the deadline
+        Refused, ///< the server answered with another status than 200 (httpStatus)
+        Unreachable, ///< no answer at all: connection refused, reset, no route
+        Malformed, ///< an answer that cannot be taken, such as one over the size limit
+        Aborted, ///< dropped on the way by the network layer
+    };
+    Kind kind = Unreachable;
+    int httpStatus = 0;
+
+    static Failure refused(int status) { return { Refused, status }; }
+    bool operator==(const Failure &) const = default;
 };
 
 /// The answer to one request: exactly one of finished or failed, unless aborted first.
@@ -39,7 +57,7 @@ public:
 
 Q_SIGNALS:
     void finished(const QByteArray &body);
-    void failed(const QString &reason);
+    void failed(const Failure &failure);
 };
 
 /// Carries operations to the service's web server and back.

@@ -2,8 +2,10 @@
 
 #include "environment.h"
 #include "keepawake.h"
+#include "pendingwrites.h"
 #include "popup/alert.h"
 #include "screen.h"
+#include "screens.h"
 #include "screenstack.h"
 #include "versionnumber.h"
 
@@ -67,20 +69,22 @@ void velunor::initialisation(QWindow *window)
 
 void velunor::sendCheckVersion()
 {
-    Reply *reply = Environment::instance().transport().send({ u"checkVersion"_s, {} });
+    const ops::Call<ops::LatestVersion> call = ops::checkVersion();
+    Reply *reply = Environment::instance().transport().send(call.request);
     reply->setParent(this);
-    connect(reply, &Reply::finished, this, [this, reply](const QByteArray &body) {
-        reply->deleteLater();
-        checkMAJ(body);
-    });
+    connect(
+        reply, &Reply::finished, this, [this, reply, decode = call.decode](const QByteArray &body) {
+            reply->deleteLater();
+            checkMAJ(decode(body));
+        });
     connect(reply, &Reply::failed, reply, &QObject::deleteLater);
 }
 
-void velunor::checkMAJ(const QByteArray &body)
+void velunor::checkMAJ(const ops::LatestVersion &latest)
 {
-    m_lastVersion = XmlResult::parse(body);
-    const double server = versionnumber::parse(m_lastVersion.text(u"version"_s));
-    const QString address = m_lastVersion.text(u"urlApplication"_s);
+    m_lastVersion = latest;
+    const double server = versionnumber::parse(latest.version);
+    const QString &address = latest.urlApplication;
     if (!(m_version < server) || address.isEmpty())
         return;
     Alert *question = Alert::show(this,
@@ -92,7 +96,7 @@ void velunor::checkMAJ(const QByteArray &body)
 
 void velunor::valideMAJ()
 {
-    const QString address = m_lastVersion.text(u"urlApplication"_s);
+    const QString &address = m_lastVersion.urlApplication;
     if (!address.isEmpty())
         m_openUrl(QUrl(address));
 }
@@ -101,11 +105,8 @@ void velunor::onExitApplication()
 {
     if (m_quitting)
         return;
-    Reply *reply = Environment::instance().transport().send({ u"coupure"_s, {} });
-    reply->setParent(this);
-    connect(reply, &Reply::finished, reply, &QObject::deleteLater);
-    connect(reply, &Reply::failed, reply, &QObject::deleteLater);
-    ScreenStack::instance().open(u"inscription"_s);
+    PendingWrites::instance().send(ops::coupure());
+    ScreenStack::instance().open(screens::inscription);
     Timer *quit = Environment::instance().scheduler().createTimer(QuitDelayMs, true, this);
     connect(quit, &Timer::timeout, this, [this] {
         if (m_quitting)

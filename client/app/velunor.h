@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xmlresult.h"
+#include "ops/shell.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,7 +31,7 @@ public:
     void start();
     /// Start-up work once the interface exists; window is the main window (may be null).
     void initialisation(QWindow *window);
-    void checkMAJ(const QByteArray &body);
+    void checkMAJ(const ops::LatestVersion &latest);
     void valideMAJ();
     void onExitApplication();
 
@@ -54,7 +54,7 @@ private:
 
     double m_version = 0;
     bool m_quitting = false;
-    XmlResult m_lastVersion;
+    ops::LatestVersion m_lastVersion;
     QString m_descriptorPath;
     std::function<void(const QUrl &)> m_openUrl;
     KeepAwake *m_awake;

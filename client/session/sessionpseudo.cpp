@@ -1,5 +1,7 @@
 #include "sessionpseudo.h"
 
+#include "app/environment.h"
+#include "app/ops/wire.h"
 #include "app/results.h"
 
 #include <QJsonObject>
@@ -46,6 +48,17 @@ void sessionpseudo::copyMemberRecord(const QJsonObject &record)
     const QStringList &keys = memberKeys();
     for (int i = 0; i < keys.size(); ++i)
         assign(i, record.contains(keys[i]) ? results::text(record.value(keys[i])) : QString());
+}
+
+bool sessionpseudo::ouvrirSession(const QJsonObject &record)
+{
+    if (record.isEmpty())
+        return false;
+    copyMemberRecord(record);
+    const QString token = record.value(wire::token).toString();
+    if (!token.isEmpty())
+        Environment::instance().transport().setToken(token.toUtf8());
+    return true;
 }
 
 QStringList sessionpseudo::photoPathParts(const QString &indice)

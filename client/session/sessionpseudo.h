@@ -73,6 +73,10 @@ public:
     /// Sets the 39 member fields from the keys of the same names; a number becomes its decimal
     /// text, a missing key leaves its field with no value, messageprecedent is not touched.
     void copyMemberRecord(const QJsonObject &record);
+    /// Opens the member's session from the member record that sign-in, registration or a
+    /// profile change returns: copies it and hands its token to the transport. False for an
+    /// empty object (an unreadable answer), which signs nobody in.
+    bool ouvrirSession(const QJsonObject &record);
     /// Photo path parts from indice: "305" gives "03" and "05", "7" gives "00" and "07".
     static QStringList photoPathParts(const QString &indice);
     /// Every field back to the empty text (tests).

@@ -72,7 +72,7 @@ Page {
             objectName: "vgrouppseudoinvalid"
             Layout.fillWidth: true
             visible: screen.state === "vgrouppseudoinvalid"
-            text: "Pseudo ou mot de passe incorrect. Vérifiez-les et réessayez."
+            text: screen.avis
             wrapMode: Text.WordWrap
             color: Material.color(Material.Red)
             Accessible.role: Accessible.AlertMessage

@@ -4,6 +4,5 @@
 
 void compte::retouraumenu()
 {
-    stopHeartbeat();
     ScreenStack::instance().back();
 }

@@ -1,6 +1,8 @@
 #include "inscription.h"
 
-#include "pagelogin.h"
+#include "app/ops/signin.h"
+#include "app/screens.h"
+#include "session/sessionpseudo.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -71,13 +73,13 @@ void inscription::valider()
         alert(failure);
         return;
     }
-    request("verifvillecodepostal", { { u"codepostal"_s, m_codepostal }, { u"ville"_s, m_ville } },
-        [this](const QByteArray &body) { verifcodepostal(body); });
+    ask(ops::verifvillecodepostal(m_codepostal, m_ville),
+        [this](const ops::PostcodeCheck &answer) { verifcodepostal(answer); });
 }
 
 void inscription::pagedelog()
 {
-    open(u"pagelogin"_s);
+    open(screens::pagelogin);
 }
 
 // At most the first four spaces become hyphens, and the entry shows it.
@@ -130,51 +132,25 @@ QString inscription::firstFailure() const
     return {};
 }
 
-void inscription::verifcodepostal(const QByteArray &body)
+void inscription::verifcodepostal(const ops::PostcodeCheck &answer)
 {
-    const QJsonObject result = results::jsonObject(body);
-    m_indice = results::text(result.value(u"indice"_s)).toInt();
-    m_nomregion = results::text(result.value(u"nom_region"_s));
-    if (!results::looseEquals(result.value(u"rows"_s), 1)) {
+    m_indice = answer.indice;
+    m_nomregion = answer.nomRegion;
+    if (!answer.matches) {
         alert(u"Votre code postal ne correspond pas à la ville  \n que vous mentionnez"_s);
         return;
     }
-    request("insertioninscrits",
-        { { u"pseudo"_s, m_pseudo }, { u"passe"_s, m_passe }, { u"genre"_s, m_quivousetes },
-            { u"cherche"_s, m_quivousrecherchez }, { u"annee"_s, m_annee },
-            { u"codepostal"_s, m_codepostal }, { u"ville"_s, m_ville },
-            { u"indice"_s, QString::number(m_indice) }, { u"nomregion"_s, m_nomregion } },
-        [this](const QByteArray &body) { insererinscrits(body); });
+    ask(ops::insertioninscrits({ m_pseudo, m_passe, m_quivousetes, m_quivousrecherchez, m_annee,
+            m_codepostal, m_ville, m_indice, m_nomregion }),
+        [this](const ops::Registration &answer) { insererinscrits(answer); });
 }
 
-void inscription::insererinscrits(const QByteArray &body)
+void inscription::insererinscrits(const ops::Registration &answer)
 {
-    const QJsonObject result = results::jsonObject(body);
-    if (results::greaterThanZero(result.value(u"rows"_s))) {
+    if (answer.taken) {
         alert(u"Ce pseudo existe déjà veuillez en choisir un autre"_s);
         return;
     }
-    if (pagelogin::ouvrirSession(result))
-        open(u"login"_s);
-}
-
-// A request that keeps the busy state until its answer or its failure.
-void inscription::request(const char *name, const Params &params, const Handler &handler)
-{
-    setPending(m_pending + 1);
-    send(
-        name, params,
-        [this, handler](const QByteArray &body) {
-            setPending(m_pending - 1);
-            handler(body);
-        },
-        [this] { setPending(m_pending - 1); });
-}
-
-void inscription::setPending(int pending)
-{
-    const bool wasBusy = isBusy();
-    m_pending = pending;
-    if (wasBusy != isBusy())
-        Q_EMIT busyChanged();
+    if (sessionpseudo::instance().ouvrirSession(answer.record))
+        open(screens::login);
 }

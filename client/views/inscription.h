@@ -2,6 +2,11 @@
 
 #include "app/screen.h"
 
+namespace ops {
+struct PostcodeCheck;
+struct Registration;
+} // namespace ops
+
 /// The registration screen, the first one shown: the entries, their checks in order, the
 /// postcode check with the server, then the registration.
 class inscription : public Screen {
@@ -14,14 +19,12 @@ class inscription : public Screen {
     Q_PROPERTY(QString ville MEMBER m_ville NOTIFY entriesChanged)
     Q_PROPERTY(QString quivousetes READ quivousetes NOTIFY choicesChanged)
     Q_PROPERTY(QString quivousrecherchez READ quivousrecherchez NOTIFY choicesChanged)
-    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
 
 public:
     using Screen::Screen;
 
     QString quivousetes() const { return m_quivousetes; }
     QString quivousrecherchez() const { return m_quivousrecherchez; }
-    bool isBusy() const { return m_pending > 0; }
 
     /// The four choices: a code once set only changes to the other of its pair.
     Q_INVOKABLE void vouseteshommes();
@@ -36,7 +39,6 @@ public:
 Q_SIGNALS:
     void entriesChanged();
     void choicesChanged();
-    void busyChanged();
 
 protected:
     void created() override;
@@ -45,10 +47,8 @@ private:
     void choose(QString &code, const QString &value);
     QString firstFailure() const;
     void remplacerEspaces();
-    void verifcodepostal(const QByteArray &body);
-    void insererinscrits(const QByteArray &body);
-    void request(const char *name, const Params &params, const Handler &handler);
-    void setPending(int pending);
+    void verifcodepostal(const ops::PostcodeCheck &answer);
+    void insererinscrits(const ops::Registration &answer);
 
     QString m_pseudo;
     QString m_passe;
@@ -60,5 +60,4 @@ private:
     int m_indice = 0;
     QString m_nomregion;
     int m_years = 0;
-    int m_pending = 0;
 };

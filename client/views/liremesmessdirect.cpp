@@ -1,5 +1,7 @@
 #include "liremesmessdirect.h"
 
+#include "app/ops/live.h"
+#include "app/screens.h"
 #include "app/screenstack.h"
 #include "session/sessionpseudo.h"
 
@@ -12,7 +14,7 @@ QString liremesmessdirect::shown(QString stored)
 
 void liremesmessdirect::created()
 {
-    const QString stored = m_data.value(u"message"_s).toString();
+    const QString stored = m_data.value(wire::message).toString();
     m_message = shown(stored);
     Q_EMIT messageChanged();
     sessionpseudo::instance().setMessageprecedent(stored);
@@ -24,7 +26,6 @@ void liremesmessdirect::retourpageprecedente()
     // A view still shown during its exit transition must not act for its ended screen.
     if (!isLive())
         return;
-    stopHeartbeat();
     ScreenStack::instance().back();
 }
 
@@ -32,7 +33,7 @@ void liremesmessdirect::ignoremessage()
 {
     if (!isLive())
         return;
-    send(u"ignorer"_s, { { u"indice"_s, m_data.value(u"indice"_s).toString() } });
+    send(ops::ignorer(m_data.value(wire::indice).toString()));
     retourpageprecedente();
 }
 
@@ -40,6 +41,5 @@ void liremesmessdirect::repondreaumessage()
 {
     if (!isLive())
         return;
-    stopHeartbeat();
-    open(u"textarearepondremessagedirectlive"_s, m_data);
+    open(screens::textarearepondremessagedirectlive, m_data);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/wire.h"
 #include "app/screen.h"
 
 /// Reading one live text message (the screen's data is the row of the live message list).
@@ -17,8 +18,8 @@ public:
     static QString shown(QString stored);
 
     QString message() const { return m_message; }
-    QString auteur() const { return m_data.value(QStringLiteral("auteur")).toString(); }
-    QString photo() const { return m_data.value(QStringLiteral("photo")).toString(); }
+    QString auteur() const { return m_data.value(wire::auteur).toString(); }
+    QString photo() const { return m_data.value(wire::photo).toString(); }
 
     Q_INVOKABLE void retourpageprecedente();
     Q_INVOKABLE void ignoremessage();

@@ -1,10 +1,9 @@
 #include "login.h"
 
 #include "Events/customevent.h"
+#include "app/ops/live.h"
 #include "app/scheduler.h"
-#include "app/xmlresult.h"
-
-using namespace Qt::StringLiterals;
+#include "app/screens.h"
 
 void login::created()
 {
@@ -14,30 +13,35 @@ void login::created()
     // The list's row events reach onListEvent through the view.
     m_nombreMessages = makeTimer(2000, [this] { nombredemessages(); });
     m_nombreMessages->start();
-    send(
-        "dialoguedirect", {}, [this](const QByteArray &body) { resultatconnectes(body); },
-        // Ignored, as the lobby ignores it; only the view stops waiting for the list.
-        [this] { m_listeconnectes.setRows({}); });
+    recharger();
+}
+
+void login::recharger()
+{
+    if (!isLive())
+        return;
+    poll(
+        ops::dialoguedirect(), [this](const ops::Lobby &lobby) { resultatconnectes(lobby); },
+        // Nothing changes but the list, which says that the service does not answer.
+        [this](const Failure &) { m_listeconnectes.markFailed(); });
 }
 
 void login::retourmenu()
 {
-    stopHeartbeat();
-    open(u"menu"_s);
+    open(screens::menu);
 }
 
 void login::pagedirectlive()
 {
-    stopHeartbeat();
-    open(u"messagedirectlive"_s, m_data);
+    open(screens::messagedirectlive, m_data);
 }
 
 void login::onListEvent(const QString &type, const QVariantMap &data)
 {
     if (type == CustomEvent::CLICK_CONTACT)
-        open(u"contact"_s, data);
+        open(screens::contact, data);
     else if (type == CustomEvent::CLICK_PROFIL)
-        open(u"voirprofil"_s, data);
+        open(screens::voirprofil, data);
 }
 
 void login::surveillanceduo()
@@ -47,54 +51,40 @@ void login::surveillanceduo()
     setDuoWatchPending(true);
     // A lost answer must not stop the watch for the rest of the visit: a failed request
     // (deadline passed, server refused) frees the watch as a result would.
-    send(
-        "duoaccepte", {}, [this](const QByteArray &body) { resultatduo(body); },
-        [this] { setDuoWatchPending(false); });
+    poll(
+        ops::duoaccepte(), [this](const ops::DuoWatch &watch) { resultatduo(watch); },
+        [this](const Failure &) { setDuoWatchPending(false); });
 }
 
-void login::resultatduo(const QByteArray &body)
+void login::resultatduo(const ops::DuoWatch &watch)
 {
-    const QJsonObject result = results::jsonObject(body);
     setDuoWatchPending(false);
-    if (!results::looseEquals(result.value(u"duoaccepte"_s), 2))
+    if (!watch.accepted)
         return;
     m_surveillanceDuo->stop();
     m_nombreMessages->stop();
-    open(u"duoarea"_s, results::toRecord(result));
+    open(screens::duoarea, watch.duo);
 }
 
 void login::nombredemessages()
 {
-    send(Operation(u"nbremessages"_s, u"login/nbremessages"_s), {},
-        [this](const QByteArray &body) { resultatmessages(body); });
+    poll(ops::nbremessagesLobby(),
+        [this](const ops::LiveMessageCount &answer) { resultatmessages(answer.count); });
 }
 
-void login::resultatmessages(const QByteArray &body)
+void login::resultatmessages(const QString &count)
 {
-    const QString count = results::text(results::jsonObject(body).value(u"nombremessage"_s));
     if (count == m_nombredemesmessages)
         return;
     m_nombredemesmessages = count;
     Q_EMIT countsChanged();
 }
 
-void login::resultatconnectes(const QByteArray &body)
+void login::resultatconnectes(const ops::Lobby &lobby)
 {
-    const XmlResult xml = XmlResult::parse(body);
-    const XmlResult::Element *reponse = xml.find(u"reponseconnectes"_s);
-    int count = 0;
-    if (reponse)
-        for (const XmlResult::Element &child : reponse->children)
-            if (child.name == "nbreconnectes"_L1) {
-                count = child.text.toInt();
-                break;
-            }
-    QList<Record> rows;
-    for (const XmlResult::Element *row : xml.findAll(u"connecte"_s))
-        rows.append(XmlResult::toRecord(*row));
-    m_listeconnectes.setRows(rows);
-    if (count != m_nbreconnectes) {
-        m_nbreconnectes = count;
+    m_listeconnectes.setRows(lobby.connectes);
+    if (lobby.nbreconnectes != m_nbreconnectes) {
+        m_nbreconnectes = lobby.nbreconnectes;
         Q_EMIT countsChanged();
     }
 }

@@ -4,6 +4,10 @@
 #include "app/screen.h"
 
 class Timer;
+namespace ops {
+struct DuoWatch;
+struct Lobby;
+} // namespace ops
 
 /// The live lobby: the connected members, the two counts, and the duo watch that opens the
 /// requester's duo screen once a requested member has accepted.
@@ -27,6 +31,8 @@ public:
     Q_INVOKABLE void retourmenu();
     /// The messages button.
     Q_INVOKABLE void pagedirectlive();
+    /// Asks for the connected members again (pull to refresh, after a failed answer).
+    Q_INVOKABLE void recharger();
     /// A row's event, forwarded by the list.
     Q_INVOKABLE void onListEvent(const QString &type, const QVariantMap &data);
 
@@ -39,10 +45,10 @@ protected:
 
 private:
     void surveillanceduo();
-    void resultatduo(const QByteArray &body);
+    void resultatduo(const ops::DuoWatch &watch);
     void nombredemessages();
-    void resultatmessages(const QByteArray &body);
-    void resultatconnectes(const QByteArray &body);
+    void resultatmessages(const QString &count);
+    void resultatconnectes(const ops::Lobby &lobby);
     void setDuoWatchPending(bool pending);
 
     int m_nbreconnectes = 0;

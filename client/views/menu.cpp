@@ -1,24 +1,19 @@
 #include "menu.h"
 
-using namespace Qt::StringLiterals;
+#include "app/ops/shell.h"
 
 void menu::created()
 {
-    send(
-        "nombremessagesbal", {}, [this](const QByteArray &body) { recupdonnees(body); },
-        [this] { setMess(m_mess, false); });
+    poll(
+        ops::nombremessagesbal(),
+        [this](const ops::MailCount &answer) { recupdonnees(answer.count); },
+        [this](const Failure &) { setMess(m_mess, false); });
     startHeartbeat();
 }
 
-void menu::leaveFor(const QString &kind)
+void menu::recupdonnees(const QString &count)
 {
-    stopHeartbeat();
-    open(kind);
-}
-
-void menu::recupdonnees(const QByteArray &body)
-{
-    setMess(results::text(results::jsonObject(body).value(u"nbremessages"_s)), false);
+    setMess(count, false);
 }
 
 void menu::setMess(const QString &mess, bool loading)

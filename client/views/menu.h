@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen.h"
+#include "app/screens.h"
 
 /// The main menu: eight ways to the areas, and the mailbox count fetched once per menu.
 class menu : public Screen {
@@ -16,15 +17,15 @@ public:
     /// True until the count's request has been answered or has failed.
     bool isMessLoading() const { return m_messLoading; }
 
-    // The eight buttons, in the layout's order; each stops the heartbeat first.
-    Q_INVOKABLE void retourlogin() { leaveFor(QStringLiteral("login")); }
-    Q_INVOKABLE void retourchatroom() { leaveFor(QStringLiteral("chatroom2")); }
-    Q_INVOKABLE void coupdecoeurs() { leaveFor(QStringLiteral("coupdecoeur")); }
-    Q_INVOKABLE void bal() { leaveFor(QStringLiteral("boiteauxlettres")); }
-    Q_INVOKABLE void profil() { leaveFor(QStringLiteral("monprofil")); }
-    Q_INVOKABLE void inscrits() { leaveFor(QStringLiteral("lesinscrits")); }
-    Q_INVOKABLE void moncomptes() { leaveFor(QStringLiteral("compte")); }
-    Q_INVOKABLE void cherche() { leaveFor(QStringLiteral("recherche")); }
+    // The eight buttons, in the layout's order.
+    Q_INVOKABLE void retourlogin() { open(screens::login); }
+    Q_INVOKABLE void retourchatroom() { open(screens::chatroom2); }
+    Q_INVOKABLE void coupdecoeurs() { open(screens::coupdecoeur); }
+    Q_INVOKABLE void bal() { open(screens::boiteauxlettres); }
+    Q_INVOKABLE void profil() { open(screens::monprofil); }
+    Q_INVOKABLE void inscrits() { open(screens::lesinscrits); }
+    Q_INVOKABLE void moncomptes() { open(screens::compte); }
+    Q_INVOKABLE void cherche() { open(screens::recherche); }
 
 Q_SIGNALS:
     void messChanged();
@@ -33,8 +34,7 @@ protected:
     void created() override;
 
 private:
-    void leaveFor(const QString &kind);
-    void recupdonnees(const QByteArray &body);
+    void recupdonnees(const QString &count);
     void setMess(const QString &mess, bool loading);
 
     QString m_mess;

@@ -1,26 +1,25 @@
 #include "messagedirectlive.h"
 
 #include "Events/customevent.h"
-#include "app/xmlresult.h"
-
-using namespace Qt::StringLiterals;
+#include "app/ops/live.h"
+#include "app/screens.h"
 
 void messagedirectlive::created()
 {
     startHeartbeat();
-    send(
-        u"messages"_s, {}, [this](const QByteArray &body) { resultatmessages(body); },
-        // Nothing is said; the list only stops waiting and stays empty.
-        [this] { m_listeconnectes.setRows({}); });
+    // The list is often reloaded right after one of its rows acted: it follows that action.
+    afterWrites([this] { recharger(); });
 }
 
-void messagedirectlive::resultatmessages(const QByteArray &body)
+void messagedirectlive::recharger()
 {
-    const XmlResult result = XmlResult::parse(body);
-    QList<Record> rows;
-    for (const XmlResult::Element *row : result.findAll(u"messagedirect"_s))
-        rows << XmlResult::toRecord(*row);
-    m_listeconnectes.setRows(rows);
+    if (!isLive())
+        return;
+    poll(
+        ops::messages(),
+        [this](const ops::LiveMessages &answer) { m_listeconnectes.setRows(answer.rows); },
+        // Nothing is said but the list's notice that the service does not answer.
+        [this](const Failure &) { m_listeconnectes.markFailed(); });
 }
 
 void messagedirectlive::retourlogin()
@@ -28,8 +27,7 @@ void messagedirectlive::retourlogin()
     // A view still shown during its exit transition must not act for its ended screen.
     if (!isLive())
         return;
-    stopHeartbeat();
-    open(u"login"_s);
+    open(screens::login);
 }
 
 void messagedirectlive::onListEvent(const QString &type, const QVariantMap &data)
@@ -38,14 +36,13 @@ void messagedirectlive::onListEvent(const QString &type, const QVariantMap &data
         return;
     QString next;
     if (type == CustomEvent::CLICK_LIREMESMESSDIRECT)
-        next = u"liremesmessdirect"_s;
+        next = screens::liremesmessdirect;
     else if (type == CustomEvent::CLICK_ACCEPTDUO)
-        next = u"onmedemandeenduo"_s;
+        next = screens::onmedemandeenduo;
     else if (type == CustomEvent::CLICK_IGNOREMESSDIRECT || type == CustomEvent::CLICK_SUPPRIMERMESS
         || type == CustomEvent::CLICK_REFUSDUO || type == CustomEvent::CLICK_EFFACEDUO)
-        next = u"messagedirectlive"_s;
+        next = screens::messagedirectlive;
     else
         return;
-    stopHeartbeat();
     open(next, data);
 }

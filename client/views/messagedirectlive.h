@@ -16,6 +16,8 @@ public:
     RecordListModel *listeconnectes() { return &m_listeconnectes; }
 
     Q_INVOKABLE void retourlogin();
+    /// Asks for the list again (pull to refresh, after a failed answer).
+    Q_INVOKABLE void recharger();
     /// The list's listener: a row's event, after the row has sent its operation.
     Q_INVOKABLE void onListEvent(const QString &type, const QVariantMap &data);
 
@@ -23,7 +25,5 @@ protected:
     void created() override;
 
 private:
-    void resultatmessages(const QByteArray &body);
-
     RecordListModel m_listeconnectes;
 };

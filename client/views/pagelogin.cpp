@@ -1,6 +1,8 @@
 #include "pagelogin.h"
 
 #include "app/environment.h"
+#include "app/ops/signin.h"
+#include "app/screens.h"
 #include "session/sessionpseudo.h"
 
 using namespace Qt::StringLiterals;
@@ -12,49 +14,41 @@ QString pagelogin::titre() const
 
 void pagelogin::validation()
 {
-    setPending(m_pending + 1);
-    send(
-        "loginpseudo", { { u"pseudo"_s, m_pseudo }, { u"passe"_s, m_passe } },
-        [this](const QByteArray &body) {
-            setPending(m_pending - 1);
-            resultatrequete(body);
-        },
-        [this] { setPending(m_pending - 1); });
+    ask(
+        ops::loginpseudo(m_pseudo, m_passe),
+        [this](const ops::SignIn &answer) { resultatrequete(answer); },
+        [this](const Failure &failure) {
+            // Too many attempts: without a word the button would seem to do nothing.
+            if (failure.kind == Failure::Refused && failure.httpStatus == 429)
+                refuse(Refusal::TooManyAttempts);
+        });
 }
 
 void pagelogin::pagedelog()
 {
-    open(u"inscription"_s);
+    open(screens::inscription);
 }
 
-void pagelogin::resultatrequete(const QByteArray &body)
+void pagelogin::resultatrequete(const ops::SignIn &answer)
 {
-    const QJsonObject result = results::jsonObject(body);
-    if (results::looseEquals(result.value(u"valider"_s), 0)) {
-        if (m_state != "vgrouppseudoinvalid"_L1) {
-            m_state = u"vgrouppseudoinvalid"_s;
-            Q_EMIT stateChanged();
-        }
+    if (answer.refused)
+        return refuse(Refusal::WrongEntries);
+    if (sessionpseudo::instance().ouvrirSession(answer.record))
+        open(screens::login);
+}
+
+void pagelogin::refuse(Refusal refusal)
+{
+    if (m_state == "vgrouppseudoinvalid"_L1 && m_refusal == refusal)
         return;
-    }
-    if (ouvrirSession(result))
-        open(u"login"_s);
+    m_state = u"vgrouppseudoinvalid"_s;
+    m_refusal = refusal;
+    Q_EMIT stateChanged();
 }
 
-bool pagelogin::ouvrirSession(const QJsonObject &record)
+QString pagelogin::avis() const
 {
-    // A body that is not a JSON object decodes as an empty one: that is no member record.
-    if (record.isEmpty())
-        return false;
-    sessionpseudo::instance().copyMemberRecord(record);
-    Environment::instance().transport().setToken(record.value(u"token"_s).toString().toUtf8());
-    return true;
-}
-
-void pagelogin::setPending(int pending)
-{
-    const bool wasBusy = isBusy();
-    m_pending = pending;
-    if (wasBusy != isBusy())
-        Q_EMIT busyChanged();
+    return m_refusal == Refusal::TooManyAttempts
+        ? u"Trop de tentatives de connexion. Patientez quelques minutes avant de réessayer."_s
+        : u"Pseudo ou mot de passe incorrect. Vérifiez-les et réessayez."_s;
 }

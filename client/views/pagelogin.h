@@ -2,7 +2,9 @@
 
 #include "app/screen.h"
 
-class QJsonObject;
+namespace ops {
+struct SignIn;
+}
 
 /// The sign-in screen: the server decides; a refusal adds a notice row to the form.
 class pagelogin : public Screen {
@@ -12,35 +14,32 @@ class pagelogin : public Screen {
     Q_PROPERTY(QString passe MEMBER m_passe NOTIFY entriesChanged)
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString titre READ titre CONSTANT)
-    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    /// The refused state's notice: wrong entries, or too many attempts for now.
+    Q_PROPERTY(QString avis READ avis NOTIFY stateChanged)
 
 public:
     using Screen::Screen;
 
     QString state() const { return m_state; }
     QString titre() const;
-    bool isBusy() const { return m_pending > 0; }
+    QString avis() const;
 
     /// The sign-in button: sends loginpseudo whatever the entries hold.
     Q_INVOKABLE void validation();
     /// The registration button.
     Q_INVOKABLE void pagedelog();
 
-    /// Fills the session record from a member record and hands its token to the transport.
-    /// False for an empty object (an unreadable result), which signs nobody in.
-    static bool ouvrirSession(const QJsonObject &record);
-
 Q_SIGNALS:
     void entriesChanged();
     void stateChanged();
-    void busyChanged();
 
 private:
-    void resultatrequete(const QByteArray &body);
-    void setPending(int pending);
+    enum class Refusal { WrongEntries, TooManyAttempts };
+    void resultatrequete(const ops::SignIn &answer);
+    void refuse(Refusal refusal);
 
     QString m_pseudo;
     QString m_passe;
     QString m_state = QStringLiteral("vgrouplogin");
-    int m_pending = 0;
+    Refusal m_refusal = Refusal::WrongEntries;
 };

@@ -1,19 +1,21 @@
 #include "plusdetroisdemandesduo.h"
 
+#include "app/screens.h"
+
 using namespace Qt::StringLiterals;
 
 void plusdetroisdemandesduo::created()
 {
     startHeartbeat();
-    send(
-        u"troisdemandes"_s, {},
-        [this](const QByteArray &body) {
-            m_reponse = XmlResult::parse(body);
+    poll(
+        ops::troisdemandes(),
+        [this](const ops::PendingDuoRequests &answer) {
+            m_reponse = answer;
             m_answered = true;
             Q_EMIT reponseChanged();
         },
         // Nothing is said; the view only stops waiting, and the abandon buttons stay inert.
-        [this] {
+        [this](const Failure &) {
             m_answered = true;
             Q_EMIT reponseChanged();
         });
@@ -21,15 +23,14 @@ void plusdetroisdemandesduo::created()
 
 Record plusdetroisdemandesduo::pending(int n) const
 {
-    const XmlResult::Element *element = m_reponse.find(u"reponse"_s + QString::number(n));
-    return element ? XmlResult::toRecord(*element) : Record {};
+    return n >= 1 && n <= 3 ? m_reponse.reponses[n - 1] : Record {};
 }
 
 QStringList plusdetroisdemandesduo::destinataires() const
 {
     QStringList names;
     for (int n = 1; n <= 3; ++n)
-        names << pending(n).value(u"destinataire"_s).toString();
+        names << pending(n).value(wire::destinataire).toString();
     return names;
 }
 
@@ -41,16 +42,13 @@ void plusdetroisdemandesduo::abandonnezduo(int n)
     // Before the answer (or for a request the answer does not hold) there is no request to
     // name: sending abandonduo without one would be a fault, so the tap does nothing.
     const Record request = pending(n);
-    if (request.value(u"destinataire"_s).toString().isEmpty()
-        && request.value(u"indicedestinataire"_s).toString().isEmpty())
+    if (request.value(wire::destinataire).toString().isEmpty()
+        && request.value(wire::indicedestinataire).toString().isEmpty())
         return;
-    m_destinataire = request.value(u"destinataire"_s).toString();
-    m_indicedestinataire = request.value(u"indicedestinataire"_s).toString();
-    send(u"abandonduo"_s,
-        { { u"destinataire"_s, m_destinataire },
-            { u"indicedestinataire"_s, m_indicedestinataire } });
-    send({ u"demandeduolive"_s, u"plusdetroisdemandesduo/demandeduolive"_s },
-        { { u"pseudo"_s, pseudo() }, { u"abandon"_s, m_destinataire } });
+    m_destinataire = request.value(wire::destinataire).toString();
+    m_indicedestinataire = request.value(wire::indicedestinataire).toString();
+    send(ops::abandonduo(m_destinataire, m_indicedestinataire));
+    send(ops::demandeduoliveAbandon(pseudo(), m_destinataire));
     const QString sent = n == 2 ? u"  a bien été Envoyé et votre demande de duo à "_s
                                 : u" a bien été Envoyé et votre demande de duo à "_s;
     alert(u"Votre demande de duo à "_s + pseudo() + sent + m_destinataire + u" a été abandonnée"_s);
@@ -67,6 +65,5 @@ void plusdetroisdemandesduo::annulationdemande()
 
 void plusdetroisdemandesduo::quitter()
 {
-    stopHeartbeat();
-    open(u"login"_s);
+    open(screens::login);
 }

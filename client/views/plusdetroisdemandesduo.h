@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/ops/duo.h"
+#include "app/ops/wire.h"
 #include "app/screen.h"
-#include "app/xmlresult.h"
 
 /// The limit of three pending duo requests: abandon one of them for the new request (the
 /// screen's data is the lobby row of the member newly asked), or cancel the new request.
@@ -18,12 +19,12 @@ class plusdetroisdemandesduo : public Screen {
 public:
     using Screen::Screen;
 
-    QString pseudo() const { return m_data.value(QStringLiteral("pseudo")).toString(); }
+    QString pseudo() const { return m_data.value(wire::pseudo).toString(); }
     /// An answer or a failure has come: the view stops waiting.
     bool isLoaded() const { return m_answered; }
-    QString photo1() const { return pending(1).value(QStringLiteral("photo")).toString(); }
-    QString photo2() const { return pending(2).value(QStringLiteral("photo")).toString(); }
-    QString photo3() const { return pending(3).value(QStringLiteral("photo")).toString(); }
+    QString photo1() const { return pending(1).value(wire::photo).toString(); }
+    QString photo2() const { return pending(2).value(wire::photo).toString(); }
+    QString photo3() const { return pending(3).value(wire::photo).toString(); }
     /// The members of the three pending requests, in order (for the buttons' captions).
     QStringList destinataires() const;
 
@@ -43,7 +44,7 @@ private:
     void abandonnezduo(int n);
     void quitter();
 
-    XmlResult m_reponse;
+    ops::PendingDuoRequests m_reponse;
     bool m_answered = false;
     QString m_destinataire;
     QString m_indicedestinataire;

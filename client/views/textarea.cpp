@@ -1,5 +1,8 @@
 #include "textarea.h"
 
+#include "app/ops/live.h"
+#include "app/screens.h"
+
 using namespace Qt::StringLiterals;
 
 void textarea::retourlogin()
@@ -7,8 +10,7 @@ void textarea::retourlogin()
     // A view still shown during its exit transition must not act for its ended screen.
     if (!isLive())
         return;
-    stopHeartbeat();
-    open(u"login"_s);
+    open(screens::login);
 }
 
 void textarea::envoimess(const QString &area)
@@ -20,7 +22,7 @@ void textarea::envoimess(const QString &area)
         alert(u"Vous ne pouvez pas envoyer de message vide"_s);
         return;
     }
-    send(u"areacontacter"_s, { { u"pseudo"_s, pseudo() }, { u"message"_s, area } });
+    send(ops::areacontacter(pseudo(), area));
     alert(u"Votre message a bien ete envoyé"_s);
     retourlogin();
 }

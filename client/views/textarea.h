@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/wire.h"
 #include "app/screen.h"
 
 /// Writing a live message to the member of the lobby row handed on by contact.
@@ -11,7 +12,7 @@ class textarea : public Screen {
 public:
     using Screen::Screen;
 
-    QString pseudo() const { return m_data.value(QStringLiteral("pseudo")).toString(); }
+    QString pseudo() const { return m_data.value(wire::pseudo).toString(); }
 
     Q_INVOKABLE void retourlogin();
     /// The send button, with the text of the area.

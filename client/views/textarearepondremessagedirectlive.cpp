@@ -1,5 +1,7 @@
 #include "textarearepondremessagedirectlive.h"
 
+#include "app/ops/live.h"
+#include "app/screens.h"
 #include "app/screenstack.h"
 #include "session/sessionpseudo.h"
 
@@ -23,9 +25,7 @@ void textarearepondremessagedirectlive::envoyermessage(const QString &area)
         alert(u"Vous ne pouvez pas envoyer de message vide"_s);
         return;
     }
-    send(u"arearepondrelive"_s,
-        { { u"auteur"_s, auteur() }, { u"textearea"_s, textearea },
-            { u"messageprecedent"_s, messageprecedent },
-            { u"indice"_s, m_data.value(u"indice"_s).toString() } });
-    open(u"messagedirectlive"_s);
+    send(ops::arearepondrelive(
+        auteur(), textearea, messageprecedent, m_data.value(wire::indice).toString()));
+    open(screens::messagedirectlive);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/wire.h"
 #include "app/screen.h"
 
 /// Answering a live message; the answer goes with the quoted previous message.
@@ -11,7 +12,7 @@ class textarearepondremessagedirectlive : public Screen {
 public:
     using Screen::Screen;
 
-    QString auteur() const { return m_data.value(QStringLiteral("auteur")).toString(); }
+    QString auteur() const { return m_data.value(wire::auteur).toString(); }
 
     Q_INVOKABLE void retour();
     /// The send button, with the text of the area.

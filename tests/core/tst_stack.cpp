@@ -23,9 +23,11 @@ public:
 protected:
     void created() override
     {
-        send(u"first"_s, { { u"pseudo"_s, m_data.value(u"pseudo"_s).toString() } },
-            [this](const QByteArray &) { ++answers; });
-        poll = makeTimer(2000, [this] { send(u"deconnexion"_s); });
+        const ops::Call<int> first { ops::reading(u"first"_s,
+                                         { { u"pseudo"_s, m_data.value(u"pseudo"_s).toString() } }),
+            [](const QByteArray &) { return 1; } };
+        Screen::poll(first, [this](int) { ++answers; });
+        poll = makeTimer(2000, [this] { send(ops::reading(u"deconnexion"_s)); });
         poll->start();
     }
     void removed() override { ++removals; }

@@ -11,6 +11,15 @@ public:
 
 } // namespace
 
+FakeTransport::~FakeTransport()
+{
+    // Requests nobody owns (fire-and-forget) end with the fake, as a real one's would by
+    // its deadline; those of a screen end with the screen.
+    for (const Sent &s : std::as_const(m_sent))
+        if (s.reply && !s.reply->parent())
+            delete s.reply.data();
+}
+
 Reply *FakeTransport::send(const Request &request)
 {
     auto *reply = new FakeReply;
@@ -65,12 +74,12 @@ bool FakeTransport::reply(const QString &name, const QByteArray &body)
     return true;
 }
 
-bool FakeTransport::fail(const QString &name)
+bool FakeTransport::fail(const QString &name, const Failure &failure)
 {
     Reply *r = pending(name);
     if (!r)
         return false;
     r->setProperty("answered", true);
-    Q_EMIT r->failed(QStringLiteral("fake failure"));
+    Q_EMIT r->failed(failure);
     return true;
 }

@@ -14,6 +14,7 @@ public:
         bool aborted() const { return reply.isNull() || reply->property("aborted").toBool(); }
     };
 
+    ~FakeTransport() override;
     Reply *send(const Request &request) override;
     void setToken(const QByteArray &token) override { m_token = token; }
     QByteArray token() const { return m_token; }
@@ -28,7 +29,7 @@ public:
 
     /// Answers the last pending request of that name; false if there was none.
     bool reply(const QString &name, const QByteArray &body);
-    bool fail(const QString &name);
+    bool fail(const QString &name, const Failure &failure = { Failure::Deadline });
     void clear() { m_sent.clear(); }
 
 private:

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "transport.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+
+/// Fire-and-forget requests on their way. A screen that lists what such a request changes (a
+/// list reloaded right after one of its rows acted) waits for them, so that the list shows the
+/// action's effect; each settles by its answer, its failure or the transport's deadline.
+class PendingWrites : public QObject {
+    Q_OBJECT
+public:
+    static PendingWrites &instance();
+
+    /// Sends a request whose answer nobody reads; tracked while on its way if it writes.
+    void send(const Request &request);
+    /// Runs then once every write on its way now has settled (at once when there is none);
+    /// never after context is gone.
+    void whenSettled(QObject *context, std::function<void()> then);
+    int pending() const { return int(m_pending.size()); }
+
+Q_SIGNALS:
+    void settled(Reply *reply);
+
+private:
+    using QObject::QObject;
+    void settle(Reply *reply);
+
+    QSet<Reply *> m_pending;
+};
