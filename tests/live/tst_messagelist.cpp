@@ -153,6 +153,35 @@ private Q_SLOTS:
         QCOMPARE(rows[1].value(u"indice"_s).toString(), u"10"_s);
     }
 
+    // A row's action and the list that replaces the screen: the reload follows the action's
+    // answer or failure, so the new list shows what the action did.
+    void reloadFollowsTheRowsAction_data()
+    {
+        QTest::addColumn<bool>("actionFails");
+        QTest::newRow("action answered") << false;
+        QTest::newRow("action failed") << true;
+    }
+    void reloadFollowsTheRowsAction()
+    {
+        QFETCH(bool, actionFails);
+        TestEnv env;
+        std::unique_ptr<messagedirectlive> screen(
+            env.open<messagedirectlive>(u"messagedirectlive"_s));
+        QVERIFY(env.net->reply(u"messages"_s, "<messages/>"));
+        listemessage renderer;
+        renderer.setRow(row(u"Paul"_s, u"salut"_s, u"12"_s));
+        const QVariantMap event = renderer.press(false); // "Ignorer"
+        screen->onListEvent(event.value(u"type"_s).toString(), event.value(u"data"_s).toMap());
+        std::unique_ptr<messagedirectlive> reloaded(
+            env.open<messagedirectlive>(u"messagedirectlive"_s));
+        QCOMPARE(env.net->count(u"messages"_s), 1); // not in parallel with the action
+        QVERIFY(actionFails ? env.net->fail(u"ignorermess"_s)
+                            : env.net->reply(u"ignorermess"_s, R"({"ok":1})"));
+        QCOMPARE(env.net->names().last(), u"messages"_s);
+        QVERIFY(env.net->reply(u"messages"_s, "<messages/>"));
+        QVERIFY(reloaded->listeconnectes()->isLoaded());
+    }
+
     void emptyOrFailedListStaysEmpty()
     {
         TestEnv env;
@@ -167,6 +196,7 @@ private Q_SLOTS:
         QVERIFY(!again->listeconnectes()->isLoaded());
         QVERIFY(env.net->fail(u"messages"_s));
         QVERIFY(again->listeconnectes()->isLoaded()); // the view stops waiting
+        QVERIFY(again->listeconnectes()->hasFailed()); // and says the service does not answer
         QCOMPARE(again->listeconnectes()->count(), 0);
         QVERIFY(AlertHost::instance().alerts().isEmpty());
     }

@@ -53,6 +53,38 @@ private Q_SLOTS:
         QVERIFY(!screen->isBusy());
     }
 
+    // Only the sign-in limit speaks: any other failure leaves the form as it was.
+    void failures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("too many attempts") << int(Failure::Refused) << 429 << true;
+        QTest::newRow("storage fault") << int(Failure::Refused) << 500 << false;
+        QTest::newRow("deadline") << int(Failure::Deadline) << 0 << false;
+        QTest::newRow("unreachable") << int(Failure::Unreachable) << 0 << false;
+    }
+    void failures()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(bool, refused);
+        TestEnv env;
+        std::unique_ptr<pagelogin> screen(env.open<pagelogin>(u"pagelogin"_s));
+        screen->validation();
+        QVERIFY(screen->isBusy());
+        QVERIFY(env.net->fail(u"loginpseudo"_s, { Failure::Kind(kind), status }));
+        QVERIFY(!screen->isBusy());
+        QCOMPARE(screen->state(), refused ? u"vgrouppseudoinvalid"_s : u"vgrouplogin"_s);
+        if (refused)
+            QVERIFY(screen->avis().contains(u"Patientez"_s));
+        QVERIFY(AlertHost::instance().alerts().isEmpty());
+        // A wrong password after the wait shows the usual notice again.
+        screen->validation();
+        QVERIFY(env.net->reply(u"loginpseudo"_s, R"({"valider":0})"));
+        QVERIFY(screen->avis().contains(u"incorrect"_s));
+    }
+
     void success_data()
     {
         QTest::addColumn<QByteArray>("result");
