@@ -29,7 +29,10 @@ const Scene *SceneRegistry::find(const QString &name)
     return it == registry().cend() ? nullptr : &*it;
 }
 
-QStringList SceneRegistry::names() { return registry().keys(); }
+QStringList SceneRegistry::names()
+{
+    return registry().keys();
+}
 
 QByteArray SceneContext::call(const QString &path, const QList<QPair<QString, QString>> &params,
     const QByteArray &token) const
@@ -47,7 +50,8 @@ QByteArray SceneContext::call(const QString &path, const QList<QPair<QString, QS
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    const QByteArray body
+        = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     delete reply;
     return body;
 }

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QUrl>
+
 #include <functional>
 
 /// What a scene gets to set the client up before its picture is taken.
@@ -14,7 +15,8 @@ struct SceneContext {
     QByteArray call(const QString &path, const QList<QPair<QString, QString>> &params,
         const QByteArray &token = {}) const;
     /// Registers a member (pseudonym, password) and returns the result's token.
-    QByteArray registerMember(const QString &pseudo, const QString &genre = QStringLiteral("1")) const;
+    QByteArray registerMember(
+        const QString &pseudo, const QString &genre = QStringLiteral("1")) const;
 };
 
 struct Scene {
@@ -34,6 +36,8 @@ public:
 
 #define VELUNOR_SCENE_CAT2(a, b) a##b
 #define VELUNOR_SCENE_CAT(a, b) VELUNOR_SCENE_CAT2(a, b)
-/// Registers a scene: VELUNOR_SCENE({ "name", "what it shows", {}, 1500, [](SceneContext &c) {...} });
+/// Registers a scene: VELUNOR_SCENE({ "name", "what it shows", {}, 1500, [](SceneContext &c) {...}
+/// });
 #define VELUNOR_SCENE(...)                                                                         \
-    static const bool VELUNOR_SCENE_CAT(sceneRegistered, __LINE__) = SceneRegistry::add(Scene __VA_ARGS__)
+    static const bool VELUNOR_SCENE_CAT(sceneRegistered, __LINE__)                                 \
+        = SceneRegistry::add(Scene __VA_ARGS__)

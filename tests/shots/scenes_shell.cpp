@@ -6,5 +6,5 @@ using namespace Qt::StringLiterals;
 VELUNOR_SCENE({ u"premier-ecran"_s, u"the first screen at start-up"_s, {}, 1500, {} });
 
 VELUNOR_SCENE({ u"mise-a-jour"_s, u"the update question over the first screen"_s,
-    { u"--latest-version"_s, u"1.3"_s, u"--update-url"_s, u"http://127.0.0.1/velunor/maj"_s },
-    2500, {} });
+    { u"--latest-version"_s, u"1.3"_s, u"--update-url"_s, u"http://127.0.0.1/velunor/maj"_s }, 2500,
+    {} });
