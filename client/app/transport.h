@@ -29,6 +29,9 @@ struct Request {
     Params params;
     /// The operation changes something on the server: a list reloaded after it must follow it.
     bool writes = false;
+    /// Sent as Idempotency-Key so that the server applies a resent write once. Empty: the
+    /// transport draws a fresh one; a caller that retries a write itself keeps the first.
+    QByteArray idempotencyKey = {};
 };
 
 /// Why an operation brought no result.
