@@ -106,6 +106,7 @@ quint16 VelunorServer::start(QString *error)
             if (ok) {
                 try {
                     Localities::seed(worker->services().db);
+                    worker->services().db.refreshStatistics();
                 } catch (const StorageError &e) {
                     *error = QString::fromUtf8(e.what());
                     ok = false;

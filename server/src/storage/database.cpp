@@ -51,6 +51,10 @@ Database::~Database()
 {
     qDeleteAll(m_prepared);
     m_prepared.clear();
+    qDeleteAll(m_composed);
+    m_composed.clear();
+    if (m_engine == Engine::Sqlite && m_db.isOpen())
+        QSqlQuery(m_db).exec(u"PRAGMA optimize"_s); // as SQLite advises on closing
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -81,6 +85,9 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
             db->scalar("PRAGMA journal_mode=WAL");
             db->scalar("PRAGMA synchronous=FULL");
             db->scalar("PRAGMA foreign_keys=ON");
+            // Lists and searches read the members' indexes over and over: map the file rather
+            // than go through the small default page cache.
+            db->scalar("PRAGMA mmap_size=268435456");
         }
         if (!db->migrate(error))
             return nullptr;
@@ -91,30 +98,59 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
     return db;
 }
 
+QSqlQuery *Database::prepare(const QString &sql)
+{
+    auto *query = new QSqlQuery(m_db);
+    if (!query->prepare(sql)) {
+        const QString message = query->lastError().text();
+        delete query;
+        throw StorageError("prepare failed: " + message.toStdString());
+    }
+    return query;
+}
+
 QSqlQuery &Database::run(const char *sql, const QVariantList &values)
 {
     QSqlQuery *&query = m_prepared[sql];
     if (!query) {
-        query = new QSqlQuery(m_db);
-        if (!query->prepare(QString::fromUtf8(sql))) {
-            const QString message = query->lastError().text();
-            delete query;
+        try {
+            query = prepare(QString::fromUtf8(sql));
+        } catch (const StorageError &) {
             m_prepared.remove(sql);
-            throw StorageError("prepare failed: " + message.toStdString());
+            throw;
         }
     }
-    query->finish();
+    return execute(*query, values);
+}
+
+QSqlQuery &Database::runComposed(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery *&query = m_composed[sql];
+    if (!query) {
+        try {
+            query = prepare(sql);
+        } catch (const StorageError &) {
+            m_composed.remove(sql);
+            throw;
+        }
+    }
+    return execute(*query, values);
+}
+
+QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
+{
+    query.finish();
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         // A null QString would bind as SQL NULL; texts are never NULL here.
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
-        query->bindValue(int(i), nullText ? QVariant(u""_s) : value);
+        query.bindValue(int(i), nullText ? QVariant(u""_s) : value);
     }
-    if (!query->exec()) {
-        qCWarning(lcStorage) << "statement failed:" << query->lastError().text();
-        throw StorageError(query->lastError().text().toStdString());
+    if (!query.exec()) {
+        qCWarning(lcStorage) << "statement failed:" << query.lastError().text();
+        throw StorageError(query.lastError().text().toStdString());
     }
-    return *query;
+    return query;
 }
 
 QVariant Database::scalar(const char *sql, const QVariantList &values)
@@ -152,6 +188,13 @@ void Database::transaction(const std::function<void()> &work)
 bool Database::migrate(QString *error)
 {
     return applyMigrations(*this, m_db, error);
+}
+
+void Database::refreshStatistics()
+{
+    // PostgreSQL's autovacuum keeps its own statistics; SQLite has none until asked.
+    if (m_engine == Engine::Sqlite)
+        scalar("ANALYZE");
 }
 
 bool Database::integrityOk()
