@@ -85,9 +85,6 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
             db->scalar("PRAGMA journal_mode=WAL");
             db->scalar("PRAGMA synchronous=FULL");
             db->scalar("PRAGMA foreign_keys=ON");
-            // Lists and searches read the members' indexes over and over: map the file rather
-            // than go through the small default page cache.
-            db->scalar("PRAGMA mmap_size=268435456");
         }
         if (!db->migrate(error))
             return nullptr;

@@ -24,20 +24,24 @@ inline constexpr char listRowsAfter[]
     = ") page JOIN members m ON m.id = page.id JOIN localities l ON l.id = m.locality_id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' ORDER BY m.id DESC";
 
-// Search: (part of the lower-case pseudonym, asker); at most 50, by pseudonym.
+// Search: (part of the lower-case pseudonym, asker); at most 50, by pseudonym. The 50 are
+// chosen from the hits' numbers and pseudonyms before any other column is read.
 // Three characters or more: the trigram index. SQLite takes an FTS5 phrase ("part").
 inline constexpr char searchTrigramsSqlite[]
-    = "SELECT m.id, m.pseudo, m.genre, p.id FROM member_search s "
-      "JOIN members m ON m.id = s.rowid "
-      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
-      "WHERE member_search MATCH ? AND m.id <> ? ORDER BY m.pseudo_key LIMIT 50";
+    = "SELECT m.id, m.pseudo, m.genre, p.id FROM (SELECT m.id, m.pseudo_key "
+      "FROM member_search s JOIN members m ON m.id = s.rowid "
+      "WHERE member_search MATCH ? AND m.id <> ? ORDER BY m.pseudo_key LIMIT 50) h "
+      "JOIN members m ON m.id = h.id "
+      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' ORDER BY h.pseudo_key";
 // PostgreSQL takes a LIKE pattern (%part%, escaped with !); the hits are gathered first so that
 // the plan kept for the statement cannot walk the whole table in pseudonym order instead.
 inline constexpr char searchTrigramsPostgres[]
-    = "WITH hits AS MATERIALIZED (SELECT id FROM members WHERE pseudo_key LIKE ? ESCAPE '!' "
-      "AND id <> ?) "
-      "SELECT m.id, m.pseudo, m.genre, p.id FROM hits h JOIN members m ON m.id = h.id "
-      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' ORDER BY m.pseudo_key LIMIT 50";
+    = "WITH hits AS MATERIALIZED (SELECT id, pseudo_key FROM members "
+      "WHERE pseudo_key LIKE ? ESCAPE '!' AND id <> ?) "
+      "SELECT m.id, m.pseudo, m.genre, p.id FROM "
+      "(SELECT id, pseudo_key FROM hits ORDER BY pseudo_key LIMIT 50) h "
+      "JOIN members m ON m.id = h.id "
+      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' ORDER BY h.pseudo_key";
 // One or two characters (no trigram): the pseudonym index in order, up to the 50th hit.
 inline constexpr char searchShort[]
     = "SELECT m.id, m.pseudo, m.genre, p.id FROM (SELECT id, pseudo_key FROM members "
