@@ -1,0 +1,106 @@
+#include "crowd.h"
+
+#include "app/clock.h"
+#include "app/services.h"
+#include "domain/localities.h"
+#include "domain/members.h"
+#include "photos/photostore.h"
+#include "storage/database.h"
+#include "storage/sql.h"
+#include "storage/sql_community.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList &crowdPseudos()
+{
+    static const QStringList pseudos { u"Amandine"_s, u"Baptiste"_s, u"Celine"_s, u"Damien"_s,
+        u"Elodie"_s, u"Fabien"_s, u"Gaelle"_s, u"Hector"_s, u"Ines"_s, u"Jeremy"_s, u"Karine"_s,
+        u"Loic"_s, u"Maelle"_s, u"Nathan"_s, u"Oceane"_s, u"Pierre"_s, u"Quentin"_s, u"Rose"_s,
+        u"Simon"_s, u"Tiphaine"_s, u"Ugo"_s, u"Valentine"_s, u"William"_s, u"Yasmine"_s,
+        u"Zacharie"_s, u"Agathe"_s, u"Bastien"_s, u"Clemence"_s, u"Dylan"_s, u"Emilie"_s,
+        u"Florent"_s, u"Garance"_s, u"Hugues"_s, u"Iris"_s, u"Julien35"_s, u"Lea1998"_s,
+        u"Marius"_s, u"Nina"_s, u"AlexandrineDelacroix19905"_s, u"Sam"_s };
+    return pseudos;
+}
+
+const std::pair<const char *, const char *> towns[] = { { "75011", "Paris" }, { "69003", "Lyon" },
+    { "13001", "Marseille" }, { "31000", "Toulouse" }, { "33000", "Bordeaux" },
+    { "59000", "Lille" }, { "67000", "Strasbourg" }, { "44000", "Nantes" }, { "35000", "Rennes" },
+    { "76000", "Rouen" }, { "37000", "Tours" }, { "21000", "Dijon" }, { "20000", "Ajaccio" } };
+
+const QStringList professions { u"infirmière"_s, u"professeur"_s, u"boulanger"_s, u"ingénieur"_s,
+    u"étudiante"_s, u"artisan"_s, u"comptable"_s, u"photographe"_s };
+
+QString description(int i)
+{
+    if (i == 38) // the longest pseudonym also writes at length
+        return u"Passionnée de randonnée, de photographie et de cuisine du monde, je passe mes "
+               "week-ends entre la montagne et les marchés. Je cherche quelqu'un de curieux, "
+               "drôle et bienveillant, avec qui partager des balades, des films en version "
+               "originale et de longues discussions autour d'un café. Les gens pressés "
+               "s'abstenir : j'aime prendre le temps."_s;
+    const QStringList lines { u"Toujours partant pour un concert."_s,
+        u"Amateur de bons livres et de longues marches."_s, u"Je cuisine, tu fais la vaisselle ?"_s,
+        u"Voyages, mer et soleil."_s, u"Calme, souriante, un peu timide."_s };
+    return lines.at(i % lines.size());
+}
+
+QString code(QRandomGenerator &rng, int count)
+{
+    return QString::number(1 + rng.bounded(count));
+}
+
+} // namespace
+
+namespace DemoCrowd {
+
+void seed(Services &s, const QString &passHash, const Avatar &avatar, const QList<qint64> &hosts)
+{
+    QRandomGenerator rng(2026);
+    const qint64 now = s.clock.epochSeconds();
+    const int year = s.clock.now().date().year();
+    const char *const slotNames[] = { "a", "b", "c", "d" };
+    for (int i = 0; i < crowdPseudos().size(); ++i) {
+        const QString &pseudo = crowdPseudos().at(i);
+        const QString genre = i % 2 ? u"1"_s : u"2"_s;
+        const auto &[postcode, town] = towns[i % std::size(towns)];
+        const auto locality
+            = Localities::find(s.db, QString::fromLatin1(postcode), QString::fromLatin1(town));
+        const int birthYear = year - 19 - rng.bounded(52);
+        const QVariant id = s.db.scalar(Sql::insertMember,
+            { pseudo, Members::pseudoKey(pseudo), passHash, genre,
+                genre == "1"_L1 ? u"2"_s : u"1"_s, birthYear, locality.id, now, now, now });
+        if (!id.isValid())
+            continue;
+        const qint64 member = id.toLongLong();
+        // taille, poids, religion, origine, cheveux, yeux, fumeur, sportif, enfants, interet,
+        // matrimoniale: varied so that every filter finds someone.
+        s.db.run(Sql::updateProfile,
+            { pseudo, Members::pseudoKey(pseudo), QString(), professions.at(i % professions.size()),
+                description(i), QString(), locality.id, birthYear,
+                QString::number(155 + rng.bounded(40)), QString::number(50 + rng.bounded(45)),
+                code(rng, 10), code(rng, 8), code(rng, 8), code(rng, 6), code(rng, 2), code(rng, 2),
+                code(rng, 2), code(rng, 11), code(rng, 6), now, member });
+        // Every fourth member fills all four photo slots, the others only the first.
+        for (int slot = 0; slot < (i % 4 == 0 ? 4 : 1); ++slot) {
+            const qint64 photo = s.db.scalar(Sql::insertPhoto,
+                                         { member, QString::fromLatin1(slotNames[slot]), now })
+                                     .toLongLong();
+            s.photos.save(member, photo,
+                avatar(QColor::fromHsv((i * 37 + slot * 90) % 360, 120 + slot * 30, 200)));
+        }
+        // Visits and crushes at various hours of the last days, for the demo members to see.
+        for (qsizetype h = 0; h < hosts.size(); ++h) {
+            if ((i + h) % 3 != 0)
+                continue;
+            const qint64 at = now - (i * 5 + h) * 3517;
+            s.db.run((i + h) % 2 ? Sql::recordCrush : Sql::recordVisit, { hosts[h], member, at });
+        }
+    }
+}
+
+} // namespace DemoCrowd
