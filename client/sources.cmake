@@ -4,6 +4,7 @@ set(VELUNOR_SOURCES
     app/transport.h
     app/httptransport.h app/httptransport.cpp
     app/results.h app/results.cpp
+    app/genre.h
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
@@ -13,6 +14,7 @@ set(VELUNOR_SOURCES
     app/ops/signin.h app/ops/signin.cpp
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
+    app/ops/members.h app/ops/members.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
     app/screen.h app/screen.cpp
