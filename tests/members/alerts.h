@@ -16,3 +16,10 @@ inline QStringList alertMessages()
                 : QStringLiteral("unusual pop-up: ") + a->titre());
     return out;
 }
+
+/// Closes every open pop-up, as the member would.
+inline void closeAlerts()
+{
+    for (Alert *a : AlertHost::instance().alerts())
+        a->titleWindowClosed();
+}
