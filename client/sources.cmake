@@ -23,6 +23,7 @@ set(VELUNOR_SOURCES
     popup/utilitaires.h popup/utilitaires.cpp
     Events/customevent.h Events/customevent.cpp
     Events/eventtarget.h Events/eventtarget.cpp
+    composants/choicelists.h composants/choicelists.cpp
 )
 # Screens and row renderers: one file pair per unit, picked up as they are added.
 file(GLOB VELUNOR_SCREEN_SOURCES CONFIGURE_DEPENDS
@@ -35,6 +36,7 @@ set(VELUNOR_QML
     app/Main.qml
     popup/AlertView.qml
     composants/ButtonPerso.qml
+    composants/ChoiceBox.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

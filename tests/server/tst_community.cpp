@@ -365,7 +365,9 @@ void CommunityTest::profileEditing()
                     .value(u"profession"_s)
                     .toString(),
         u"pilote"_s);
+    // Codes the editor does not offer are refused: hair 8, eyes 6, marital status 6.
     for (const auto &[key, value] : { std::pair { u"religion"_s, u"11"_s },
+             { u"cheveuxx"_s, u"8"_s }, { u"yeuxx"_s, u"6"_s }, { u"matrimoniales"_s, u"6"_s },
              { u"taille"_s, u"99"_s }, { u"naissance"_s, u"2020"_s } })
         QCOMPARE_EQ(
             server.post(u"modifprofil"_s, with(profileFields(u"Annabelle"_s), key, value), anna)
