@@ -4,6 +4,7 @@ set(VELUNOR_SOURCES
     app/virtualclock.h app/virtualclock.cpp
     app/transport.h
     app/httptransport.h app/httptransport.cpp
+    app/memorycache.h app/memorycache.cpp
     app/faketransport.h app/faketransport.cpp
     app/results.h app/results.cpp
     app/recordlistmodel.h app/recordlistmodel.cpp
