@@ -17,7 +17,7 @@ ComboBox {
     onActivated: (index) => box.chosen(box.valueAt(index))
 
     // Rows of the open list, each named by its label.
-    delegate: ItemDelegate {
+    delegate: MenuItem {
         required property var modelData
         width: ListView.view ? ListView.view.width : implicitWidth
         text: modelData.label
