@@ -90,7 +90,8 @@ HttpReply wait(QNetworkReply *reply)
     if (!reply->isFinished())
         loop.exec();
     HttpReply result { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-        reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString().toUtf8() };
+        reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString().toUtf8(),
+        reply->rawHeader("Cache-Control") };
     reply->deleteLater();
     return result;
 }

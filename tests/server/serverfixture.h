@@ -21,6 +21,7 @@ struct HttpReply {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray cacheControl {};
     QJsonObject object() const;
     QJsonArray array() const;
     /// Texts of every element of that name, at any depth, in document order.

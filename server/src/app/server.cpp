@@ -156,12 +156,21 @@ void VelunorServer::handle(Worker &worker, const QHttpServerRequest &req, const 
 
 void VelunorServer::servePhoto(const QString &path, const Respond &respond)
 {
-    if (path == "defaut.jpg"_L1)
-        return respond(QHttpServerResponse::fromFile(m_photos->placeholderFile()));
+    const bool placeholder = path == "defaut.jpg"_L1;
     const QStringList parts = path.split(u'/');
-    const auto file
-        = parts.size() == 3 ? m_photos->fileFor(parts[0], parts[1], parts[2]) : std::nullopt;
-    respond(file ? QHttpServerResponse::fromFile(*file) : Reply::notFound(u"photo inconnue"_s));
+    std::optional<QString> file;
+    if (placeholder)
+        file = m_photos->placeholderFile();
+    else if (parts.size() == 3)
+        file = m_photos->fileFor(parts[0], parts[1], parts[2]);
+    if (!file)
+        return respond(Reply::notFound(u"photo inconnue"_s));
+    QHttpServerResponse response = QHttpServerResponse::fromFile(*file);
+    if (response.statusCode() == Status::Ok) {
+        response.setHeader("Cache-Control",
+            placeholder ? PhotoStore::PlaceholderCaching : PhotoStore::PhotoCaching);
+    }
+    respond(std::move(response));
 }
 
 namespace {
