@@ -93,8 +93,9 @@ void velunor::checkMAJ(const QByteArray &body)
 void velunor::valideMAJ()
 {
     const QString address = m_lastVersion.text(u"urlApplication"_s);
+    // Blanks around an address lay out the result; they are no part of the address.
     if (!address.isEmpty())
-        m_openUrl(QUrl(address));
+        m_openUrl(QUrl(address.trimmed()));
 }
 
 void velunor::onExitApplication()
