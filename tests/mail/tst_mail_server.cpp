@@ -4,7 +4,10 @@
 // each step runs as one member by installing that member's transport.
 #include "app/environment.h"
 #include "app/httptransport.h"
+#include "app/mailpost.h"
+#include "app/ops/mail.h"
 #include "app/ops/wire.h"
+#include "app/pendingwrites.h"
 #include "app/screenstack.h"
 #include "app/xmlresult.h"
 #include "popup/alert.h"
@@ -233,6 +236,33 @@ private Q_SLOTS:
         box->lire(button(box, 0, u"boutonlire"_s));
         auto *reading = adopt<liremessagebal>();
         QTRY_COMPARE_WITH_TIMEOUT(reading->message(), text, Wait);
+    }
+
+    void resendAfterALostAnswerIsStoredOnce()
+    {
+        const Member emma = join(u"Emma"_s), felix = join(u"Felix"_s);
+        const Record row = memberRow(emma, u"Felix"_s);
+        const QString text = u"Une seule fois"_s;
+        // The first send reached the server, but its answer was lost on the way back.
+        const QByteArray key = ops::newMailKey();
+        std::unique_ptr<Reply> first(emma.net->send(ops::envoimessage(u"Felix"_s, text, key)));
+        QSignalSpy answered(first.get(), &Reply::finished);
+        QVERIFY(answered.wait(Wait));
+        // Offered back, the member sends it unchanged from the compose screen.
+        as(emma);
+        ScreenStack::instance().open(u"lesinscrits"_s);
+        open<contactbalinscrits>(u"contactbalinscrits"_s,
+            MailPost::reopened({ u"contactbalinscrits"_s, row, u"Felix"_s, text }, key))
+            ->envoyer(text);
+        QTRY_VERIFY_WITH_TIMEOUT(PendingWrites::instance().pending() == 0, Wait);
+        QCOMPARE(menuCount(felix), u"1"_s);
+        // Edited, it is a new mail.
+        as(emma);
+        open<contactbalinscrits>(u"contactbalinscrits"_s,
+            MailPost::reopened({ u"contactbalinscrits"_s, row, u"Felix"_s, text }, key))
+            ->envoyer(text + u" ?"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(PendingWrites::instance().pending() == 0, Wait);
+        QCOMPARE(menuCount(felix), u"2"_s);
     }
 
 private:
