@@ -1,6 +1,5 @@
 #include "boiteauxlettres.h"
 
-#include "app/ops/mail.h"
 #include "app/ops/wire.h"
 #include "app/screens.h"
 
@@ -32,19 +31,21 @@ void boiteauxlettres::created()
     // A mailbox opened right after a deletion lists once the deletion has settled, so the
     // mail just deleted does not come back.
     afterWrites([this] {
-        poll(ops::recupmessage(), [this](const ops::Mailbox &mailbox) {
-            if (mailbox.json)
-                construireliste(mailbox.rows);
-        });
+        poll(
+            ops::recupmessage(), [this](const ops::Mailbox &mailbox) { construireliste(mailbox); },
+            [this](const Failure &) { construireliste({}); });
     });
 }
 
-void boiteauxlettres::construireliste(const QList<Record> &rows)
+void boiteauxlettres::construireliste(const ops::Mailbox &mailbox)
 {
-    m_blocs.clear();
-    for (const Record &row : rows)
-        m_blocs.append(bloc(row));
-    m_vide = rows.isEmpty();
+    m_enAttente = false;
+    // An answer that is not JSON (or none at all) leaves the list empty, without the line.
+    if (mailbox.json) {
+        for (const Record &row : mailbox.rows)
+            m_blocs.append(bloc(row));
+        m_vide = mailbox.rows.isEmpty();
+    }
     Q_EMIT blocsChanged();
 }
 

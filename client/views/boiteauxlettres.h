@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/mail.h"
 #include "app/screen.h"
 
 #include <QVariantList>
@@ -14,6 +15,8 @@ class boiteauxlettres : public Screen {
     Q_PROPERTY(QVariantList blocs READ blocs NOTIFY blocsChanged)
     /// The mailbox answered with no mail (an empty array, or JSON that is not an array).
     Q_PROPERTY(bool vide READ isVide NOTIFY blocsChanged)
+    /// The list has been asked for and neither its answer nor its failure has come.
+    Q_PROPERTY(bool enAttente READ isEnAttente NOTIFY blocsChanged)
 
 public:
     using Screen::Screen;
@@ -23,6 +26,7 @@ public:
 
     QVariantList blocs() const { return m_blocs; }
     bool isVide() const { return m_vide; }
+    bool isEnAttente() const { return m_enAttente; }
     QString indicesupprmess() const { return m_indicesupprmess; }
     QString pseudosupprmess() const { return m_pseudosupprmess; }
 
@@ -39,10 +43,11 @@ protected:
     void created() override;
 
 private:
-    void construireliste(const QList<Record> &rows);
+    void construireliste(const ops::Mailbox &mailbox);
 
     QVariantList m_blocs;
     bool m_vide = false;
+    bool m_enAttente = true;
     QString m_indicesupprmess;
     QString m_pseudosupprmess;
 };

@@ -94,6 +94,7 @@ private Q_SLOTS:
         QTest::newRow("not json") << "<html>erreur</html>"_ba << false;
         QTest::newRow("truncated") << R"([{"auteur":)"_ba << false;
         QTest::newRow("nothing") << ""_ba << false;
+        QTest::newRow("failed") << QByteArray() << false;
     }
     void emptyMailboxLine()
     {
@@ -102,9 +103,14 @@ private Q_SLOTS:
         TestEnv env;
         std::unique_ptr<boiteauxlettres> screen(env.open<boiteauxlettres>(u"boiteauxlettres"_s));
         QVERIFY(!screen->isVide()); // nothing shown before the answer
-        QVERIFY(env.net->reply(u"recupmessage"_s, body));
+        QVERIFY(screen->isEnAttente());
+        if (QByteArray(QTest::currentDataTag()) == "failed")
+            QVERIFY(env.net->fail(u"recupmessage"_s));
+        else
+            QVERIFY(env.net->reply(u"recupmessage"_s, body));
         QCOMPARE(screen->isVide(), vide);
         QVERIFY(screen->blocs().isEmpty());
+        QVERIFY(!screen->isEnAttente());
     }
 
     void buttonsLeaveWithTheirRecords()
