@@ -56,7 +56,7 @@ void MailPost::offer(const Draft &draft, const QByteArray &idempotencyKey, const
     // The confirmation was shown at the send: this pop-up comes above whatever is shown now.
     Alert *popup = Alert::show(this,
         u"Votre message à %1 n'a pas pu être envoyé. Voulez-vous le retrouver pour l'envoyer "
-        "de nouveau ?"_s.arg(draft.pseudo),
+        "de nouveau\u00a0?"_s.arg(draft.pseudo),
         u"Attention"_s, false);
     popup->setWidth(200);
     connect(popup, &Alert::oui, this, [popup, draft, idempotencyKey] {

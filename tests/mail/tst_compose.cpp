@@ -300,7 +300,7 @@ private Q_SLOTS:
         // The member is told, above whatever is shown, and may have the text back.
         QCOMPARE(alertMessages(),
             QStringList { u"? Votre message à "_s + pseudo
-                + u" n'a pas pu être envoyé. Voulez-vous le retrouver pour l'envoyer de nouveau ?"_s });
+                + u" n'a pas pu être envoyé. Voulez-vous le retrouver pour l'envoyer de nouveau\u00a0?"_s });
         QCOMPARE(ScreenStack::instance().currentKind(), u"ailleurs"_s);
         AlertHost::instance().alerts().first()->pressYes();
         QVERIFY(alertMessages().isEmpty());

@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(alerts().size(), 2, Wait);
         QCOMPARE(alerts().last(),
             u"Votre message à David n'a pas pu être envoyé. Voulez-vous le retrouver pour "
-            "l'envoyer de nouveau ?"_s);
+            "l'envoyer de nouveau\u00a0?"_s);
         // Back online, she takes it back and sends it as it was.
         as(carla);
         AlertHost::instance().alerts().last()->pressYes();
