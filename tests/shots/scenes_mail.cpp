@@ -2,6 +2,8 @@
 // that could not leave, against a reference server of their own; the member is Lucie.
 #include "app/environment.h"
 #include "app/screenstack.h"
+#include "popup/alert.h"
+#include "popup/alerthost.h"
 #include "scene.h"
 #include "session/sessionpseudo.h"
 
@@ -127,4 +129,22 @@ VELUNOR_SCENE({ u"contact-bal-echec"_s, u"a mail that the server refused, offere
         // No such member: the server refuses the mail after the confirmation was shown.
         ScreenStack::instance().open(u"contactbal"_s, { { u"pseudo"_s, u"Personne"_s } });
         QTimer::singleShot(500, [] { press("envoyer", u"Bonjour ?"_s); });
+    } });
+
+VELUNOR_SCENE({ u"contact-bal-repris"_s, u"the refused mail taken back into its compose screen"_s,
+    serverArguments, 2500, [](SceneContext &context) {
+        signInAs(u"Lucie"_s, context.registerMember(u"Lucie"_s, u"2"_s));
+        ScreenStack::instance().open(u"menu"_s);
+        ScreenStack::instance().open(u"contactbal"_s, { { u"pseudo"_s, u"Personne"_s } });
+        QTimer::singleShot(500, [] {
+            press("envoyer", u"Bonjour,\nje voulais te dire que ton profil m'a plu."_s);
+            // The member answers yes to the offer once it is there.
+            QTimer::singleShot(1000, [] {
+                const auto alerts = AlertHost::instance().alerts();
+                if (!alerts.isEmpty())
+                    alerts.last()->pressYes();
+                for (Alert *a : AlertHost::instance().alerts())
+                    a->pressOk();
+            });
+        });
     } });
