@@ -14,10 +14,15 @@ void login::created()
     // The list's row events reach onListEvent through the view.
     m_nombreMessages = makeTimer(2000, [this] { nombredemessages(); });
     m_nombreMessages->start();
+    recharger();
+}
+
+void login::recharger()
+{
     send(
         "dialoguedirect", {}, [this](const QByteArray &body) { resultatconnectes(body); },
-        // Ignored, as the lobby ignores it; only the view stops waiting for the list.
-        [this] { m_listeconnectes.setRows({}); });
+        // Nothing else changes; the view says that the service does not answer.
+        [this] { m_listeconnectes.markFailed(); });
 }
 
 void login::retourmenu()

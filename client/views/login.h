@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE void pagedirectlive();
     /// A row's event, forwarded by the list.
     Q_INVOKABLE void onListEvent(const QString &type, const QVariantMap &data);
+    /// Asks for the connected members again (the list pulled down).
+    Q_INVOKABLE void recharger();
 
 Q_SIGNALS:
     void countsChanged();
@@ -47,7 +49,7 @@ private:
 
     int m_nbreconnectes = 0;
     QString m_nombredemesmessages;
-    RecordListModel m_listeconnectes;
+    RecordListModel m_listeconnectes { "pseudo", { "pseudo", "photo", "region", "genre" } };
     bool m_requete_surveillanceDuo_en_cours = false;
     Timer *m_surveillanceDuo = nullptr;
     Timer *m_nombreMessages = nullptr;

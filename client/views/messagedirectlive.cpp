@@ -8,10 +8,15 @@ using namespace Qt::StringLiterals;
 void messagedirectlive::created()
 {
     startHeartbeat();
+    recharger();
+}
+
+void messagedirectlive::recharger()
+{
     send(
         u"messages"_s, {}, [this](const QByteArray &body) { resultatmessages(body); },
-        // Nothing is said; the list only stops waiting and stays empty.
-        [this] { m_listeconnectes.setRows({}); });
+        // No pop-up; the view says that the service does not answer.
+        [this] { m_listeconnectes.markFailed(); });
 }
 
 void messagedirectlive::resultatmessages(const QByteArray &body)

@@ -18,6 +18,8 @@ public:
     Q_INVOKABLE void retourlogin();
     /// The list's listener: a row's event, after the row has sent its operation.
     Q_INVOKABLE void onListEvent(const QString &type, const QVariantMap &data);
+    /// Asks for the messages again (the list pulled down).
+    Q_INVOKABLE void recharger();
 
 protected:
     void created() override;
@@ -25,5 +27,5 @@ protected:
 private:
     void resultatmessages(const QByteArray &body);
 
-    RecordListModel m_listeconnectes;
+    RecordListModel m_listeconnectes { "indice", { "auteur", "message", "photo", "indice" } };
 };
