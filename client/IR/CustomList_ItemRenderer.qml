@@ -27,6 +27,7 @@ MemberRow {
         font.capitalization: Font.MixedCase // the caption as written
         highlighted: true
         Accessible.name: text + " : " + renderer.pseudo
+        Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
         onClicked: Events.dispatch(renderer, Events.CLICK_CONTACT, renderer.record)
     }
 }

@@ -63,6 +63,7 @@ ItemDelegate {
                     text: logic.refuserouignorer
                     flat: true
                     Accessible.name: text + " : " + logic.infomessages
+                    Accessible.onPressAction: clicked()
                     onClicked: item.act(this, false)
                 }
                 Button {
@@ -71,6 +72,7 @@ ItemDelegate {
                     text: logic.lireouaccepter
                     highlighted: true
                     Accessible.name: text + " : " + logic.infomessages
+                    Accessible.onPressAction: clicked()
                     onClicked: item.act(this, true)
                 }
             }

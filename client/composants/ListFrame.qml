@@ -89,7 +89,7 @@ ListView {
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
                 // Qt 6.4 buttons ignore a screen reader's press unless they handle it themselves.
-                Accessible.onPressAction: frame.askAgain()
+                Accessible.onPressAction: clicked()
                 onClicked: frame.askAgain()
             }
         }

@@ -9,4 +9,6 @@ Button {
     Layout.preferredWidth: 1
     font.pixelSize: 15
     Accessible.name: text
+    // Qt 6.4 buttons ignore a screen reader's press unless they handle it themselves.
+    Accessible.onPressAction: clicked()
 }

@@ -20,6 +20,7 @@ ToolBar {
             text: "\u2190"
             font.pixelSize: 22
             Accessible.name: "Retour"
+            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
             onClicked: bar.back()
         }
         Label {

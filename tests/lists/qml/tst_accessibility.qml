@@ -42,5 +42,29 @@ Item {
             compare(fixture.currentKind(), "voirprofil")
             view.destroy()
         }
+
+        // What a screen reader's press on a row's or a bar's button opens.
+        function test_pressedThroughTheAccessibilityLayer_data() {
+            return [
+                { tag: "contact", kind: "login", operation: "dialoguedirect",
+                  answer: "<dialoguedirect><connecte><pseudo>Zoe</pseudo><genre>2</genre></connecte></dialoguedirect>",
+                  button: "La contacter : Zoe", opens: "contact" },
+                { tag: "read", kind: "messagedirectlive", operation: "messages",
+                  answer: "<messages><messagedirect><auteur>Zoe</auteur><message>Salut</message>"
+                      + "<indice>4</indice></messagedirect></messages>",
+                  button: "Lire : message de Zoe", opens: "liremesmessdirect" },
+                { tag: "back", kind: "messagedirectlive", button: "Retour", opens: "login" },
+                { tag: "menu tile", kind: "menu", button: "Mon compte", opens: "compte" },
+            ]
+        }
+        function test_pressedThroughTheAccessibilityLayer(data) {
+            const view = show(data.kind)
+            if (data.operation)
+                verify(fixture.reply(data.operation, data.answer))
+            tryVerify(() => fixture.screenReader(view).some(line => line.includes(data.button)))
+            verify(fixture.press(view, data.button))
+            compare(fixture.currentKind(), data.opens)
+            view.destroy()
+        }
     }
 }
