@@ -45,6 +45,14 @@ set(VELUNOR_QML
     popup/AlertView.qml
     composants/ButtonPerso.qml
     composants/ChoiceBox.qml
+    composants/ChoicePair.qml
+    composants/LabelledField.qml
+    composants/ListFrame.qml
+    composants/MemberPhoto.qml
+    composants/MemberRow.qml
+    composants/MemberText.qml
+    composants/MenuButton.qml
+    composants/TitleBar.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)
