@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velunor
 
 // The mailbox: one block per mail, with the three buttons carrying that mail's records.
@@ -9,7 +8,7 @@ Page {
     title: "Votre boite aux lettres"
     Boiteauxlettres { id: screen }
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Votre boite aux lettres"
         onBack: screen.retourmenu()
     }
@@ -45,11 +44,14 @@ Page {
 
             Repeater {
                 model: screen.blocs
+                // The blocks reach the screen through the property given here, outside them.
+                onItemAdded: (index, item) => item.logique = screen
                 delegate: Column {
                     id: bloc
                     required property var modelData
+                    property Boiteauxlettres logique: null
                     readonly property string auteur: modelData.boutonlire.pseudo
-                    width: conteneur.width
+                    width: parent ? parent.width : 0
                     spacing: 6
                     Accessible.role: Accessible.ListItem
                     Accessible.name: "Message de " + auteur
@@ -57,20 +59,17 @@ Page {
                     Row {
                         width: bloc.width
                         spacing: 10
-                        Image {
+                        MemberPhoto {
                             width: bloc.width / 5
                             height: 65
+                            radius: 0
                             source: bloc.modelData.image
                             fillMode: Image.Stretch
-                            asynchronous: true
-                            Accessible.role: Accessible.Graphic
-                            Accessible.name: "Photo de " + bloc.auteur
+                            membre: bloc.auteur
                         }
-                        Label {
+                        MemberText {
                             width: bloc.width * 4 / 5 - 10
                             text: bloc.modelData.legende
-                            textFormat: Text.PlainText
-                            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                             font.pixelSize: 15
                         }
                     }
@@ -82,7 +81,8 @@ Page {
                             font.capitalization: Font.MixedCase
                             data: bloc.modelData.boutonprofil
                             Accessible.name: "Son profil : " + bloc.auteur
-                            onClicked: screen.sonprofil(data)
+                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
+                            onClicked: bloc.logique.sonprofil(data)
                         }
                         ButtonPerso {
                             width: bloc.width / 3
@@ -90,7 +90,8 @@ Page {
                             font.capitalization: Font.MixedCase
                             data: bloc.modelData.boutonsupprimer
                             Accessible.name: "Supprimer le message de " + bloc.auteur
-                            onClicked: screen.supprimer(data)
+                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
+                            onClicked: bloc.logique.supprimer(data)
                         }
                         ButtonPerso {
                             width: bloc.width / 3
@@ -99,7 +100,8 @@ Page {
                             font.capitalization: Font.MixedCase
                             data: bloc.modelData.boutonlire
                             Accessible.name: "Lire le message de " + bloc.auteur
-                            onClicked: screen.lire(data)
+                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
+                            onClicked: bloc.logique.lire(data)
                         }
                     }
                 }

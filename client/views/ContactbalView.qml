@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velunor
 
 // Writing a mail to the screen's recipient.
@@ -12,7 +11,7 @@ Page {
         form.prendreFocus()
     }
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Écrire à " + screen.pseudo
         backVisible: false
     }

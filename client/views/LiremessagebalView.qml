@@ -8,7 +8,7 @@ Page {
     title: "Message de " + screen.pseudo
     Liremessagebal { id: screen }
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Message de " + screen.pseudo
         backVisible: false
     }
@@ -18,25 +18,22 @@ Page {
         anchors.margins: 16
         spacing: 12
 
-        Image {
+        MemberPhoto {
             Layout.preferredWidth: 96
             Layout.preferredHeight: 96
             source: screen.img
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            Accessible.role: Accessible.Graphic
-            Accessible.name: "Photo de " + screen.pseudo
+            membre: screen.pseudo
         }
         ScrollView {
             id: defile
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Label {
+            // Only up and down: a long line wraps to the view's width.
+            contentWidth: availableWidth
+            MemberText {
                 objectName: "message"
                 width: defile.availableWidth
                 text: screen.message
-                textFormat: Text.PlainText
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 font.pixelSize: 16
                 Accessible.name: "Message : " + text
             }
@@ -49,6 +46,7 @@ Page {
                 text: "Retour"
                 font.capitalization: Font.MixedCase
                 Accessible.name: "Retour à la boite aux lettres"
+                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.retour()
             }
             Button {
@@ -56,6 +54,7 @@ Page {
                 text: "Supprimer"
                 font.capitalization: Font.MixedCase
                 Accessible.name: "Supprimer le message"
+                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.supprimer()
             }
             Button {
@@ -64,6 +63,7 @@ Page {
                 highlighted: true
                 font.capitalization: Font.MixedCase
                 Accessible.name: "Répondre au message"
+                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.repondre()
             }
         }

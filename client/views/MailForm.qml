@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Velunor
 
 // The form of the three mail screens: the recipient, the text area, send and back.
 ColumnLayout {
@@ -16,13 +17,14 @@ ColumnLayout {
 
     spacing: 12
 
-    Label {
+    MemberText {
+        Layout.fillWidth: true
         text: "À " + form.destinataire
-        textFormat: Text.PlainText
         font.pixelSize: 15
         Accessible.name: "Destinataire " + form.destinataire
     }
     ScrollView {
+        id: defile
         Layout.fillWidth: true
         Layout.fillHeight: true
         TextArea {
@@ -42,6 +44,7 @@ ColumnLayout {
             text: "Retour"
             font.capitalization: Font.MixedCase
             Accessible.name: "Retour"
+            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
             onClicked: form.retour()
         }
         Button {
@@ -50,6 +53,7 @@ ColumnLayout {
             highlighted: true
             font.capitalization: Font.MixedCase
             Accessible.name: "Envoyer le message"
+            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
             onClicked: form.envoyer(area.text)
             BusyIndicator {
                 anchors.right: parent.right
