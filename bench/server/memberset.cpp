@@ -52,10 +52,11 @@ Profile profile(int i, int localities)
     QRandomGenerator rng(quint32(i) * 40503u + 99);
     Profile p;
     p.genre = i % 2 == 0 ? u"2"_s : u"1"_s;
-    p.cheveux = code(rng, 8);
-    p.yeux = code(rng, 6);
+    // The profile editor's codes (the filters offer one more for hair and eyes: "Autre").
+    p.cheveux = code(rng, 7);
+    p.yeux = code(rng, 5);
     p.fumeur = code(rng, 2);
-    p.matrimoniale = code(rng, 6);
+    p.matrimoniale = code(rng, 5);
     p.religion = code(rng, 10);
     p.enfants = code(rng, 2);
     p.birthYear = 1945 + rng.bounded(62); // 18 to 80 years old

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/wire.h"
 #include "app/recordlistmodel.h"
 #include "app/screen.h"
 
@@ -96,5 +97,6 @@ private:
     QVariantList m_regions;
     QString m_destinataire;
     Record m_donnees;
-    RecordListModel m_listeinscrits;
+    RecordListModel m_listeinscrits { wire::indice,
+        { wire::pseudo, wire::photo, wire::region, wire::genre } };
 };

@@ -57,6 +57,35 @@ private Q_SLOTS:
         QVERIFY(results::jsonObject(body).isEmpty());
     }
 
+    // "Not JSON" is told from "JSON of another shape" (a lone value counts as JSON).
+    void jsonOrNot_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<int>("type");
+        QTest::newRow("array") << "[1]"_ba << true << int(QJsonValue::Array);
+        QTest::newRow("object") << "{}"_ba << true << int(QJsonValue::Object);
+        QTest::newRow("number") << " 42\n"_ba << true << int(QJsonValue::Double);
+        QTest::newRow("text") << "\"ok\""_ba << true << int(QJsonValue::String);
+        QTest::newRow("null") << "null"_ba << true << int(QJsonValue::Null);
+        QTest::newRow("empty") << QByteArray() << false << 0;
+        QTest::newRow("html") << "<html>erreur</html>"_ba << false << 0;
+        QTest::newRow("two values") << "1,2"_ba << false << 0;
+        QTest::newRow("broken out of the wrapping") << "1],[2"_ba << false << 0;
+        QTest::newRow("truncated") << "[{"_ba << false << 0;
+        QTest::newRow("huge") << ("\"" + QByteArray(results::MaxBodyBytes, 'x') + "\"") << false
+                              << 0;
+    }
+    void jsonOrNot()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, json);
+        const std::optional<QJsonValue> value = results::json(body);
+        QCOMPARE(value.has_value(), json);
+        if (json)
+            QTEST(int(value->type()), "type");
+    }
+
     void xmlLookupAtAnyDepth()
     {
         const auto xml = XmlResult::parse(
@@ -72,6 +101,32 @@ private Q_SLOTS:
         const Record first = XmlResult::toRecord(*rows[0]);
         QCOMPARE(first.value(u"pseudo"_s).toString(), u"lu&na"_s);
         QCOMPARE(first.value(u"photo"_s).toString(), QString());
+    }
+
+    // Texts come back as received; only the blanks that lay out child elements are dropped.
+    void xmlTextsAsReceived_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QByteArray pretty = "<r>\n  <row>\n    <n>\n      2\n    </n>\n  </row>\n</r>\n";
+        QTest::newRow("blanks around") << "<r><m>  salut  </m></r>"_ba << u"m"_s << u"  salut  "_s;
+        QTest::newRow("blanks only") << "<r><m>   </m></r>"_ba << u"m"_s << u"   "_s;
+        QTest::newRow("line breaks")
+            << "<r><m>\nBonjour\n</m></r>"_ba << u"m"_s << u"\nBonjour\n"_s;
+        QTest::newRow("layout is no text") << pretty << u"row"_s << QString();
+        QTest::newRow("indented leaf") << pretty << u"n"_s << u"\n      2\n    "_s;
+        QTest::newRow("text beside children")
+            << "<r><row> a <n>1</n></row></r>"_ba << u"row"_s << u" a "_s;
+    }
+    void xmlTextsAsReceived()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, name);
+        const auto xml = XmlResult::parse(body);
+        QVERIFY(xml.isValid());
+        QTEST(xml.text(name), "text");
+        QTEST(xml.find(name)->text, "text");
     }
 
     void hostileXmlIsRefusedQuickly_data()

@@ -83,8 +83,8 @@ void seed(Services &s, const QString &passHash, const Avatar &avatar, const QLis
             { pseudo, Members::pseudoKey(pseudo), QString(), professions.at(i % professions.size()),
                 description(i), QString(), locality.id, birthYear,
                 QString::number(155 + rng.bounded(40)), QString::number(50 + rng.bounded(45)),
-                code(rng, 10), code(rng, 8), code(rng, 8), code(rng, 6), code(rng, 2), code(rng, 2),
-                code(rng, 2), code(rng, 11), code(rng, 6), now, member });
+                code(rng, 10), code(rng, 8), code(rng, 7), code(rng, 5), code(rng, 2), code(rng, 2),
+                code(rng, 2), code(rng, 11), code(rng, 5), now, member });
         // Every fourth member fills all four photo slots, the others only the first.
         for (int slot = 0; slot < (i % 4 == 0 ? 4 : 1); ++slot) {
             const qint64 photo = s.db.scalar(Sql::insertPhoto,
