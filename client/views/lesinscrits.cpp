@@ -70,8 +70,17 @@ ops::MemberFilters lesinscrits::filtres() const
 
 void lesinscrits::demanderpage()
 {
-    poll(ops::inscrits(m_page, filtres()),
-        [this](const ops::MembersPage &answer) { recupdatas(answer); });
+    poll(
+        ops::inscrits(m_page, filtres()),
+        [this](const ops::MembersPage &answer) { recupdatas(answer); },
+        // The rows and page buttons stay; the list says that the service does not answer.
+        [this](const Failure &) { m_listeinscrits.markFailed(); });
+}
+
+void lesinscrits::recharger()
+{
+    if (isLive())
+        demanderpage();
 }
 
 void lesinscrits::recupdatas(const ops::MembersPage &answer)

@@ -67,6 +67,8 @@ public:
     Q_INVOKABLE void validerecherche();
     /// A page button, with its data.
     Q_INVOKABLE void transmission(const QVariantMap &data);
+    /// Asks again for the page shown (a pull on the list, the failed list's button).
+    Q_INVOKABLE void recharger();
     /// A row's event, forwarded by the list.
     Q_INVOKABLE void onListEvent(const QString &type, const QVariantMap &data);
 

@@ -169,10 +169,15 @@ private Q_SLOTS:
         QCOMPARE(second.value(u"pseudo"_s), u"M1"_s);
         QCOMPARE(second.value(u"indice"_s), u"11"_s);
         QCOMPARE(second.value(u"photo"_s), u"http://h/1.jpg"_s);
-        // A failed answer leaves list and buttons as they were.
-        screen->transmission({ { u"indice"_s, 2u } });
+        // A failed answer leaves list and buttons as they were, and the list says so.
+        screen->recharger();
+        QCOMPARE(env->net->count(u"inscrits"_s), 2);
+        QCOMPARE(param(u"inscrits"_s, u"page"_s), u"1"_s);
+        const QVariantList pages = screen->pages();
         QVERIFY(env->net->fail(u"inscrits"_s));
         QCOMPARE(screen->listeinscrits()->count(), 2);
+        QVERIFY(screen->listeinscrits()->isFailed());
+        QCOMPARE(screen->pages(), pages);
     }
 
     void changingPageKeepsTheFilters()
