@@ -15,17 +15,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList &crowdPseudos()
-{
-    static const QStringList pseudos { u"Amandine"_s, u"Baptiste"_s, u"Celine"_s, u"Damien"_s,
-        u"Elodie"_s, u"Fabien"_s, u"Gaelle"_s, u"Hector"_s, u"Ines"_s, u"Jeremy"_s, u"Karine"_s,
-        u"Loic"_s, u"Maelle"_s, u"Nathan"_s, u"Oceane"_s, u"Pierre"_s, u"Quentin"_s, u"Rose"_s,
-        u"Simon"_s, u"Tiphaine"_s, u"Ugo"_s, u"Valentine"_s, u"William"_s, u"Yasmine"_s,
-        u"Zacharie"_s, u"Agathe"_s, u"Bastien"_s, u"Clemence"_s, u"Dylan"_s, u"Emilie"_s,
-        u"Florent"_s, u"Garance"_s, u"Hugues"_s, u"Iris"_s, u"Julien35"_s, u"Lea1998"_s,
-        u"Marius"_s, u"Nina"_s, u"AlexandrineDelacroix19905"_s, u"Sam"_s };
-    return pseudos;
-}
+struct CrowdMember {
+    const char *pseudo;
+    const char *genre;
+};
+
+// Pseudonym and genre code.
+const CrowdMember crowd[] = { { "Amandine", "2" }, { "Baptiste", "1" }, { "Celine", "2" },
+    { "Damien", "1" }, { "Elodie", "2" }, { "Fabien", "1" }, { "Gaelle", "2" }, { "Hector", "1" },
+    { "Ines", "2" }, { "Jeremy", "1" }, { "Karine", "2" }, { "Loic", "1" }, { "Maelle", "2" },
+    { "Nathan", "1" }, { "Oceane", "2" }, { "Pierre", "1" }, { "Quentin", "1" }, { "Rose", "2" },
+    { "Simon", "1" }, { "Tiphaine", "2" }, { "Ugo", "1" }, { "Valentine", "2" }, { "William", "1" },
+    { "Yasmine", "2" }, { "Zacharie", "1" }, { "Agathe", "2" }, { "Bastien", "1" },
+    { "Clemence", "2" }, { "Dylan", "1" }, { "Emilie", "2" }, { "Florent", "1" },
+    { "Garance", "2" }, { "Hugues", "1" }, { "Iris", "2" }, { "Julien35", "1" }, { "Lea1998", "2" },
+    { "Marius", "1" }, { "Nina", "2" }, { "AlexandrineDelacroix19905", "2" }, { "Sam", "1" } };
 
 const std::pair<const char *, const char *> towns[] = { { "75011", "Paris" }, { "69003", "Lyon" },
     { "13001", "Marseille" }, { "31000", "Toulouse" }, { "33000", "Bordeaux" },
@@ -64,9 +68,9 @@ void seed(Services &s, const QString &passHash, const Avatar &avatar, const QLis
     const qint64 now = s.clock.epochSeconds();
     const int year = s.clock.now().date().year();
     const char *const slotNames[] = { "a", "b", "c", "d" };
-    for (int i = 0; i < crowdPseudos().size(); ++i) {
-        const QString &pseudo = crowdPseudos().at(i);
-        const QString genre = i % 2 ? u"1"_s : u"2"_s;
+    for (int i = 0; i < int(std::size(crowd)); ++i) {
+        const QString pseudo = QString::fromLatin1(crowd[i].pseudo);
+        const QString genre = QString::fromLatin1(crowd[i].genre);
         const auto &[postcode, town] = towns[i % std::size(towns)];
         const auto locality
             = Localities::find(s.db, QString::fromLatin1(postcode), QString::fromLatin1(town));
