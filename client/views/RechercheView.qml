@@ -78,8 +78,8 @@ Page {
                         Accessible.name: modelData.pseudo
 
                         MemberPhoto {
-                            width: 120
-                            height: 120
+                            implicitWidth: 120
+                            implicitHeight: 120
                             source: resultat.modelData.photo
                             fillMode: Image.Stretch
                             membre: resultat.modelData.pseudo

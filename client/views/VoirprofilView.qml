@@ -16,6 +16,7 @@ Page {
     }
 
     Flickable {
+        objectName: "defilement"
         anchors.fill: parent
         contentHeight: fiche.implicitHeight + 32
         clip: true
@@ -96,6 +97,9 @@ Page {
     }
 
     component Photo: MemberPhoto {
+        // Decoded at the size shown, not at a list row's.
+        implicitWidth: 240
+        implicitHeight: 240
         Layout.fillWidth: true
         Layout.preferredHeight: width
     }
