@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -146,6 +147,10 @@ int main(int argc, char **argv)
             { convert, u"-define"_s, u"jpeg:size=600x600"_s, photo, u"-auto-orient"_s, u"-resize"_s,
                 u"300x300"_s, u"-quality"_s, u"80"_s, dir.filePath(u"imhint.jpg"_s) },
             dir.filePath(u"imhint.jpg"_s) },
+        { u"minimal libjpeg program, same steps"_s,
+            { QDir(QCoreApplication::applicationDirPath()).filePath(u"bench_photo_minimal"_s),
+                photo, dir.filePath(u"minimal.b64"_s) },
+            dir.filePath(u"minimal.b64"_s) },
         { u"djpeg -scale 1/8 | cjpeg -quality 80"_s,
             { u"/bin/sh"_s, u"-c"_s,
                 pipe.arg(tool(u"djpeg"_s), photo, tool(u"cjpeg"_s), dir.filePath(u"dj.jpg"_s)) },
@@ -162,7 +167,13 @@ int main(int argc, char **argv)
         std::printf("  %-38s %8.1f ms %8.1f MB  %s\n", qPrintable(row.name), row.medianMs,
             row.peakKb / 1024.0, qPrintable(sizeOf(row.output)));
     }
-    const Row &ours = rows[0], &full = rows[1], &im = rows[3], &hint = rows[4], &dj = rows[5];
+    const Row &ours = rows[0], &full = rows[1], &start = rows[2], &im = rows[3], &hint = rows[4],
+              &minimal = rows[5], &dj = rows[6];
+    if (ours.ran && dj.ran && minimal.ran) {
+        std::printf("\nupload path as a process: ours / djpeg pair %.2f (goal <= 1.25); ours / "
+                    "minimal libjpeg program %.2f; start-up alone %.1f ms\n",
+            ours.medianMs / dj.medianMs, ours.medianMs / minimal.medianMs, start.medianMs);
+    }
     if (ours.ran && full.ran && im.ran && hint.ran && dj.ran) {
         std::printf("\nratios, processes: convert / ours %.1fx (target >= 6); ours / convert "
                     "with hint %.2f (target <= 1); ours / djpeg pair %.2f (target <= 1.25); peak "
