@@ -13,6 +13,7 @@ set(VELUNOR_SOURCES
     app/ops/signin.h app/ops/signin.cpp
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
+    app/ops/profile.h app/ops/profile.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
     app/screen.h app/screen.cpp
