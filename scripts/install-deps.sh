@@ -14,7 +14,9 @@ packages=(
   qt6-multimedia-dev qml6-module-qtmultimedia
   qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libqt6sql6-psql
-  libgl1-mesa-dri fonts-roboto
+  libgl1-mesa-dri
+  # fonts: the embedded faces, and fontTools to name the bold one's family
+  fonts-roboto python3-fonttools
   # server
   libsodium-dev sqlite3 postgresql
   # photo

@@ -1,5 +1,7 @@
 #include "IR/listemessage.h"
+#include "session/sessionpseudo.h"
 #include "testenv.h"
+#include "views/liremesmessdirect.h"
 #include "views/messagedirectlive.h"
 
 #include <QTest>
@@ -180,6 +182,30 @@ private Q_SLOTS:
         QCOMPARE(env.net->names().last(), u"messages"_s);
         QVERIFY(env.net->reply(u"messages"_s, "<messages/>"));
         QVERIFY(reloaded->listeconnectes()->isLoaded());
+    }
+
+    // A pretty-printed result: blanks around a message are the member's and stay, so the row
+    // is a text message, not a duo request, and is quoted as it came.
+    void rowsKeepTheirTextsAsReceived()
+    {
+        TestEnv env;
+        std::unique_ptr<messagedirectlive> screen(
+            env.open<messagedirectlive>(u"messagedirectlive"_s));
+        QVERIFY(env.net->reply(u"messages"_s,
+            "<messages>\n  <messagedirect>\n    <auteur>Paul</auteur>\n"
+            "    <message> Paul vous a demande en duo</message>\n"
+            "    <photo>http://x/p.jpg</photo>\n    <indice>4</indice>\n"
+            "  </messagedirect>\n</messages>\n"));
+        const QList<Record> rows = screen->listeconnectes()->rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(u"message"_s).toString(), u" Paul vous a demande en duo"_s);
+        QCOMPARE(rows[0].value(u"indice"_s).toString(), u"4"_s);
+        listemessage renderer;
+        renderer.setRow(rows[0]);
+        QCOMPARE(renderer.lireouaccepter(), u"Lire"_s);
+        std::unique_ptr<liremesmessdirect> reading(
+            env.open<liremesmessdirect>(u"liremesmessdirect"_s, rows[0]));
+        QCOMPARE(sessionpseudo::instance().messageprecedent(), u" Paul vous a demande en duo"_s);
     }
 
     void emptyOrFailedListStaysEmpty()
