@@ -1,10 +1,12 @@
 #pragma once
 
+#include "composants/choicelists.h"
+
 #include <QList>
 #include <QString>
 
-/// The twelve drop-down lists of the profile editor, in the editor's order. Kept in this one
-/// place until the shared table of coded lists takes them over.
+/// The twelve drop-down lists of the profile editor, in the editor's order, with what a screen
+/// reader says for each; their rows come from the shared table of choice lists.
 namespace profilelists {
 
 enum List {
@@ -24,10 +26,7 @@ enum List {
 };
 
 /// A row: the label shown and the value kept (the empty text for a title row or "Peu importe").
-struct Row {
-    QString label;
-    QString value;
-};
+using Row = ChoiceRow;
 
 const QList<Row> &rows(List list);
 /// What a screen reader says for the list, e.g. "Année de naissance".
