@@ -44,6 +44,7 @@ set(VELUNOR_QML
     popup/AlertView.qml
     composants/ButtonPerso.qml
     composants/ChoiceBox.qml
+    composants/FileChooserHost.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)
