@@ -24,6 +24,11 @@ Item {
     Connections {
         target: host.request
         function onRequested() { host.show() }
+        // Answered some other way: the dialog has nothing left to answer.
+        function onPendingChanged() {
+            if (!host.request.pending && dialog.visible)
+                dialog.close()
+        }
     }
 
     FileDialog {
