@@ -60,7 +60,8 @@ Page {
                         spacing: 4
                         Rectangle {
                             Layout.fillWidth: true
-                            Layout.preferredHeight: width * 4 / 3
+                            // Portrait tiles of a quarter of the row, photos being 3 by 4.
+                            Layout.preferredHeight: (column.width - 24) / 4 * 4 / 3
                             color: "#eeeef2"
                             radius: 4
                             Image {
@@ -108,7 +109,7 @@ Page {
 
             BusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
-                running: !screen.profilCharge
+                running: screen.chargement
                 visible: running
                 Accessible.name: "Chargement du profil"
             }

@@ -47,14 +47,21 @@ const QLatin1StringView photoKeys[] = { wire::photoa, wire::photob, wire::photoc
 void monprofil::created()
 {
     m_libelles.fill(u"…"_s); // until photooupas answers
+    Q_EMIT photosChanged();
     startHeartbeat();
     // Opened again right after a deletion or a save: the loads follow those writes.
-    afterWrites([this] { chargement(); });
+    afterWrites([this] { charger(); });
 }
 
-void monprofil::chargement()
+void monprofil::charger()
 {
-    poll(ops::recupprofil(), [this](const ops::OwnProfile &p) { afficherprofil(p); });
+    // A failure is not reported; the screen only stops waiting.
+    poll(
+        ops::recupprofil(), [this](const ops::OwnProfile &p) { afficherprofil(p); },
+        [this](const Failure &) {
+            m_chargement = false;
+            Q_EMIT profilChanged();
+        });
     m_pathParts = sessionpseudo::photoPathParts(sessionpseudo::instance().indice());
     poll(ops::photooupas(), [this](const ops::PhotoSlots &s) { etatphotos(s); });
 }
@@ -76,6 +83,7 @@ void monprofil::afficherprofil(const ops::OwnProfile &profile)
             m_editeur.insert(photoKeys[i], values.value(photoKeys[i]));
     }
     m_profilCharge = true;
+    m_chargement = false;
     Q_EMIT profilChanged();
     Q_EMIT photosChanged();
 }

@@ -17,6 +17,8 @@ class monprofil : public Screen {
     /// Rows of {titre, valeur} in the layout's order, values as received.
     Q_PROPERTY(QVariantList lignes READ lignes NOTIFY profilChanged)
     Q_PROPERTY(bool profilCharge READ profilCharge NOTIFY profilChanged)
+    /// The profile is on its way: neither answered nor failed yet.
+    Q_PROPERTY(bool chargement READ chargement NOTIFY profilChanged)
     /// The four slots, a to d: {adresse, libelle, pleine}.
     Q_PROPERTY(QVariantList photos READ photos NOTIFY photosChanged)
 
@@ -25,6 +27,7 @@ public:
 
     QVariantList lignes() const { return m_lignes; }
     bool profilCharge() const { return m_profilCharge; }
+    bool chargement() const { return m_chargement; }
     QVariantList photos() const;
     /// The record handed to the editor.
     Record recordForEditor() const { return m_editeur; }
@@ -46,12 +49,13 @@ protected:
     void created() override;
 
 private:
-    void chargement();
+    void charger();
     void afficherprofil(const ops::OwnProfile &profile);
     void etatphotos(const ops::PhotoSlots &answer);
 
     QVariantList m_lignes;
     bool m_profilCharge = false;
+    bool m_chargement = true;
     Record m_editeur;
     QStringList m_pathParts;
     std::array<QString, 4> m_adresses;

@@ -90,6 +90,19 @@ private Q_SLOTS:
         QCOMPARE(env.clock->activeTimers(), 0);
     }
 
+    void failedProfileStopsWaitingAndShowsNothing()
+    {
+        TestEnv env;
+        std::unique_ptr<monprofil> screen(env.open<monprofil>(u"monprofil"_s));
+        QVERIFY(screen->chargement());
+        QVERIFY(env.net->fail(u"recupprofil"_s, { Failure::Unreachable }));
+        QVERIFY(!screen->chargement());
+        QVERIFY(!screen->profilCharge());
+        QVERIFY(shownMessages().isEmpty());
+        env.clock->advance(2000);
+        QCOMPARE(env.net->count(u"deconnexion"_s), 1);
+    }
+
     void editBeforeTheProfileArrivesHandsAnEmptyRecord()
     {
         TestEnv env;
