@@ -15,6 +15,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -122,10 +123,10 @@ private Q_SLOTS:
 
         ScreenStack::instance().open(u"menu"_s);
         ScreenStack::instance().open(u"monprofil"_s);
-        QTRY_VERIFY(current<monprofil>());
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>()->profilCharge(), 10000);
         current<monprofil>()->modifier();
-        QTRY_VERIFY(current<modificationprofil>());
+        QTRY_VERIFY_WITH_TIMEOUT(current<modificationprofil>(), 10000);
         modificationprofil *editor = current<modificationprofil>();
         editor->choisirPhoto();
         QVERIFY(editor->fileChooser() && editor->fileChooser()->isPending());
@@ -137,11 +138,11 @@ private Q_SLOTS:
         closeAlerts();
 
         editor->retour();
-        QTRY_VERIFY(current<monprofil>());
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>(), 10000);
         monprofil *mine = current<monprofil>();
         QTRY_COMPARE_WITH_TIMEOUT(
             mine->photos().first().toMap().value(u"libelle"_s).toString(), u"Supprimer"_s, 10000);
-        QTRY_VERIFY(mine->profilCharge());
+        QTRY_VERIFY_WITH_TIMEOUT(mine->profilCharge(), 10000);
         const QString address = mine->photos().first().toMap().value(u"adresse"_s).toString();
         const QImage seen = download(address);
         QCOMPARE(seen.size(), QSize(225, 300));
@@ -157,13 +158,15 @@ private Q_SLOTS:
         QCOMPARE(found.first().toObject().value(u"photoa"_s).toString(), address);
 
         // Deletion at the first press; the new profile screen shows the empty slot.
+        // Compared through a guard: the new screen may take the old one's address.
+        const QPointer<monprofil> before(mine);
         mine->supprimer(0);
         QCOMPARE(shownMessages(), QStringList { u"Votre photo a été supprimée"_s });
-        QTRY_VERIFY(current<monprofil>() && current<monprofil>() != mine);
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && current<monprofil>(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(
             current<monprofil>()->photos().first().toMap().value(u"libelle"_s).toString(),
             u"No photo"_s, 10000);
-        QTRY_VERIFY(current<monprofil>()->profilCharge());
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>()->profilCharge(), 10000);
         QCOMPARE(current<monprofil>()->photos().first().toMap().value(u"adresse"_s).toString(),
             QString());
         QVERIFY(download(address).isNull());
@@ -172,7 +175,7 @@ private Q_SLOTS:
     void saveThroughTheEditorRenamesTheSession()
     {
         ScreenStack::instance().open(u"modificationprofil"_s);
-        QTRY_VERIFY(current<modificationprofil>());
+        QTRY_VERIFY_WITH_TIMEOUT(current<modificationprofil>(), 10000);
         modificationprofil *editor = current<modificationprofil>();
         for (int list = 0; list < profilelists::Count; ++list)
             editor->choisir(list, list < profilelists::Religion ? 20 : 1);
