@@ -15,6 +15,7 @@ set(VELUNOR_SOURCES
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
     app/ops/mail.h app/ops/mail.cpp
+    app/ops/profile.h app/ops/profile.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
     app/mailpost.h app/mailpost.cpp
@@ -53,6 +54,7 @@ set(VELUNOR_QML
     composants/MemberText.qml
     composants/MenuButton.qml
     composants/TitleBar.qml
+    composants/FileChooserHost.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

@@ -9,7 +9,6 @@
 #include <memory>
 
 class QIODevice;
-class QVideoFrame;
 
 /// The device's handle on a picture taken or chosen: it can be read more than once.
 class MediaItem : public QObject {
@@ -63,6 +62,7 @@ public:
 };
 
 /// A camera device whose frames are read directly, for devices without a camera application.
+/// Frames are only announced; the one wanted is then read, so the others cost no conversion.
 class Webcam : public QObject {
     Q_OBJECT
 public:
@@ -72,11 +72,13 @@ public:
     virtual void start(const QSize &resolution, int framesPerSecond) = 0;
     /// The size of the frames the running camera delivers.
     virtual QSize resolution() const = 0;
+    /// The frame last announced, as a picture.
+    virtual QImage currentFrame() const = 0;
     /// Stops the camera and releases what start() acquired.
     virtual void stop() = 0;
 
 Q_SIGNALS:
-    void frameReady(const QVideoFrame &frame);
+    void frameArrived();
 };
 
 /// Adds pictures to the device's gallery, where the platform allows it.

@@ -273,7 +273,11 @@ void CommunityTest::membersListPagesAndFilters()
     }
     QCOMPARE_EQ(page({ { u"cheveuxx"_s, u"1 OR 1=1"_s } }).status, 400);
     QCOMPARE_EQ(page({ { u"ages"_s, u"40"_s } }).status, 400);
-    QCOMPARE_EQ(server.post(u"regionale"_s, {}, viewer).array().size(), 13);
+    // Every region of the postcode table, overseas ones included.
+    const QJsonArray regions = server.post(u"regionale"_s, {}, viewer).array();
+    QCOMPARE_EQ(regions.size(), 18);
+    QVERIFY(regions.contains(
+        QJsonObject { { u"nom_region"_s, u"La Réunion"_s }, { u"code_region"_s, u"04"_s } }));
 }
 
 void CommunityTest::search()
@@ -346,7 +350,7 @@ void CommunityTest::profileEditing()
                     .toString(),
         u"Annabelle"_s);
     const QJsonObject mine = server.post(u"monprofil/recupprofil"_s, {}, anna).object();
-    QCOMPARE_EQ(mine.value(u"nom_ville"_s).toString(), u"Lyon"_s);
+    QCOMPARE_EQ(mine.value(u"nom_ville"_s).toString(), u"Lyon 3e Arrondissement"_s);
     QCOMPARE_EQ(mine.value(u"nom_departement"_s).toString(), u"Rhône"_s);
     QCOMPARE_EQ(mine.value(u"religion"_s).toString(), u"agnostique"_s);
     QCOMPARE_EQ(mine.value(u"interet"_s).toString(), u"Voyage"_s);

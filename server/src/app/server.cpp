@@ -4,8 +4,8 @@
 #include "auth/passwords.h"
 #include "auth/tokens.h"
 #include "clock.h"
+#include "domain/communes.h"
 #include "domain/duos.h"
-#include "domain/localities.h"
 #include "domain/members.h"
 #include "domain/rooms.h"
 #include "httpfront.h"
@@ -110,7 +110,7 @@ quint16 VelunorServer::start(QString *error)
             ok = worker->setUp(shared, sockets[i], handler, error);
             if (ok) {
                 try {
-                    Localities::seed(worker->services().db);
+                    Communes::shipped(); // read once, before the first request
                 } catch (const StorageError &e) {
                     *error = QString::fromUtf8(e.what());
                     ok = false;
