@@ -1,6 +1,7 @@
 // Text parameters as the server takes them, and what its log says about them.
 #include "pgcluster.h"
 #include "serverfixture.h"
+#include "storage/database.h"
 
 #include <QMutex>
 #include <QTest>
@@ -44,6 +45,8 @@ class InputsTest : public QObject {
 private Q_SLOTS:
     void textParametersAreChecked_data();
     void textParametersAreChecked();
+    void storageFaultsLogNoValues_data();
+    void storageFaultsLogNoValues();
 };
 
 void InputsTest::textParametersAreChecked_data()
@@ -85,6 +88,33 @@ void InputsTest::textParametersAreChecked()
     QCOMPARE_EQ(log.linesWith(u"MySecret"_s), QStringList());
     // Nothing of it was stored either.
     QVERIFY(!server.post(u"recuperationmessages"_s, {}, token.mid(7)).body.contains("MySecret"));
+}
+
+void InputsTest::storageFaultsLogNoValues_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("statement");
+    // Both fail while running, on a value the engine quotes back in its own message.
+    QTest::newRow("sqlite") << u"sqlite"_s << "SELECT json(?)"_ba;
+    QTest::newRow("postgres") << u"postgres"_s << "SELECT CAST(? AS json)"_ba;
+}
+
+void InputsTest::storageFaultsLogNoValues()
+{
+    QFETCH(QByteArray, statement);
+    VELUNOR_FIXTURE(server);
+    LogCapture log;
+    QString thrown;
+    try {
+        server.db().run(statement.constData(), { u"MySecretValue"_s });
+    } catch (const StorageError &e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    QVERIFY(!thrown.isEmpty());
+    QCOMPARE_EQ(log.linesWith(u"MySecret"_s), QStringList());
+    QVERIFY2(!thrown.contains(u"MySecret"_s), qPrintable(thrown));
+    // The line still tells which statement failed.
+    QCOMPARE_EQ(log.linesWith(QString::fromLatin1(statement)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(InputsTest)
