@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   cmake g++ pkg-config ninja-build clang-format python3 git
+  # fuzzing (tests/fuzz): clang with libFuzzer and the sanitizers
+  clang libclang-rt-14-dev
   # Qt
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

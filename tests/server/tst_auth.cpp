@@ -10,6 +10,8 @@ class AuthTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void memberOperationsNeedAToken();
+    void bearerSchemeInAnyCase_data();
+    void bearerSchemeInAnyCase();
     void signIn_data();
     void signIn();
     void registrationIsCheckedAgain_data();
@@ -48,6 +50,31 @@ void AuthTest::memberOperationsNeedAToken()
         QCOMPARE_EQ(server.post(path, {}, forged).status, 401);
         QCOMPARE_EQ(server.post(path, {}, u"short"_s).status, 401);
     }
+}
+
+void AuthTest::bearerSchemeInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<int>("status");
+    QTest::newRow("Bearer") << "Bearer %1"_ba << 200;
+    QTest::newRow("bearer") << "bearer %1"_ba << 200;
+    QTest::newRow("BEARER") << "BEARER %1"_ba << 200;
+    QTest::newRow("two blanks") << "Bearer  %1"_ba << 200;
+    QTest::newRow("no blank") << "Bearer%1"_ba << 401;
+    QTest::newRow("other scheme") << "Basic %1"_ba << 401;
+    QTest::newRow("no scheme") << "%1"_ba << 401;
+    QTest::newRow("no token") << "bearer "_ba << 401;
+}
+
+void AuthTest::bearerSchemeInAnyCase()
+{
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    ServerFixture server;
+    const QByteArray token = server.signUp(u"Anna"_s, u"2"_s).toLatin1();
+    const HttpReply reply = server.postBody(
+        u"deconnexion"_s, {}, { { "Authorization", authorization.replace("%1", token) } });
+    QCOMPARE_EQ(reply.status, status);
 }
 
 void AuthTest::signIn_data()

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "auth/bearer.h"
 #include "auth/loginlimiter.h"
 #include "auth/passwords.h"
 #include "auth/tokens.h"
@@ -189,12 +190,6 @@ QByteArray headerValue(const QHttpServerRequest &req, const char *name)
     return {};
 }
 
-QString bearerToken(const QHttpServerRequest &req)
-{
-    const QByteArray value = headerValue(req, "authorization");
-    return value.startsWith("Bearer ") ? QString::fromLatin1(value.mid(7)).trimmed() : QString();
-}
-
 // Runs the handler; a storage fault becomes the answer, so whoever records it sees it too.
 void dispatch(const Operation &op, Call &call, const Respond &respond)
 {
@@ -220,7 +215,7 @@ std::optional<QHttpServerResponse> VelunorServer::admit(Services &s, const Opera
     if (!params)
         return Reply::badRequest(u"formulaire invalide"_s);
     member = 0;
-    token = bearerToken(req);
+    token = bearerToken(headerValue(req, "authorization"));
     if (op.needsToken) {
         const auto resolved = m_tokens->resolve(s.db, token);
         if (!resolved)
