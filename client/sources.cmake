@@ -7,6 +7,9 @@ set(VELUNOR_SOURCES
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
+    app/medialink.h
+    app/rtmpmedia.h app/rtmpmedia.cpp
+    app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
     app/ops/call.h app/ops/wire.h
     app/ops/shell.h app/ops/shell.cpp
