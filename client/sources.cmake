@@ -16,6 +16,7 @@ set(VELUNOR_SOURCES
     app/ops/signin.h app/ops/signin.cpp
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
+    app/ops/room.h app/ops/room.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
     app/screen.h app/screen.cpp

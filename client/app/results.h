@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QVariantMap>
 
+#include <optional>
+
 /// Data handed between screens: named text fields, whatever the source of the row.
 using Record = QVariantMap;
 
@@ -16,6 +18,8 @@ constexpr qsizetype MaxBodyBytes = qsizetype(2) * 1024 * 1024;
 QJsonObject jsonObject(const QByteArray &body);
 /// The decoded array, or an empty one when the text is not a JSON array.
 QJsonArray jsonArray(const QByteArray &body);
+/// The decoded array, or none when the text is not a JSON array (an empty array is one).
+std::optional<QJsonArray> jsonArrayIfAny(const QByteArray &body);
 
 /// A JSON value as text: a number is written in its shortest decimal form (42 -> "42").
 QString text(const QJsonValue &value);
