@@ -1,5 +1,6 @@
 #include "app/environment.h"
 #include "app/fonts.h"
+#include "app/memorycache.h"
 #include "app/screenstack.h"
 #include "app/velunor.h"
 
@@ -22,7 +23,9 @@ int main(int argc, char *argv[])
 
     velunor shell;
     QObject::connect(&shell, &velunor::quitRequested, &app, &QCoreApplication::quit);
+    CachingNetworkFactory pictures; // outlives the engine that uses it
     QQmlApplicationEngine engine;
+    engine.setNetworkAccessManagerFactory(&pictures);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // not a default import path before 6.5
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velunor/app/Main.qml")));
     if (engine.rootObjects().isEmpty())

@@ -3,6 +3,7 @@ set(VELUNOR_SOURCES
     app/scheduler.h app/scheduler.cpp
     app/transport.h
     app/httptransport.h app/httptransport.cpp
+    app/memorycache.h app/memorycache.cpp
     app/results.h app/results.cpp
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
@@ -32,6 +33,7 @@ set(VELUNOR_SOURCES
     popup/utilitaires.h popup/utilitaires.cpp
     Events/customevent.h Events/customevent.cpp
     Events/eventtarget.h Events/eventtarget.cpp
+    composants/choicelists.h composants/choicelists.cpp
 )
 # Screens and row renderers: one file pair per unit, picked up as they are added.
 file(GLOB VELUNOR_SCREEN_SOURCES CONFIGURE_DEPENDS
@@ -44,6 +46,15 @@ set(VELUNOR_QML
     app/Main.qml
     popup/AlertView.qml
     composants/ButtonPerso.qml
+    composants/ChoiceBox.qml
+    composants/ChoicePair.qml
+    composants/LabelledField.qml
+    composants/ListFrame.qml
+    composants/MemberPhoto.qml
+    composants/MemberRow.qml
+    composants/MemberText.qml
+    composants/MenuButton.qml
+    composants/TitleBar.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

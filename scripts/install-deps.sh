@@ -11,10 +11,13 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qtqml-models qml6-module-qttest qml6-module-qtquick-shapes
+  qml6-module-qtqml # its type data, which qmllint needs to resolve Connections, Qt.* enums
   qt6-multimedia-dev qml6-module-qtmultimedia
   qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libqt6sql6-psql
-  libgl1-mesa-dri fonts-roboto
+  libgl1-mesa-dri
+  # fonts: the embedded faces, and fontTools to name the bold one's family
+  fonts-roboto python3-fonttools
   # server
   libsodium-dev sqlite3 postgresql
   # photo

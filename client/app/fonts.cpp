@@ -10,25 +10,25 @@ namespace fonts {
 
 namespace {
 
-bool add(const QString &resource, const QString &family)
+/// The family that the face at that resource registered, or an empty text.
+QString add(const QString &resource)
 {
     const int id = QFontDatabase::addApplicationFont(resource);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        return false;
-    QFont::insertSubstitution(family, families.first());
-    return true;
+    return QFontDatabase::applicationFontFamilies(id).value(0);
 }
 
 } // namespace
 
 bool registerEmbedded()
 {
-    const bool regular = add(u":/velunor/fonts/Roboto-Regular.ttf"_s, u"RobotoRegular"_s);
-    const bool bold = add(u":/velunor/fonts/Roboto-Bold.ttf"_s, u"RobotoBold"_s);
-    if (regular)
+    const QString regular = add(u":/velunor/fonts/Roboto-Regular.ttf"_s);
+    if (!regular.isEmpty()) {
+        QFont::insertSubstitution(u"RobotoRegular"_s, regular);
         QGuiApplication::setFont(QFont(u"RobotoRegular"_s));
-    return regular && bold;
+    }
+    // The bold copy carries its own family: a substitution would resolve to the regular face.
+    const bool bold = add(u":/velunor/fonts/RobotoBold.ttf"_s) == "RobotoBold"_L1;
+    return !regular.isEmpty() && bold;
 }
 
 } // namespace fonts

@@ -1,19 +1,85 @@
 #include "httptransport.h"
 
 #include <QNetworkReply>
-#include <QTimer>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcTransport, "velunor.transport")
+// Debug lines only when QT_LOGGING_RULES asks: an unreachable server must not flood stderr.
+Q_LOGGING_CATEGORY(lcTransport, "velunor.transport", QtInfoMsg)
+
+FailureLog::FailureLog(int quietMs)
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(quietMs);
+    QObject::connect(&m_quiet, &QTimer::timeout, [this] {
+        flush();
+        m_last.clear();
+    });
+}
+
+FailureLog::~FailureLog()
+{
+    flush();
+}
+
+void FailureLog::failed(const QString &path, const QString &reason)
+{
+    if (!lcTransport().isDebugEnabled())
+        return;
+    m_quiet.start();
+    // The reason alone: while the server is away every operation fails the same way.
+    if (reason == m_last) {
+        ++m_repeats;
+        return;
+    }
+    flush();
+    m_last = reason;
+    qCDebug(lcTransport).noquote() << path << "failed:" << reason;
+}
+
+void FailureLog::flush()
+{
+    if (m_repeats > 0)
+        qCDebug(lcTransport).noquote()
+            << "failed:" << m_last << u"(%1 more times)"_s.arg(m_repeats);
+    m_repeats = 0;
+}
 
 namespace {
 
+QByteArray newIdempotencyKey()
+{
+    quint32 bits[4];
+    QRandomGenerator::system()->fillRange(bits);
+    return QByteArray(reinterpret_cast<const char *>(bits), sizeof bits).toHex();
+}
+
+// The failure as one short line; the network layer's own words say why nothing came.
+QString describe(const Failure &failure, const QString &networkError)
+{
+    switch (failure.kind) {
+    case Failure::Deadline:
+        return u"deadline"_s;
+    case Failure::Refused:
+        return u"status %1"_s.arg(failure.httpStatus);
+    case Failure::Malformed:
+        return u"body too large"_s;
+    case Failure::Aborted:
+        return u"aborted"_s;
+    case Failure::Unreachable:
+        break;
+    }
+    return u"unreachable: "_s + networkError;
+}
+
 class HttpReply final : public Reply {
 public:
-    HttpReply(QNetworkReply *reply, const HttpTransport::Limits &limits)
+    HttpReply(
+        QNetworkReply *reply, const HttpTransport::Limits &limits, std::shared_ptr<FailureLog> log)
         : m_reply(reply)
         , m_maxBytes(limits.maxBodyBytes)
+        , m_log(std::move(log))
     {
         m_reply->setParent(this);
         m_deadline.setSingleShot(true);
@@ -60,14 +126,14 @@ private:
     }
     void fail(const Failure &failure)
     {
-        qCDebug(lcTransport) << m_reply->url().path() << "failed:" << failure.kind
-                             << failure.httpStatus << m_reply->errorString();
+        m_log->failed(m_reply->url().path(), describe(failure, m_reply->errorString()));
         abort();
         Q_EMIT failed(failure);
     }
 
     QNetworkReply *m_reply;
     qint64 m_maxBytes;
+    std::shared_ptr<FailureLog> m_log;
     QByteArray m_body;
     QTimer m_deadline;
     bool m_done = false;
@@ -78,6 +144,7 @@ private:
 HttpTransport::HttpTransport(const QUrl &base, Limits limits)
     : m_base(base)
     , m_limits(limits)
+    , m_log(std::make_shared<FailureLog>(limits.quietLogMs))
 {
     m_manager.setTransferTimeout(m_limits.inactivityMs);
     // The token must never reach another host.
@@ -91,9 +158,13 @@ Reply *HttpTransport::send(const Request &request)
         QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8"_ba);
     if (!m_token.isEmpty())
         http.setRawHeader("Authorization", "Bearer " + m_token);
+    // Set on the request, so Qt's own resend after a dropped connection carries the same key.
+    // A caller retrying a write itself passes the first try's key.
+    http.setRawHeader("Idempotency-Key",
+        request.idempotencyKey.isEmpty() ? newIdempotencyKey() : request.idempotencyKey);
     QByteArrayList pairs;
     for (const auto &[key, value] : request.params)
         pairs << QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     const QByteArray body = pairs.join('&');
-    return new HttpReply(m_manager.post(http, body), m_limits);
+    return new HttpReply(m_manager.post(http, body), m_limits, m_log);
 }

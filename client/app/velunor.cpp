@@ -97,8 +97,9 @@ void velunor::checkMAJ(const ops::LatestVersion &latest)
 void velunor::valideMAJ()
 {
     const QString &address = m_lastVersion.urlApplication;
+    // Blanks around an address lay out the result; they are no part of the address.
     if (!address.isEmpty())
-        m_openUrl(QUrl(address));
+        m_openUrl(QUrl(address.trimmed()));
 }
 
 void velunor::onExitApplication()

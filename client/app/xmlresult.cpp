@@ -8,6 +8,8 @@ using Element = XmlResult::Element;
 
 bool readChildren(QXmlStreamReader &xml, Element &parent, int depth, int &count)
 {
+    // Texts are kept as received; only the layout between child elements is not a text.
+    bool textValue = false;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
@@ -19,14 +21,16 @@ bool readChildren(QXmlStreamReader &xml, Element &parent, int depth, int &count)
             Element child { xml.name().toString(), {}, {} };
             if (!readChildren(xml, child, depth + 1, count))
                 return false;
-            child.text = child.text.trimmed();
             parent.children.append(std::move(child));
             break;
         }
         case QXmlStreamReader::EndElement:
+            if (!textValue && !parent.children.isEmpty())
+                parent.text.clear();
             return true;
         case QXmlStreamReader::Characters:
             parent.text += xml.text();
+            textValue = textValue || xml.isCDATA() || !xml.isWhitespace();
             break;
         default:
             break;

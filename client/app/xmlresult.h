@@ -13,7 +13,9 @@ class XmlResult {
 public:
     struct Element {
         QString name;
-        QString text; ///< the element's own character data, trimmed
+        /// The element's own character data as received; blanks that only lay out child
+        /// elements are not kept.
+        QString text;
         QList<Element> children;
     };
 

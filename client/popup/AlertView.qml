@@ -9,8 +9,12 @@ Popup {
 
     required property Alert alert
     property real targetY: 0
+    // What had the keys when this pop-up opened: they go back to it when the pop-up closes.
+    property Item focusBefore: null
+    readonly property bool alertOpen: alert ? alert.open : false
 
     modal: true
+    focus: true // while it is open, the keys are the pop-up's
     closePolicy: Popup.NoAutoClose
     width: alert.width
     padding: 16
@@ -19,6 +23,7 @@ Popup {
     Component.onCompleted: Qt.callLater(popup.place)
 
     function place() {
+        focusBefore = parent ? parent.Window.activeFocusItem : null
         const p = alert.onOpen(parent ? parent.Window.window : null, width, implicitHeight)
         if (p.x !== undefined) {
             x = p.x
@@ -32,6 +37,18 @@ Popup {
             y = targetY
             open()
         }
+    }
+
+    // The alert closes before the host drops this view, so the keys can still be handed back.
+    // A later pop-up that has them keeps them; a control gone or hidden with its screen leaves
+    // them to the screen now shown.
+    onAlertOpenChanged: {
+        if (alertOpen || !activeFocus)
+            return
+        if (focusBefore && focusBefore.visible)
+            focusBefore.forceActiveFocus(Qt.PopupFocusReason)
+        else if (parent)
+            parent.forceActiveFocus(Qt.PopupFocusReason)
     }
 
     NumberAnimation {
@@ -49,6 +66,7 @@ Popup {
         Accessible.name: popup.alert.titre
         Label {
             text: popup.alert.titre
+            textFormat: Text.PlainText
             font.family: "RobotoBold"
             font.pixelSize: 18
             Layout.fillWidth: true
@@ -56,6 +74,7 @@ Popup {
         }
         Label {
             text: popup.alert.message
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Accessible.name: popup.alert.message
@@ -66,21 +85,21 @@ Popup {
                 visible: !popup.alert.ok_bool
                 text: popup.alert.captionOui
                 font.capitalization: Font.MixedCase // the captions as written
-                Accessible.name: "Oui"
+                Accessible.name: text
                 onClicked: popup.alert.pressYes()
             }
             Button {
                 visible: !popup.alert.ok_bool
                 text: popup.alert.captionNon
                 font.capitalization: Font.MixedCase
-                Accessible.name: "Non"
+                Accessible.name: text
                 onClicked: popup.alert.pressNo()
             }
             Button {
                 visible: popup.alert.ok_bool
                 text: popup.alert.captionOk
                 font.capitalization: Font.MixedCase
-                Accessible.name: "D'accord"
+                Accessible.name: text
                 onClicked: popup.alert.pressOk()
             }
         }

@@ -100,6 +100,7 @@ void Alert::closePopup()
     if (!m_open)
         return;
     m_open = false;
+    Q_EMIT openChanged();
     Q_EMIT closed();
 }
 

@@ -20,6 +20,7 @@ class Alert : public QObject {
     Q_PROPERTY(QString titre READ titre WRITE setTitre NOTIFY changed)
     Q_PROPERTY(bool ok_bool READ okBool WRITE setOkBool NOTIFY changed)
     Q_PROPERTY(bool noButton MEMBER m_noButton NOTIFY changed)
+    Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(int width READ width WRITE setWidth NOTIFY changed)
     Q_PROPERTY(QString captionOui READ captionOui CONSTANT)
     Q_PROPERTY(QString captionNon READ captionNon CONSTANT)
@@ -70,6 +71,8 @@ Q_SIGNALS:
     void close();
     /// Every event in the order dispatched, with whether it bubbles.
     void dispatched(const QString &type, bool bubbles);
+    /// The pop-up has closed, told to its view before closed().
+    void openChanged();
     /// The pop-up has closed; the host drops it.
     void closed();
 

@@ -21,33 +21,54 @@ sessionpseudo *sessionpseudo::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
+namespace {
+
+QString keyText(std::string_view key)
+{
+    return QString::fromLatin1(key.data(), qsizetype(key.size()));
+}
+
+} // namespace
+
 const QStringList &sessionpseudo::memberKeys()
 {
     static const QStringList keys = [] {
         QStringList out;
-        const QMetaObject &meta = staticMetaObject;
-        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
-            out << QString::fromLatin1(meta.property(i).name());
-        out.removeLast(); // messageprecedent is not part of the member record
+        for (std::string_view key : MemberRecord::keys)
+            out << keyText(key);
         return out;
     }();
     return keys;
 }
 
-void sessionpseudo::assign(int index, const QString &value)
+void sessionpseudo::assign(std::size_t index, const QString &value)
 {
     if (m_fields[index] == value && m_fields[index].isNull() == value.isNull())
         return;
     m_fields[index] = value;
-    const QMetaObject &meta = staticMetaObject;
-    meta.property(meta.propertyOffset() + index).notifySignal().invoke(this);
+    // Each field's change signal is that of the property of the field's name.
+    static const QList<QMetaMethod> notifiers = [] {
+        QList<QMetaMethod> out;
+        QStringList names = memberKeys();
+        names << u"messageprecedent"_s;
+        for (const QString &name : names) {
+            const int property = staticMetaObject.indexOfProperty(name.toLatin1().constData());
+            out << (property < 0 ? QMetaMethod()
+                                 : staticMetaObject.property(property).notifySignal());
+        }
+        return out;
+    }();
+    if (notifiers.at(qsizetype(index)).isValid())
+        notifiers.at(qsizetype(index)).invoke(this);
 }
 
 void sessionpseudo::copyMemberRecord(const QJsonObject &record)
 {
     const QStringList &keys = memberKeys();
-    for (int i = 0; i < keys.size(); ++i)
-        assign(i, record.contains(keys[i]) ? results::text(record.value(keys[i])) : QString());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        assign(std::size_t(i),
+            record.contains(keys[i]) ? results::text(record.value(keys[i])) : QString());
+    }
 }
 
 bool sessionpseudo::ouvrirSession(const QJsonObject &record)
@@ -69,6 +90,6 @@ QStringList sessionpseudo::photoPathParts(const QString &indice)
 
 void sessionpseudo::clear()
 {
-    for (int i = 0; i < 40; ++i)
+    for (std::size_t i = 0; i <= MessageprecedentField; ++i)
         assign(i, u""_s);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "memberrecord.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
 
 class QJsonObject;
 
-/// The signed-in member's record: one for the whole run, held in memory only. The first 39
-/// fields are the member record that sign-in and registration return; messageprecedent carries
-/// the live message being answered.
+/// The signed-in member's record: one for the whole run, held in memory only. The fields of
+/// MemberRecord::keys are the member record that sign-in and registration return, each with a
+/// property of the key's name; messageprecedent carries the live message being answered.
 class sessionpseudo : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Sessionpseudo)
@@ -68,9 +70,9 @@ public:
     static sessionpseudo &instance();
     static sessionpseudo *create(QQmlEngine *, QJSEngine *);
 
-    /// The 39 member-record keys, in order.
+    /// The member-record keys, in order.
     static const QStringList &memberKeys();
-    /// Sets the 39 member fields from the keys of the same names; a number becomes its decimal
+    /// Sets the member fields from the keys of the same names; a number becomes its decimal
     /// text, a missing key leaves its field with no value, messageprecedent is not touched.
     void copyMemberRecord(const QJsonObject &record);
     /// Opens the member's session from the member record that sign-in, registration or a
@@ -82,86 +84,122 @@ public:
     /// Every field back to the empty text (tests).
     void clear();
 
-    QString pseudo() const { return m_fields[0]; }
-    void setPseudo(const QString &value) { assign(0, value); }
-    QString indice() const { return m_fields[1]; }
-    void setIndice(const QString &value) { assign(1, value); }
-    QString genre() const { return m_fields[2]; }
-    void setGenre(const QString &value) { assign(2, value); }
-    QString cherche() const { return m_fields[3]; }
-    void setCherche(const QString &value) { assign(3, value); }
-    QString mail() const { return m_fields[4]; }
-    void setMail(const QString &value) { assign(4, value); }
-    QString refusreceptionmail() const { return m_fields[5]; }
-    void setRefusreceptionmail(const QString &value) { assign(5, value); }
-    QString codemail() const { return m_fields[6]; }
-    void setCodemail(const QString &value) { assign(6, value); }
-    QString indicelocalisation() const { return m_fields[7]; }
-    void setIndicelocalisation(const QString &value) { assign(7, value); }
-    QString code_pays() const { return m_fields[8]; }
-    void setCode_pays(const QString &value) { assign(8, value); }
-    QString code_region() const { return m_fields[9]; }
-    void setCode_region(const QString &value) { assign(9, value); }
-    QString photo() const { return m_fields[10]; }
-    void setPhoto(const QString &value) { assign(10, value); }
-    QString validation_inscription() const { return m_fields[11]; }
-    void setValidation_inscription(const QString &value) { assign(11, value); }
-    QString valide() const { return m_fields[12]; }
-    void setValide(const QString &value) { assign(12, value); }
-    QString photomembrea() const { return m_fields[13]; }
-    void setPhotomembrea(const QString &value) { assign(13, value); }
-    QString indphotoa() const { return m_fields[14]; }
-    void setIndphotoa(const QString &value) { assign(14, value); }
-    QString photomembreb() const { return m_fields[15]; }
-    void setPhotomembreb(const QString &value) { assign(15, value); }
-    QString indphotob() const { return m_fields[16]; }
-    void setIndphotob(const QString &value) { assign(16, value); }
-    QString photomembrec() const { return m_fields[17]; }
-    void setPhotomembrec(const QString &value) { assign(17, value); }
-    QString indphotoc() const { return m_fields[18]; }
-    void setIndphotoc(const QString &value) { assign(18, value); }
-    QString photomembred() const { return m_fields[19]; }
-    void setPhotomembred(const QString &value) { assign(19, value); }
-    QString indphotod() const { return m_fields[20]; }
-    void setIndphotod(const QString &value) { assign(20, value); }
-    QString inscription() const { return m_fields[21]; }
-    void setInscription(const QString &value) { assign(21, value); }
-    QString last_connexion() const { return m_fields[22]; }
-    void setLast_connexion(const QString &value) { assign(22, value); }
-    QString maj() const { return m_fields[23]; }
-    void setMaj(const QString &value) { assign(23, value); }
-    QString year() const { return m_fields[24]; }
-    void setYear(const QString &value) { assign(24, value); }
-    QString description() const { return m_fields[25]; }
-    void setDescription(const QString &value) { assign(25, value); }
-    QString origine() const { return m_fields[26]; }
-    void setOrigine(const QString &value) { assign(26, value); }
-    QString religion() const { return m_fields[27]; }
-    void setReligion(const QString &value) { assign(27, value); }
-    QString cheveux() const { return m_fields[28]; }
-    void setCheveux(const QString &value) { assign(28, value); }
-    QString yeux() const { return m_fields[29]; }
-    void setYeux(const QString &value) { assign(29, value); }
-    QString taille() const { return m_fields[30]; }
-    void setTaille(const QString &value) { assign(30, value); }
-    QString poids() const { return m_fields[31]; }
-    void setPoids(const QString &value) { assign(31, value); }
-    QString fumeur() const { return m_fields[32]; }
-    void setFumeur(const QString &value) { assign(32, value); }
-    QString sportif() const { return m_fields[33]; }
-    void setSportif(const QString &value) { assign(33, value); }
-    QString interet() const { return m_fields[34]; }
-    void setInteret(const QString &value) { assign(34, value); }
-    QString matrimoniale() const { return m_fields[35]; }
-    void setMatrimoniale(const QString &value) { assign(35, value); }
-    QString enfants() const { return m_fields[36]; }
-    void setEnfants(const QString &value) { assign(36, value); }
-    QString profession() const { return m_fields[37]; }
-    void setProfession(const QString &value) { assign(37, value); }
-    QString telephone() const { return m_fields[38]; }
-    void setTelephone(const QString &value) { assign(38, value); }
-    QString messageprecedent() const { return m_fields[39]; }
-    void setMessageprecedent(const QString &value) { assign(39, value); }
+    QString pseudo() const { return m_fields[MemberRecord::index("pseudo")]; }
+    void setPseudo(const QString &value) { assign(MemberRecord::index("pseudo"), value); }
+    QString indice() const { return m_fields[MemberRecord::index("indice")]; }
+    void setIndice(const QString &value) { assign(MemberRecord::index("indice"), value); }
+    QString genre() const { return m_fields[MemberRecord::index("genre")]; }
+    void setGenre(const QString &value) { assign(MemberRecord::index("genre"), value); }
+    QString cherche() const { return m_fields[MemberRecord::index("cherche")]; }
+    void setCherche(const QString &value) { assign(MemberRecord::index("cherche"), value); }
+    QString mail() const { return m_fields[MemberRecord::index("mail")]; }
+    void setMail(const QString &value) { assign(MemberRecord::index("mail"), value); }
+    QString refusreceptionmail() const
+    {
+        return m_fields[MemberRecord::index("refusreceptionmail")];
+    }
+    void setRefusreceptionmail(const QString &value)
+    {
+        assign(MemberRecord::index("refusreceptionmail"), value);
+    }
+    QString codemail() const { return m_fields[MemberRecord::index("codemail")]; }
+    void setCodemail(const QString &value) { assign(MemberRecord::index("codemail"), value); }
+    QString indicelocalisation() const
+    {
+        return m_fields[MemberRecord::index("indicelocalisation")];
+    }
+    void setIndicelocalisation(const QString &value)
+    {
+        assign(MemberRecord::index("indicelocalisation"), value);
+    }
+    QString code_pays() const { return m_fields[MemberRecord::index("code_pays")]; }
+    void setCode_pays(const QString &value) { assign(MemberRecord::index("code_pays"), value); }
+    QString code_region() const { return m_fields[MemberRecord::index("code_region")]; }
+    void setCode_region(const QString &value) { assign(MemberRecord::index("code_region"), value); }
+    QString photo() const { return m_fields[MemberRecord::index("photo")]; }
+    void setPhoto(const QString &value) { assign(MemberRecord::index("photo"), value); }
+    QString validation_inscription() const
+    {
+        return m_fields[MemberRecord::index("validation_inscription")];
+    }
+    void setValidation_inscription(const QString &value)
+    {
+        assign(MemberRecord::index("validation_inscription"), value);
+    }
+    QString valide() const { return m_fields[MemberRecord::index("valide")]; }
+    void setValide(const QString &value) { assign(MemberRecord::index("valide"), value); }
+    QString photomembrea() const { return m_fields[MemberRecord::index("photomembrea")]; }
+    void setPhotomembrea(const QString &value)
+    {
+        assign(MemberRecord::index("photomembrea"), value);
+    }
+    QString indphotoa() const { return m_fields[MemberRecord::index("indphotoa")]; }
+    void setIndphotoa(const QString &value) { assign(MemberRecord::index("indphotoa"), value); }
+    QString photomembreb() const { return m_fields[MemberRecord::index("photomembreb")]; }
+    void setPhotomembreb(const QString &value)
+    {
+        assign(MemberRecord::index("photomembreb"), value);
+    }
+    QString indphotob() const { return m_fields[MemberRecord::index("indphotob")]; }
+    void setIndphotob(const QString &value) { assign(MemberRecord::index("indphotob"), value); }
+    QString photomembrec() const { return m_fields[MemberRecord::index("photomembrec")]; }
+    void setPhotomembrec(const QString &value)
+    {
+        assign(MemberRecord::index("photomembrec"), value);
+    }
+    QString indphotoc() const { return m_fields[MemberRecord::index("indphotoc")]; }
+    void setIndphotoc(const QString &value) { assign(MemberRecord::index("indphotoc"), value); }
+    QString photomembred() const { return m_fields[MemberRecord::index("photomembred")]; }
+    void setPhotomembred(const QString &value)
+    {
+        assign(MemberRecord::index("photomembred"), value);
+    }
+    QString indphotod() const { return m_fields[MemberRecord::index("indphotod")]; }
+    void setIndphotod(const QString &value) { assign(MemberRecord::index("indphotod"), value); }
+    QString inscription() const { return m_fields[MemberRecord::index("inscription")]; }
+    void setInscription(const QString &value) { assign(MemberRecord::index("inscription"), value); }
+    QString last_connexion() const { return m_fields[MemberRecord::index("last_connexion")]; }
+    void setLast_connexion(const QString &value)
+    {
+        assign(MemberRecord::index("last_connexion"), value);
+    }
+    QString maj() const { return m_fields[MemberRecord::index("maj")]; }
+    void setMaj(const QString &value) { assign(MemberRecord::index("maj"), value); }
+    QString year() const { return m_fields[MemberRecord::index("year")]; }
+    void setYear(const QString &value) { assign(MemberRecord::index("year"), value); }
+    QString description() const { return m_fields[MemberRecord::index("description")]; }
+    void setDescription(const QString &value) { assign(MemberRecord::index("description"), value); }
+    QString origine() const { return m_fields[MemberRecord::index("origine")]; }
+    void setOrigine(const QString &value) { assign(MemberRecord::index("origine"), value); }
+    QString religion() const { return m_fields[MemberRecord::index("religion")]; }
+    void setReligion(const QString &value) { assign(MemberRecord::index("religion"), value); }
+    QString cheveux() const { return m_fields[MemberRecord::index("cheveux")]; }
+    void setCheveux(const QString &value) { assign(MemberRecord::index("cheveux"), value); }
+    QString yeux() const { return m_fields[MemberRecord::index("yeux")]; }
+    void setYeux(const QString &value) { assign(MemberRecord::index("yeux"), value); }
+    QString taille() const { return m_fields[MemberRecord::index("taille")]; }
+    void setTaille(const QString &value) { assign(MemberRecord::index("taille"), value); }
+    QString poids() const { return m_fields[MemberRecord::index("poids")]; }
+    void setPoids(const QString &value) { assign(MemberRecord::index("poids"), value); }
+    QString fumeur() const { return m_fields[MemberRecord::index("fumeur")]; }
+    void setFumeur(const QString &value) { assign(MemberRecord::index("fumeur"), value); }
+    QString sportif() const { return m_fields[MemberRecord::index("sportif")]; }
+    void setSportif(const QString &value) { assign(MemberRecord::index("sportif"), value); }
+    QString interet() const { return m_fields[MemberRecord::index("interet")]; }
+    void setInteret(const QString &value) { assign(MemberRecord::index("interet"), value); }
+    QString matrimoniale() const { return m_fields[MemberRecord::index("matrimoniale")]; }
+    void setMatrimoniale(const QString &value)
+    {
+        assign(MemberRecord::index("matrimoniale"), value);
+    }
+    QString enfants() const { return m_fields[MemberRecord::index("enfants")]; }
+    void setEnfants(const QString &value) { assign(MemberRecord::index("enfants"), value); }
+    QString profession() const { return m_fields[MemberRecord::index("profession")]; }
+    void setProfession(const QString &value) { assign(MemberRecord::index("profession"), value); }
+    QString telephone() const { return m_fields[MemberRecord::index("telephone")]; }
+    void setTelephone(const QString &value) { assign(MemberRecord::index("telephone"), value); }
+    QString messageprecedent() const { return m_fields[MessageprecedentField]; }
+    void setMessageprecedent(const QString &value) { assign(MessageprecedentField, value); }
 
 Q_SIGNALS:
     void pseudoChanged();
@@ -206,7 +244,9 @@ Q_SIGNALS:
     void messageprecedentChanged();
 
 private:
+    static constexpr std::size_t MessageprecedentField = MemberRecord::keys.size();
+
     sessionpseudo() = default;
-    void assign(int index, const QString &value);
-    QString m_fields[40];
+    void assign(std::size_t index, const QString &value);
+    QString m_fields[MessageprecedentField + 1];
 };

@@ -6,13 +6,8 @@ import Velunor
 Page {
     title: "Boîte aux lettres"
     Boiteauxlettres { }
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Boîte aux lettres"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Boîte aux lettres"
+        backVisible: false
     }
 }

@@ -6,13 +6,8 @@ import Velunor
 Page {
     title: "Chat"
     Chatroom2 { }
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Chat"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Chat"
+        backVisible: false
     }
 }

@@ -9,15 +9,9 @@ Page {
     title: "Votre Compte"
     Compte { id: screen }
 
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: page.title
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: page.title
+        backVisible: false
     }
 
     ColumnLayout {

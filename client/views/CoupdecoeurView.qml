@@ -6,13 +6,8 @@ import Velunor
 Page {
     title: "Coups de coeur"
     Coupdecoeur { }
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Coups de coeur"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Coups de coeur"
+        backVisible: false
     }
 }

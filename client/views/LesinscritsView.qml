@@ -6,13 +6,8 @@ import Velunor
 Page {
     title: "Les inscrits"
     Lesinscrits { }
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Les inscrits"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Les inscrits"
+        backVisible: false
     }
 }

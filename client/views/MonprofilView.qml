@@ -6,13 +6,8 @@ import Velunor
 Page {
     title: "Mon profil"
     Monprofil { }
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Mon profil"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Mon profil"
+        backVisible: false
     }
 }

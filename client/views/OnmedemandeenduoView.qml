@@ -5,7 +5,7 @@ import Velunor
 Page {
     title: "onmedemandeenduo"
     Onmedemandeenduo { }
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Duo en direct"
         backVisible: false
     }

@@ -6,13 +6,8 @@ import Velunor
 Page {
     title: "Recherche"
     Recherche { }
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Recherche"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Recherche"
+        backVisible: false
     }
 }

@@ -6,13 +6,8 @@ import Velunor
 Page {
     title: "Profil du membre"
     Voirprofil { }
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Profil du membre"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Profil du membre"
+        backVisible: false
     }
 }

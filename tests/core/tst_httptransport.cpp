@@ -1,14 +1,72 @@
 #include "app/httptransport.h"
+#include "rawhttp.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A bare HTTP server that reads the first `drops` requests whole and closes the connection
+/// without answering, as a server dropping a kept-alive connection does; answers the others.
+class DroppingServer : public QTcpServer {
+public:
+    explicit DroppingServer(int drops)
+        : m_drops(drops)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    m_buffers.remove(socket);
+                    socket->deleteLater();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl base() const { return QUrl(u"http://127.0.0.1:%1/api/"_s.arg(serverPort())); }
+
+    QList<RawMessage> requests;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        while (auto request = RawMessage::take(buffer)) {
+            requests << *request;
+            if (m_drops > 0) {
+                --m_drops;
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Content-Length: 8\r\n\r\n{\"ok\":1}");
+        }
+    }
+
+    int m_drops;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+QStringList transportLines;
+
+void keepTransportLines(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "velunor.transport") == 0)
+        transportLines << message;
+}
+
+} // namespace
 
 class TestHttpTransport : public QObject {
     Q_OBJECT
@@ -102,6 +160,62 @@ private Q_SLOTS:
         QVERIFY(out.failed);
         QVERIFY(!out.finished);
         QVERIFY(m_otherAuth.isEmpty());
+    }
+
+    void resendAfterDroppedConnectionKeepsTheKey()
+    {
+        DroppingServer server(1);
+        HttpTransport transport(server.base());
+        const Request registration { u"insertioninscrits"_s, { { u"pseudo"_s, u"Zoe"_s } } };
+        QVERIFY(run(transport, registration).finished);
+        // Qt's network layer sent the request again on a new connection, key and all.
+        QCOMPARE(server.requests.size(), 2);
+        const QByteArray key = server.requests[0].header("Idempotency-Key");
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(server.requests[1].header("Idempotency-Key"), key);
+        QCOMPARE(server.requests[1].body, server.requests[0].body);
+        // A new request, even of the same operation and body, has a key of its own.
+        QVERIFY(run(transport, registration).finished);
+        QCOMPARE(server.requests.size(), 3);
+        QCOMPARE_NE(server.requests[2].header("Idempotency-Key"), key);
+        // A caller's own retry names the first try's key.
+        Request retry = registration;
+        retry.idempotencyKey = key;
+        QVERIFY(run(transport, retry).finished);
+        QCOMPARE(server.requests.last().header("Idempotency-Key"), key);
+    }
+
+    void repeatedFailuresAreLoggedOnce()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QVERIFY(!lcTransport().isDebugEnabled());
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const QUrl away(u"http://127.0.0.1:%1/api/"_s.arg(closed.serverPort()));
+        closed.close();
+        QLoggingCategory::setFilterRules(u"velunor.transport.debug=true"_s);
+        transportLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepTransportLines);
+        {
+            HttpTransport transport(away, { 1000, 1000, 1024, 300 });
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(run(transport, { u"deconnexion"_s, {} }).failed);
+            QCOMPARE(transportLines.size(), 1);
+            QVERIFY(transportLines[0].startsWith(u"/api/deconnexion failed:"_s));
+            // The quiet spell sums the run up.
+            QTRY_COMPARE(transportLines.size(), 2);
+            QVERIFY(transportLines[1].endsWith(u"(2 more times)"_s));
+            QVERIFY(run(transport, { u"duoaccepte"_s, {} }).failed);
+            QVERIFY(run(transport, { u"duoaccepte"_s, {} }).failed);
+            // Another failure ends a run at once (an absolute path reaches the live server).
+            const QString refused = base().resolved(QUrl(u"refused"_s)).toString();
+            QVERIFY(run(transport, { Operation(u"op"_s, refused), {} }).failed);
+            QCOMPARE(transportLines.size(), 5);
+            QVERIFY(transportLines[3].endsWith(u"(1 more times)"_s));
+            QVERIFY(transportLines[4].contains(u"status 401"_s));
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules({});
     }
 
     void abortedReplySaysNothing()

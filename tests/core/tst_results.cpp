@@ -74,6 +74,32 @@ private Q_SLOTS:
         QCOMPARE(first.value(u"photo"_s).toString(), QString());
     }
 
+    // Texts come back as received; only the blanks that lay out child elements are dropped.
+    void xmlTextsAsReceived_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QByteArray pretty = "<r>\n  <row>\n    <n>\n      2\n    </n>\n  </row>\n</r>\n";
+        QTest::newRow("blanks around") << "<r><m>  salut  </m></r>"_ba << u"m"_s << u"  salut  "_s;
+        QTest::newRow("blanks only") << "<r><m>   </m></r>"_ba << u"m"_s << u"   "_s;
+        QTest::newRow("line breaks")
+            << "<r><m>\nBonjour\n</m></r>"_ba << u"m"_s << u"\nBonjour\n"_s;
+        QTest::newRow("layout is no text") << pretty << u"row"_s << QString();
+        QTest::newRow("indented leaf") << pretty << u"n"_s << u"\n      2\n    "_s;
+        QTest::newRow("text beside children")
+            << "<r><row> a <n>1</n></row></r>"_ba << u"row"_s << u" a "_s;
+    }
+    void xmlTextsAsReceived()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, name);
+        const auto xml = XmlResult::parse(body);
+        QVERIFY(xml.isValid());
+        QTEST(xml.text(name), "text");
+        QTEST(xml.find(name)->text, "text");
+    }
+
     void hostileXmlIsRefusedQuickly_data()
     {
         QTest::addColumn<QByteArray>("body");

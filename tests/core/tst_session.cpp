@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 class TestSession : public QObject {
@@ -19,6 +21,7 @@ private Q_SLOTS:
         QCOMPARE(sessionpseudo::memberKeys().size(), 39);
         QCOMPARE(sessionpseudo::memberKeys().first(), u"pseudo"_s);
         QCOMPARE(sessionpseudo::memberKeys().last(), u"telephone"_s);
+        QCOMPARE(sessionpseudo::memberKeys().indexOf(u"photomembrea"_s), 13);
 
         s.setMessageprecedent(u"bonjour<br>toi"_s);
         QSignalSpy pseudoChanged(&s, &sessionpseudo::pseudoChanged);
@@ -40,6 +43,37 @@ private Q_SLOTS:
         QVERIFY(s.mail().isNull());
         QCOMPARE(s.telephone(), u"0601"_s);
         QCOMPARE(s.messageprecedent(), u"bonjour<br>toi"_s);
+    }
+
+    // Each key of the table is a property of its name, read and announced through its own field.
+    void everyKeyIsAProperty()
+    {
+        sessionpseudo &s = sessionpseudo::instance();
+        s.clear();
+        const QMetaObject &meta = sessionpseudo::staticMetaObject;
+        QStringList properties;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+            properties << QString::fromLatin1(meta.property(i).name());
+        QCOMPARE(properties, sessionpseudo::memberKeys() + QStringList { u"messageprecedent"_s });
+
+        QJsonObject record;
+        for (const QString &key : sessionpseudo::memberKeys())
+            record.insert(key, key + u"-value"_s);
+        QList<std::shared_ptr<QSignalSpy>> spies;
+        for (const QString &key : properties) {
+            const QMetaProperty property = meta.property(meta.indexOfProperty(key.toLatin1()));
+            spies << std::make_shared<QSignalSpy>(&s, property.notifySignal());
+        }
+        s.copyMemberRecord(record);
+        for (qsizetype i = 0; i < properties.size(); ++i) {
+            const bool member = properties[i] != u"messageprecedent"_s;
+            QCOMPARE(s.property(properties[i].toLatin1()).toString(),
+                member ? properties[i] + u"-value"_s : QString());
+            QCOMPARE(spies[i]->count(), member ? 1 : 0);
+        }
+        s.setProperty("messageprecedent", u"x"_s);
+        QCOMPARE(s.messageprecedent(), u"x"_s);
+        QCOMPARE(spies.last()->count(), 1);
     }
 
     void photoPathParts_data()

@@ -87,6 +87,11 @@ private Q_SLOTS:
             << "1.2.0"_ba << versionResult("beta", "http://x/maj") << QString();
         QTest::newRow("own not a number")
             << "dev"_ba << versionResult("9", "http://x/maj") << QString();
+        QTest::newRow("pretty-printed") << "1.2.0"_ba
+                                        << "<maj>\n  <infos>\n    <version> 1.3\n</version>\n"
+                                           "  </infos>\n  <urlApplication>\n    http://x/maj\n"
+                                           "  </urlApplication>\n</maj>\n"_ba
+                                        << u"1.3"_s;
         QTest::newRow("malformed") << "1.2.0"_ba
                                    << "<maj><version>9"_ba << QString();
     }

@@ -1,5 +1,7 @@
+#include "app/fonts.h"
 #include "popup/alert.h"
 #include "quicktestsetup.h"
+#include "testenv.h"
 
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
@@ -16,14 +18,19 @@ public:
         alert->setDevice({ width, height }, dpi, manufacturer);
         return alert;
     }
+    Q_INVOKABLE void closeAlerts() { TestEnv::closeAlerts(); }
 };
 
 class Setup : public QuickTestSetup {
+    Q_OBJECT
 public:
     Setup()
         : QuickTestSetup(&m_fixture)
     {
     }
+
+public Q_SLOTS:
+    void applicationAvailable() { fonts::registerEmbedded(); }
 
 private:
     Fixture m_fixture;

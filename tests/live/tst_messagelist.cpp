@@ -1,5 +1,7 @@
 #include "IR/listemessage.h"
+#include "session/sessionpseudo.h"
 #include "testenv.h"
+#include "views/liremesmessdirect.h"
 #include "views/messagedirectlive.h"
 
 #include <QTest>
@@ -182,6 +184,30 @@ private Q_SLOTS:
         QVERIFY(reloaded->listeconnectes()->isLoaded());
     }
 
+    // A pretty-printed result: blanks around a message are the member's and stay, so the row
+    // is a text message, not a duo request, and is quoted as it came.
+    void rowsKeepTheirTextsAsReceived()
+    {
+        TestEnv env;
+        std::unique_ptr<messagedirectlive> screen(
+            env.open<messagedirectlive>(u"messagedirectlive"_s));
+        QVERIFY(env.net->reply(u"messages"_s,
+            "<messages>\n  <messagedirect>\n    <auteur>Paul</auteur>\n"
+            "    <message> Paul vous a demande en duo</message>\n"
+            "    <photo>http://x/p.jpg</photo>\n    <indice>4</indice>\n"
+            "  </messagedirect>\n</messages>\n"));
+        const QList<Record> rows = screen->listeconnectes()->rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(u"message"_s).toString(), u" Paul vous a demande en duo"_s);
+        QCOMPARE(rows[0].value(u"indice"_s).toString(), u"4"_s);
+        listemessage renderer;
+        renderer.setRow(rows[0]);
+        QCOMPARE(renderer.lireouaccepter(), u"Lire"_s);
+        std::unique_ptr<liremesmessdirect> reading(
+            env.open<liremesmessdirect>(u"liremesmessdirect"_s, rows[0]));
+        QCOMPARE(sessionpseudo::instance().messageprecedent(), u" Paul vous a demande en duo"_s);
+    }
+
     void emptyOrFailedListStaysEmpty()
     {
         TestEnv env;
@@ -196,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(!again->listeconnectes()->isLoaded());
         QVERIFY(env.net->fail(u"messages"_s));
         QVERIFY(again->listeconnectes()->isLoaded()); // the view stops waiting
-        QVERIFY(again->listeconnectes()->hasFailed()); // and says the service does not answer
+        QVERIFY(again->listeconnectes()->isFailed()); // and says the service does not answer
         QCOMPARE(again->listeconnectes()->count(), 0);
         QVERIFY(AlertHost::instance().alerts().isEmpty());
     }

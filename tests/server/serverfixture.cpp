@@ -1,6 +1,7 @@
 #include "serverfixture.h"
 
 #include "app/server.h"
+#include "app/services.h"
 #include "pgcluster.h"
 
 #include <QCoreApplication>
@@ -81,23 +82,32 @@ ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo)
 
 ServerFixture::~ServerFixture() = default;
 
-namespace {
+Database &ServerFixture::db()
+{
+    return m_server->services().db;
+}
 
-HttpReply wait(QNetworkReply *reply)
+HttpReply ServerFixture::wait(QNetworkReply *reply)
 {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     HttpReply result { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-        reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString().toUtf8() };
+        reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString().toUtf8(),
+        reply->rawHeader("Cache-Control") };
     reply->deleteLater();
     return result;
 }
 
-} // namespace
+HttpReply ServerFixture::post(const QString &path, const Fields &fields, const QString &token,
+    const QByteArray &idempotencyKey)
+{
+    return wait(send(path, fields, token, idempotencyKey));
+}
 
-HttpReply ServerFixture::post(const QString &path, const Fields &fields, const QString &token)
+QNetworkReply *ServerFixture::send(const QString &path, const Fields &fields, const QString &token,
+    const QByteArray &idempotencyKey)
 {
     QByteArray body;
     for (const auto &[key, value] : fields) {
@@ -109,7 +119,9 @@ HttpReply ServerFixture::post(const QString &path, const Fields &fields, const Q
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-    return wait(m_network.post(request, body));
+    if (!idempotencyKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", idempotencyKey);
+    return m_network.post(request, body);
 }
 
 HttpReply ServerFixture::get(const QString &url)

@@ -11,8 +11,10 @@
 
 #include <memory>
 
-class VelunorServer;
+class Database;
 class PgCluster;
+class QNetworkReply;
+class VelunorServer;
 
 using Fields = QList<std::pair<QString, QString>>;
 
@@ -21,6 +23,7 @@ struct HttpReply {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray cacheControl {};
     QJsonObject object() const;
     QJsonArray array() const;
     /// Texts of every element of that name, at any depth, in document order.
@@ -42,7 +45,12 @@ public:
     quint16 port() const { return m_config.port; }
     ServerConfig config() const { return m_config; }
 
-    HttpReply post(const QString &path, const Fields &fields = {}, const QString &token = {});
+    HttpReply post(const QString &path, const Fields &fields = {}, const QString &token = {},
+        const QByteArray &idempotencyKey = {});
+    /// The same request, sent without waiting; `wait()` gives its answer.
+    QNetworkReply *send(const QString &path, const Fields &fields, const QString &token = {},
+        const QByteArray &idempotencyKey = {});
+    static HttpReply wait(QNetworkReply *reply);
     HttpReply get(const QString &url);
     /// Registers a member (postcode 35000 Rennes by default) and returns its token.
     QString signUp(const QString &pseudo, const QString &genre = QStringLiteral("1"),
@@ -50,6 +58,9 @@ public:
     /// The member's number, from a sign-in.
     QString memberNumber(
         const QString &pseudo, const QString &password = QStringLiteral("secret1"));
+
+    /// The storage as the main serving thread sees it, to count rows.
+    Database &db();
 
     ManualClock clock;
 

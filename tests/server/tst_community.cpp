@@ -1,7 +1,11 @@
 // Chat room, mailbox, crushes and visits, the members list and search, profile editing.
+#include "memberrecord.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +25,9 @@ private Q_SLOTS:
     void textsAreStoredAsTyped_data() { ServerFixture::addEngineRows(); }
     void textsAreStoredAsTyped();
     void profileEditing();
+    void memberRecordFollowsTheKeyTable_data() { ServerFixture::addEngineRows(); }
+    void memberRecordFollowsTheKeyTable();
+    void documentedMemberRecordFollowsTheKeyTable();
 };
 
 namespace {
@@ -51,6 +58,22 @@ Fields with(Fields fields, const QString &key, const QString &value)
             field.second = value;
     }
     return fields;
+}
+
+QStringList sortedKeys(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+QStringList sortedTableKeys()
+{
+    QStringList keys;
+    for (std::string_view key : MemberRecord::keys)
+        keys << QString::fromLatin1(key.data(), qsizetype(key.size()));
+    keys.sort();
+    return keys;
 }
 
 } // namespace
@@ -385,7 +408,9 @@ void CommunityTest::profileEditing()
                     .value(u"profession"_s)
                     .toString(),
         u"pilote"_s);
+    // Codes the editor does not offer are refused: hair 8, eyes 6, marital status 6.
     for (const auto &[key, value] : { std::pair { u"religion"_s, u"11"_s },
+             { u"cheveuxx"_s, u"8"_s }, { u"yeuxx"_s, u"6"_s }, { u"matrimoniales"_s, u"6"_s },
              { u"taille"_s, u"99"_s }, { u"naissance"_s, u"2020"_s } })
         QCOMPARE_EQ(
             server.post(u"modifprofil"_s, with(profileFields(u"Annabelle"_s), key, value), anna)
@@ -398,6 +423,76 @@ void CommunityTest::profileEditing()
                     .value(u"mail"_s)
                     .toString(),
         u"bob@example.org"_s);
+}
+
+void CommunityTest::memberRecordFollowsTheKeyTable()
+{
+    VELUNOR_FIXTURE(server);
+    const Fields registration { { u"pseudo"_s, u"Anna"_s }, { u"passe"_s, u"secret1"_s },
+        { u"genre"_s, u"2"_s }, { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
+        { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } };
+    QJsonObject registered = server.post(u"insertioninscrits"_s, registration).object();
+    QCOMPARE_EQ(registered.take(u"token"_s).toString().size(), 64);
+    QCOMPARE_EQ(sortedKeys(registered), sortedTableKeys());
+
+    // A day later (a fresh token: the first has expired) the profile is edited.
+    server.clock.advance(86400 * 1000);
+    const Fields credentials { { u"pseudo"_s, u"anna"_s }, { u"passe"_s, u"secret1"_s } };
+    const QString later
+        = server.post(u"loginpseudo"_s, credentials).object().value(u"token"_s).toString();
+    QCOMPARE_EQ(server
+                    .post(u"modifprofil"_s,
+                        with(profileFields(u"Anna"_s), u"telephone"_s, u"0601"_s), later)
+                    .status,
+        200);
+    QJsonObject signedIn = server.post(u"loginpseudo"_s, credentials).object();
+    QCOMPARE_EQ(signedIn.take(u"token"_s).toString().size(), 64);
+    QCOMPARE_EQ(sortedKeys(signedIn), sortedTableKeys());
+
+    // Each key carries its own value, not a neighbour's.
+    const QString lyon
+        = QString::number(server
+                              .post(u"verifvillecodepostal"_s,
+                                  { { u"codepostal"_s, u"69003"_s }, { u"ville"_s, u"Lyon"_s } })
+                              .object()
+                              .value(u"indice"_s)
+                              .toInteger());
+    const QDateTime now = server.clock.now();
+    const QString today = now.toString(u"yyyy-MM-dd"_s);
+    const QString yesterday = now.addDays(-1).toString(u"yyyy-MM-dd"_s);
+    const std::pair<QString, QString> expected[] = { { u"pseudo"_s, u"Anna"_s },
+        { u"indice"_s, registered.value(u"indice"_s).toString() }, { u"genre"_s, u"2"_s },
+        { u"cherche"_s, u"1"_s }, { u"mail"_s, u"Anna@example.org"_s },
+        { u"indicelocalisation"_s, lyon }, { u"code_region"_s, u"84"_s },
+        { u"photomembrea"_s, u"0"_s }, { u"indphotoa"_s, QString() },
+        { u"inscription"_s, yesterday }, { u"maj"_s, today },
+        { u"last_connexion"_s, now.toString(u"yyyy-MM-dd HH:mm:ss"_s) }, { u"year"_s, u"1980"_s },
+        { u"description"_s, u"Calme"_s }, { u"origine"_s, u"1"_s }, { u"religion"_s, u"8"_s },
+        { u"cheveux"_s, u"1"_s }, { u"yeux"_s, u"2"_s }, { u"taille"_s, u"180"_s },
+        { u"poids"_s, u"75"_s }, { u"fumeur"_s, u"2"_s }, { u"sportif"_s, u"1"_s },
+        { u"interet"_s, u"5"_s }, { u"matrimoniale"_s, u"1"_s }, { u"enfants"_s, u"2"_s },
+        { u"profession"_s, u"infirmier"_s }, { u"telephone"_s, u"0601"_s } };
+    for (const auto &[key, value] : expected)
+        QCOMPARE_EQ(signedIn.value(key).toString(), value);
+    QVERIFY(!registered.value(u"indice"_s).toString().isEmpty());
+    QVERIFY(signedIn.value(u"photo"_s).toString().endsWith(u"/photos/defaut.jpg"_s));
+}
+
+void CommunityTest::documentedMemberRecordFollowsTheKeyTable()
+{
+    QFile doc(QStringLiteral(VELUNOR_PROTOCOL_DOC));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(doc.readAll());
+    static const QRegularExpression example(
+        u"## Member record.*?```json\\n(.*?)```"_s, QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = example.match(text);
+    QVERIFY(match.hasMatch());
+    QJsonParseError error;
+    QJsonObject documented = QJsonDocument::fromJson(match.captured(1).toUtf8(), &error).object();
+    QCOMPARE_EQ(error.error, QJsonParseError::NoError);
+    QVERIFY(documented.contains(u"token"_s));
+    documented.remove(u"token"_s);
+    QCOMPARE_EQ(sortedKeys(documented), sortedTableKeys());
 }
 
 QTEST_GUILESS_MAIN(CommunityTest)

@@ -81,6 +81,7 @@ void PhotosTest::uploadAndDelete()
     const HttpReply file = server.get(address);
     QCOMPARE_EQ(file.status, 200);
     QCOMPARE_EQ(file.body, jpeg);
+    QCOMPARE_EQ(file.cacheControl, QByteArray("public, max-age=31536000, immutable"));
     QCOMPARE_EQ(
         server.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"photo"_s), QStringList { address });
 
@@ -89,6 +90,19 @@ void PhotosTest::uploadAndDelete()
     QCOMPARE_EQ(server.get(address).status, 200);
     server.post(u"supprimerphotoa"_s, {}, anna);
     QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object().value(u"photoa"_s).toInt(), 0);
+    const HttpReply gone = server.get(address);
+    QCOMPARE_EQ(gone.status, 404);
+    QCOMPARE_EQ(gone.cacheControl, QByteArray());
+
+    // The photo that takes the slot again, just after the newest was deleted, has an address of
+    // its own: the one a client may hold still shows the old picture or nothing.
+    QCOMPARE_EQ(server.post(u"envoi"_s, upload(number, clientBase64(picture("JPEG"))), anna).body,
+        QByteArray("ok"));
+    const QString replaced
+        = server.post(u"monprofil/recupprofil"_s, {}, anna).object().value(u"photoa"_s).toString();
+    QVERIFY(!replaced.isEmpty());
+    QCOMPARE_NE(replaced, address);
+    QCOMPARE_EQ(server.get(replaced).status, 200);
     QCOMPARE_EQ(server.get(address).status, 404);
 }
 
@@ -155,7 +169,9 @@ void PhotosTest::photoPathsAreChecked()
 {
     ServerFixture server;
     const QString base = u"http://127.0.0.1:%1/photos/"_s.arg(server.port());
-    QCOMPARE_EQ(server.get(base + u"defaut.jpg"_s).status, 200);
+    const HttpReply placeholder = server.get(base + u"defaut.jpg"_s);
+    QCOMPARE_EQ(placeholder.status, 200);
+    QCOMPARE_EQ(placeholder.cacheControl, QByteArray("public, max-age=86400"));
     for (const QString &path : { u"../velunor.sqlite"_s, u"00/01/..%2F..%2F..%2Fvelunor.sqlite"_s,
              u"00/01/1.png"_s, u"0/01/1.jpg"_s, u"00/01/999.jpg"_s })
         QCOMPARE_EQ(server.get(base + path).status, 404);

@@ -14,6 +14,8 @@ struct ServerConfig {
     QString publicUrl; // empty: http://<listen>:<port>/
     QString pwhash = QStringLiteral("interactive");
     int presenceSyncMs = 3000; // PostgreSQL: how often presence is shared with other processes
+    qint64 replayTtlMs = 10 * 60 * 1000; // how long the first answer of a write is kept
+    int replayMax = 10000; // and how many of them
     int threads = 4; // serving threads, each with its own connections and database link
     bool logRequests = true;
     bool demo = false;

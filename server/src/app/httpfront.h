@@ -20,11 +20,17 @@ public:
               std::make_unique<QHttpServerResponder>(make(request, socket))))
     {
     }
-    /// A copy that tells `hook` the status of the answer before sending it.
-    Respond observed(std::function<void(QHttpServerResponse::StatusCode)> hook) const
+    using Hook = std::function<void(const QHttpServerResponse &)>;
+    /// A copy that shows the answer to `hook` (after any hook of this one) before sending it,
+    /// even when the connection is gone.
+    Respond observed(Hook hook) const
     {
         Respond copy = *this;
-        copy.m_hook = std::move(hook);
+        copy.m_hook = [before = m_hook, hook = std::move(hook)](const QHttpServerResponse &r) {
+            if (before)
+                before(r);
+            hook(r);
+        };
         return copy;
     }
     void operator()(QHttpServerResponse &&response) const
@@ -32,7 +38,7 @@ public:
         if (!*m_responder)
             return;
         if (m_hook)
-            m_hook(response.statusCode());
+            m_hook(response);
         if (m_socket) {
             response.write(std::move(**m_responder));
             m_responder->reset();
@@ -45,7 +51,7 @@ public:
 private:
     QPointer<QTcpSocket> m_socket;
     std::shared_ptr<std::unique_ptr<QHttpServerResponder>> m_responder;
-    std::function<void(QHttpServerResponse::StatusCode)> m_hook;
+    Hook m_hook;
 };
 
 /// The HTTP front: every request goes to one handler, which answers through Respond.

@@ -32,6 +32,8 @@ struct Operation {
     Handler handler;
     AsyncHandler asyncHandler;
     qsizetype maxBody = 64 * 1024;
+    /// A resend with the same Idempotency-Key gets the first answer instead of running again.
+    bool remembersAnswer = false;
 };
 
 using Operations = std::vector<Operation>;
@@ -54,6 +56,13 @@ inline Operation publicOp(const QString &path, Handler handler, AsyncHandler slo
     op.needsToken = false;
     op.handler = std::move(handler);
     op.asyncHandler = std::move(slow);
+    return op;
+}
+
+/// An operation that writes: its resends are answered, not applied again.
+inline Operation remembered(Operation op)
+{
+    op.remembersAnswer = true;
     return op;
 }
 

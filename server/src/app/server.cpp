@@ -13,6 +13,7 @@
 #include "photos/photostore.h"
 #include "presence/presence.h"
 #include "presence/presencesync.h"
+#include "replay/replays.h"
 #include "reply.h"
 #include "services.h"
 #include "storage/database.h"
@@ -93,6 +94,10 @@ quint16 VelunorServer::start(QString *error)
     m_logins = std::make_unique<LoginLimiter>(m_clock);
     m_photos = std::make_unique<PhotoStore>(m_config.dataDir);
     m_duoStarts = std::make_unique<DuoStarts>();
+    Replays::Limits replayLimits;
+    replayLimits.memory.ttlMs = m_config.replayTtlMs;
+    replayLimits.memory.maxEntries = m_config.replayMax;
+    m_replays = std::make_unique<Replays>(m_clock, replayLimits, m_config.engine == "postgres"_L1);
     const Worker::Shared shared { m_config, m_clock, *m_presence, *m_tokens, *m_passwords,
         *m_logins, *m_photos, *m_duoStarts };
     auto handler = [this](Worker &worker, const QHttpServerRequest &req, const Respond &respond) {
@@ -156,23 +161,50 @@ void VelunorServer::handle(Worker &worker, const QHttpServerRequest &req, const 
 
 void VelunorServer::servePhoto(const QString &path, const Respond &respond)
 {
-    if (path == "defaut.jpg"_L1)
-        return respond(QHttpServerResponse::fromFile(m_photos->placeholderFile()));
+    const bool placeholder = path == "defaut.jpg"_L1;
     const QStringList parts = path.split(u'/');
-    const auto file
-        = parts.size() == 3 ? m_photos->fileFor(parts[0], parts[1], parts[2]) : std::nullopt;
-    respond(file ? QHttpServerResponse::fromFile(*file) : Reply::notFound(u"photo inconnue"_s));
+    std::optional<QString> file;
+    if (placeholder)
+        file = m_photos->placeholderFile();
+    else if (parts.size() == 3)
+        file = m_photos->fileFor(parts[0], parts[1], parts[2]);
+    if (!file)
+        return respond(Reply::notFound(u"photo inconnue"_s));
+    QHttpServerResponse response = QHttpServerResponse::fromFile(*file);
+    if (response.statusCode() == Status::Ok) {
+        response.setHeader("Cache-Control",
+            placeholder ? PhotoStore::PlaceholderCaching : PhotoStore::PhotoCaching);
+    }
+    respond(std::move(response));
 }
 
 namespace {
 
-QString bearerToken(const QHttpServerRequest &req)
+QByteArray headerValue(const QHttpServerRequest &req, const char *name)
 {
-    for (const auto &[name, value] : req.headers()) {
-        if (name.compare("authorization", Qt::CaseInsensitive) == 0 && value.startsWith("Bearer "))
-            return QString::fromLatin1(value.mid(7)).trimmed();
+    for (const auto &[header, value] : req.headers()) {
+        if (header.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
     }
     return {};
+}
+
+QString bearerToken(const QHttpServerRequest &req)
+{
+    const QByteArray value = headerValue(req, "authorization");
+    return value.startsWith("Bearer ") ? QString::fromLatin1(value.mid(7)).trimmed() : QString();
+}
+
+// Runs the handler; a storage fault becomes the answer, so whoever records it sees it too.
+void dispatch(const Operation &op, Call &call, const Respond &respond)
+{
+    try {
+        if (op.asyncHandler)
+            return op.asyncHandler(call, respond);
+        respond(op.handler(call));
+    } catch (const StorageError &) {
+        respond(Reply::error(Status::InternalServerError, u"stockage indisponible"_s));
+    }
 }
 
 } // namespace
@@ -207,24 +239,27 @@ void VelunorServer::run(
     std::optional<Params> params;
     qint64 member = 0;
     QString token;
-    auto finish = [&](QHttpServerResponse &&response) {
-        logRequest(op.path, member, response.statusCode(), timer.nsecsElapsed() / 1000);
-        respond(std::move(response));
-    };
     try {
-        if (auto refusal = admit(s, op, req, params, member, token))
-            return finish(std::move(*refusal));
-        Call call { *params, member, req.remoteAddress().toString(), token, s };
-        if (op.asyncHandler) {
-            return op.asyncHandler(
-                call, respond.observed([this, path = op.path, timer](Status status) {
-                    logRequest(path, 0, status, timer.nsecsElapsed() / 1000);
-                }));
+        if (auto refusal = admit(s, op, req, params, member, token)) {
+            logRequest(op.path, member, refusal->statusCode(), timer.nsecsElapsed() / 1000);
+            return respond(std::move(*refusal));
         }
-        finish(op.handler(call));
     } catch (const StorageError &) {
-        finish(Reply::error(Status::InternalServerError, u"stockage indisponible"_s));
+        logRequest(op.path, member, Status::InternalServerError, timer.nsecsElapsed() / 1000);
+        return respond(Reply::error(Status::InternalServerError, u"stockage indisponible"_s));
     }
+    const Respond logged
+        = respond.observed([this, path = op.path, member, timer](const QHttpServerResponse &r) {
+              logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000);
+          });
+    Call call { *params, member, req.remoteAddress().toString(), token, s };
+    const auto apply = [&op, &call](const Respond &answer) { dispatch(op, call, answer); };
+    const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
+    if (key.isEmpty())
+        return apply(logged);
+    if (!ReplayId::validKey(key))
+        return logged(Reply::badRequest(u"cle d'idempotence invalide"_s));
+    m_replays->handle(s, ReplayId::of(key, op.path, member, req.body()), logged, apply);
 }
 
 void VelunorServer::logRequest(

@@ -16,6 +16,7 @@ class Passwords;
 class PhotoStore;
 class Presence;
 class PresenceSync;
+class Replays;
 class QHttpServerRequest;
 class QThread;
 class Respond;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<LoginLimiter> m_logins;
     std::unique_ptr<PhotoStore> m_photos;
     std::unique_ptr<DuoStarts> m_duoStarts;
+    std::unique_ptr<Replays> m_replays;
     std::vector<std::unique_ptr<Worker>> m_workers; // the first runs on the main thread
     std::vector<QThread *> m_threads;
     QTimer m_sweep;

@@ -19,10 +19,9 @@ QStringList labels(Attribute attribute)
         return { u"Catholique"_s, u"protestante"_s, u"orthodoxe"_s, u"copte"_s, u"boudhiste"_s,
             u"juive"_s, u"musulmane"_s, u"agnostique"_s, u"athée"_s, u"autre"_s };
     case Attribute::Cheveux:
-        return { u"brun"_s, u"chatain"_s, u"blond"_s, u"roux"_s, u"gris"_s, u"noir"_s, u"rasé"_s,
-            u"autre"_s };
+        return { u"brun"_s, u"chatain"_s, u"blond"_s, u"roux"_s, u"gris"_s, u"noir"_s, u"rasé"_s };
     case Attribute::Yeux:
-        return { u"marron"_s, u"bleu"_s, u"vert"_s, u"noir"_s, u"gris"_s, u"autre"_s };
+        return { u"marron"_s, u"bleu"_s, u"vert"_s, u"noir"_s, u"gris"_s };
     case Attribute::Fumeur:
         return { u"Fumeur"_s, u"Non Fumeur"_s };
     case Attribute::Sportif:
@@ -33,8 +32,7 @@ QStringList labels(Attribute attribute)
         return { u"Lecture"_s, u"Sortiemusee"_s, u"Sport"_s, u"Politique"_s, u"Voyage"_s,
             u"Culture"_s, u"Shopping"_s, u"discothèque"_s, u"danse"_s, u"Religion"_s, u"Cinema"_s };
     case Attribute::Matrimoniale:
-        return { u"Celibataire"_s, u"Divorcé"_s, u"Marié"_s, u"Pacsé"_s, u"Concubinage"_s,
-            u"autre"_s };
+        return { u"Celibataire"_s, u"Divorcé"_s, u"Marié"_s, u"Pacsé"_s, u"Concubinage"_s };
     }
     return {};
 }

@@ -1,22 +1,15 @@
 #include "members.h"
 
+#include "memberrecord.h"
 #include "photos/photostore.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString day(qint64 epoch)
-{
-    return QDateTime::fromSecsSinceEpoch(epoch).toString(u"yyyy-MM-dd"_s);
-}
-
-} // namespace
 
 bool Members::validPseudo(const QString &pseudo)
 {
@@ -85,23 +78,27 @@ QJsonObject Members::record(qint64 id)
     QSqlQuery &r = m_db.run(Sql::memberRecord, { id });
     if (!r.next())
         return {};
-    auto v = [&r](int column) { return r.value(column).toString(); };
-    QJsonObject o { { u"pseudo"_s, v(0) }, { u"indice"_s, QString::number(id) },
-        { u"genre"_s, v(1) }, { u"cherche"_s, v(2) }, { u"mail"_s, v(3) },
-        { u"refusreceptionmail"_s, u"0"_s }, { u"codemail"_s, QString() },
-        { u"indicelocalisation"_s, v(4) }, { u"code_pays"_s, u"FR"_s }, { u"code_region"_s, v(5) },
-        { u"validation_inscription"_s, u"1"_s }, { u"valide"_s, u"1"_s },
-        { u"inscription"_s, day(r.value(6).toLongLong()) },
-        { u"last_connexion"_s,
-            QDateTime::fromSecsSinceEpoch(r.value(7).toLongLong())
-                .toString(u"yyyy-MM-dd HH:mm:ss"_s) },
-        { u"maj"_s, day(r.value(8).toLongLong()) }, { u"year"_s, v(9) } };
-    const char *profileKeys[]
-        = { "description", "origine", "religion", "cheveux", "yeux", "taille", "poids", "fumeur",
-              "sportif", "interet", "matrimoniale", "enfants", "profession", "telephone" };
-    for (int i = 0; i < 14; ++i)
-        o.insert(QString::fromLatin1(profileKeys[i]), v(10 + i));
+    // Keys with a column of their own come from it; the others are made below.
+    QJsonObject o;
+    const QSqlRecord columns = r.record();
+    for (std::string_view key : MemberRecord::keys) {
+        const QString name = QString::fromLatin1(key.data(), qsizetype(key.size()));
+        if (columns.contains(name))
+            o.insert(name, r.value(name).toString());
+    }
+    const auto epoch = [&r](const char *column) {
+        return QDateTime::fromSecsSinceEpoch(r.value(QString::fromLatin1(column)).toLongLong());
+    };
+    o.insert(u"inscription"_s, epoch("created_at").toString(u"yyyy-MM-dd"_s));
+    o.insert(u"last_connexion"_s, epoch("last_login").toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    o.insert(u"maj"_s, epoch("updated_at").toString(u"yyyy-MM-dd"_s));
     r.finish();
+    o.insert(u"indice"_s, QString::number(id));
+    o.insert(u"refusreceptionmail"_s, u"0"_s);
+    o.insert(u"codemail"_s, QString());
+    o.insert(u"code_pays"_s, u"FR"_s);
+    o.insert(u"validation_inscription"_s, u"1"_s);
+    o.insert(u"valide"_s, u"1"_s);
     const auto slotIds = photoSlots(id);
     const QString names[] = { u"a"_s, u"b"_s, u"c"_s, u"d"_s };
     for (size_t i = 0; i < 4; ++i) {
@@ -117,9 +114,11 @@ std::optional<Profile> Members::profile(qint64 id)
     QSqlQuery &r = m_db.run(Sql::memberRecord, { id });
     if (!r.next())
         return std::nullopt;
-    auto v = [&r](int column) { return r.value(column).toString(); };
-    Profile p { v(0), v(1), v(24), v(25), v(26), r.value(9).toInt(), v(10), v(11), v(12), v(13),
-        v(14), v(15), v(16), v(17), v(18), v(19), v(20), v(21), v(22) };
+    auto v = [&r](const char *column) { return r.value(QString::fromLatin1(column)).toString(); };
+    Profile p { v("pseudo"), v("genre"), v("nom_ville"), v("nom_departement"), v("nom_region"),
+        v("year").toInt(), v("description"), v("origine"), v("religion"), v("cheveux"), v("yeux"),
+        v("taille"), v("poids"), v("fumeur"), v("sportif"), v("interet"), v("matrimoniale"),
+        v("enfants"), v("profession") };
     r.finish();
     p.photos = photoSlots(id);
     return p;

@@ -49,7 +49,7 @@ public:
     /// Slot a's photo, or the placeholder.
     QString listPhotoUrl(const MemberSummary &member) const;
     QString placeholderUrl() const;
-    /// The 39 keys of the member record.
+    /// The member record: the keys of MemberRecord::keys.
     QJsonObject record(qint64 id);
     std::optional<Profile> profile(qint64 id);
     /// Addresses of the four slots a-d, the empty text for an empty slot.

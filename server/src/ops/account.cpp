@@ -142,7 +142,7 @@ QHttpServerResponse verifvillecodepostal(Call &call)
 
 void addAccountOperations(Operations &ops)
 {
-    ops.push_back(publicOp(u"loginpseudo"_s, {}, loginpseudo));
-    ops.push_back(publicOp(u"insertioninscrits"_s, {}, insertioninscrits));
+    ops.push_back(remembered(publicOp(u"loginpseudo"_s, {}, loginpseudo)));
+    ops.push_back(remembered(publicOp(u"insertioninscrits"_s, {}, insertioninscrits)));
     ops.push_back(publicOp(u"verifvillecodepostal"_s, verifvillecodepostal));
 }

@@ -118,12 +118,13 @@ QHttpServerResponse effacerpseudoduchatroom(Call &call)
 
 void addChatroomOperations(Operations &ops)
 {
-    ops.push_back(memberOp(u"insertionpseudodanschatroom"_s, insertionpseudodanschatroom));
-    ops.push_back(memberOp(u"camoupascam"_s, camoupascam));
+    ops.push_back(
+        remembered(memberOp(u"insertionpseudodanschatroom"_s, insertionpseudodanschatroom)));
+    ops.push_back(remembered(memberOp(u"camoupascam"_s, camoupascam)));
     ops.push_back(memberOp(u"recuperationpseudo"_s, recuperationpseudo));
     ops.push_back(memberOp(u"recuperationmessages"_s, recuperationmessages));
-    ops.push_back(memberOp(u"jenvoimonmessage"_s, jenvoimonmessage));
-    ops.push_back(memberOp(u"ilaunecamoupas"_s, ilaunecamoupas));
+    ops.push_back(remembered(memberOp(u"jenvoimonmessage"_s, jenvoimonmessage)));
+    ops.push_back(remembered(memberOp(u"ilaunecamoupas"_s, ilaunecamoupas)));
     ops.push_back(memberOp(u"quelpseudomematte"_s, quelpseudomematte));
-    ops.push_back(memberOp(u"effacerpseudoduchatroom"_s, effacerpseudoduchatroom));
+    ops.push_back(remembered(memberOp(u"effacerpseudoduchatroom"_s, effacerpseudoduchatroom)));
 }

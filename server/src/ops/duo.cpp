@@ -162,13 +162,14 @@ QHttpServerResponse quitterduo(Call &call)
 
 void addDuoOperations(Operations &ops)
 {
-    ops.push_back(memberOp(u"demandeduolive"_s, demandeduolive));
-    ops.push_back(memberOp(u"plusdetroisdemandesduo/demandeduolive"_s, demandeduoliveAfterAbandon));
+    ops.push_back(remembered(memberOp(u"demandeduolive"_s, demandeduolive)));
+    ops.push_back(remembered(
+        memberOp(u"plusdetroisdemandesduo/demandeduolive"_s, demandeduoliveAfterAbandon)));
     ops.push_back(memberOp(u"troisdemandes"_s, troisdemandes));
-    ops.push_back(memberOp(u"abandonduo"_s, abandonduo));
+    ops.push_back(remembered(memberOp(u"abandonduo"_s, abandonduo)));
     ops.push_back(memberOp(u"quitter2duo"_s, quitter2duo));
     ops.push_back(memberOp(u"conversationduo"_s, conversationduo));
     ops.push_back(memberOp(u"deconnexionduo"_s, deconnexionduo));
-    ops.push_back(memberOp(u"envoimessageduo"_s, envoimessageduo));
-    ops.push_back(memberOp(u"quitterduo"_s, quitterduo));
+    ops.push_back(remembered(memberOp(u"envoimessageduo"_s, envoimessageduo)));
+    ops.push_back(remembered(memberOp(u"quitterduo"_s, quitterduo)));
 }

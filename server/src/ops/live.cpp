@@ -247,13 +247,13 @@ void addLiveOperations(Operations &ops)
     ops.push_back(memberOp(u"duoaccepte"_s, duoaccepte));
     ops.push_back(memberOp(u"login/nbremessages"_s, lobbyMessageCount));
     ops.push_back(memberOp(u"lecontacterlive"_s, lecontacterlive));
-    ops.push_back(memberOp(u"areacontacter"_s, areacontacter));
+    ops.push_back(remembered(memberOp(u"areacontacter"_s, areacontacter)));
     ops.push_back(memberOp(u"messages"_s, messages));
-    ops.push_back(memberOp(u"ignorermess"_s, ignorermess));
-    ops.push_back(memberOp(u"ignorer"_s, ignorermess));
-    ops.push_back(memberOp(u"supprmess"_s, supprmess));
-    ops.push_back(memberOp(u"effaceduo"_s, effaceduo));
-    ops.push_back(memberOp(u"acceptationduo"_s, acceptationduo));
-    ops.push_back(memberOp(u"refusduo"_s, refusduo));
-    ops.push_back(memberOp(u"arearepondrelive"_s, arearepondrelive));
+    ops.push_back(remembered(memberOp(u"ignorermess"_s, ignorermess)));
+    ops.push_back(remembered(memberOp(u"ignorer"_s, ignorermess)));
+    ops.push_back(remembered(memberOp(u"supprmess"_s, supprmess)));
+    ops.push_back(remembered(memberOp(u"effaceduo"_s, effaceduo)));
+    ops.push_back(remembered(memberOp(u"acceptationduo"_s, acceptationduo)));
+    ops.push_back(remembered(memberOp(u"refusduo"_s, refusduo)));
+    ops.push_back(remembered(memberOp(u"arearepondrelive"_s, arearepondrelive)));
 }

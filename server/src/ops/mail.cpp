@@ -110,9 +110,9 @@ QHttpServerResponse envoimessage(Call &call)
 void addMailOperations(Operations &ops)
 {
     ops.push_back(memberOp(u"recupmessage"_s, recupmessage));
-    ops.push_back(memberOp(u"supprimermessage"_s, supprimermessage));
+    ops.push_back(remembered(memberOp(u"supprimermessage"_s, supprimermessage)));
     ops.push_back(memberOp(u"liremessagebal/infomessage"_s, infomessage));
-    ops.push_back(memberOp(u"repondrebals"_s, repondrebals));
-    ops.push_back(memberOp(u"lecontacterbal"_s, lecontacterbal));
-    ops.push_back(memberOp(u"envoimessage"_s, envoimessage));
+    ops.push_back(remembered(memberOp(u"repondrebals"_s, repondrebals)));
+    ops.push_back(remembered(memberOp(u"lecontacterbal"_s, lecontacterbal)));
+    ops.push_back(remembered(memberOp(u"envoimessage"_s, envoimessage)));
 }

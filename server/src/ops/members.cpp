@@ -249,7 +249,7 @@ void addMemberListOperations(Operations &ops)
     ops.push_back(memberOp(u"coupdecoeur/infomessage"_s, crushMailState));
     ops.push_back(memberOp(u"recuppseudo"_s, recuppseudo));
     ops.push_back(memberOp(u"voirprofil/recupprofil"_s, voirprofil));
-    ops.push_back(memberOp(u"requetecoupdecoeur"_s, requetecoupdecoeur));
+    ops.push_back(remembered(memberOp(u"requetecoupdecoeur"_s, requetecoupdecoeur)));
     ops.push_back(memberOp(u"coupdefoudre"_s, coupdefoudre));
-    ops.push_back(memberOp(u"supprimepseudo"_s, supprimepseudo));
+    ops.push_back(remembered(memberOp(u"supprimepseudo"_s, supprimepseudo)));
 }

@@ -163,9 +163,9 @@ void addProfileOperations(Operations &ops)
     ops.push_back(memberOp(u"monprofil/recupprofil"_s, monprofil));
     ops.push_back(memberOp(u"photooupas"_s, photooupas));
     for (const QString &slot : SlotNames) {
-        ops.push_back(memberOp(
-            u"supprimerphoto"_s + slot, [slot](Call &call) { return deletePhoto(call, slot); }));
+        ops.push_back(remembered(memberOp(
+            u"supprimerphoto"_s + slot, [slot](Call &call) { return deletePhoto(call, slot); })));
     }
-    ops.push_back(memberOp(u"modifprofil"_s, modifprofil));
-    ops.push_back(memberOp(u"envoi"_s, envoi, 4 * 1024 * 1024));
+    ops.push_back(remembered(memberOp(u"modifprofil"_s, modifprofil)));
+    ops.push_back(remembered(memberOp(u"envoi"_s, envoi, 4 * 1024 * 1024)));
 }

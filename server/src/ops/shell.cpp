@@ -51,7 +51,7 @@ QHttpServerResponse nombremessagesbal(Call &call)
 void addShellOperations(Operations &ops)
 {
     ops.push_back(publicOp(u"checkVersion"_s, checkVersion));
-    ops.push_back(memberOp(u"coupure"_s, coupure));
+    ops.push_back(remembered(memberOp(u"coupure"_s, coupure)));
     ops.push_back(memberOp(u"deconnexion"_s, deconnexion));
     ops.push_back(memberOp(u"nombremessagesbal"_s, nombremessagesbal));
 }

@@ -11,6 +11,10 @@ class PhotoStore {
 public:
     static constexpr qsizetype MaxBytes = 2 * 1024 * 1024;
     static constexpr int MaxSide = 4096;
+    /// A photo's number is never given again, so the file behind its address never changes: a
+    /// replaced photo has a new address. The placeholder may change with the server's version.
+    static constexpr char PhotoCaching[] = "public, max-age=31536000, immutable";
+    static constexpr char PlaceholderCaching[] = "public, max-age=86400";
 
     explicit PhotoStore(const QString &dataDir);
 

@@ -43,11 +43,13 @@ inline constexpr char memberSummary[]
     = "SELECT m.pseudo, m.genre, l.nom_region, p.id FROM members m "
       "JOIN localities l ON l.id = m.locality_id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' WHERE m.id = ?";
+// Read by column name: the columns that are member-record keys carry the key's name.
 inline constexpr char memberRecord[]
-    = "SELECT m.pseudo, m.genre, m.cherche, m.mail, m.locality_id, l.code_region, m.created_at, "
-      "m.last_login, m.updated_at, m.birth_year, m.description, m.origine, m.religion, "
-      "m.cheveux, m.yeux, m.taille, m.poids, m.fumeur, m.sportif, m.interet, m.matrimoniale, "
-      "m.enfants, m.profession, m.telephone, l.nom_ville, l.nom_departement, l.nom_region "
+    = "SELECT m.pseudo, m.genre, m.cherche, m.mail, m.locality_id AS indicelocalisation, "
+      "l.code_region, m.created_at, m.last_login, m.updated_at, m.birth_year AS year, "
+      "m.description, m.origine, m.religion, m.cheveux, m.yeux, m.taille, m.poids, m.fumeur, "
+      "m.sportif, m.interet, m.matrimoniale, m.enfants, m.profession, m.telephone, l.nom_ville, "
+      "l.nom_departement, l.nom_region "
       "FROM members m JOIN localities l ON l.id = m.locality_id WHERE m.id = ?";
 inline constexpr char memberLocality[] = "SELECT locality_id FROM members WHERE id = ?";
 inline constexpr char memberPhotos[] = "SELECT slot, id FROM photos WHERE member_id = ?";

@@ -12,10 +12,59 @@ Item {
         id: view
         AlertView { parent: root }
     }
+    // The shell's window content: a focus scope that holds the screen and hosts one view per
+    // open pop-up.
+    Component {
+        id: shell
+        FocusScope {
+            id: content
+            anchors.fill: parent
+            property alias views: views
+            Instantiator {
+                id: views
+                model: AlertHost
+                delegate: AlertView { parent: content }
+            }
+        }
+    }
+    Component {
+        id: field
+        TextField { width: 200 }
+    }
+
+    function findBy(item, test) {
+        if (test(item))
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findBy(item.children[i], test)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function visibleButtons(popup) {
+        const out = []
+        findBy(popup.contentItem, i => {
+            if (i instanceof Button && i.visible)
+                out.push(i)
+            return false
+        })
+        return out
+    }
 
     TestCase {
         name: "AlertView"
         when: windowShown
+
+        function init() {
+            fixture.closeAlerts()
+        }
+
+        // A click apart from the last one: two pop-ups' buttons share a place.
+        function clickApart(button) {
+            mouseClick(button, button.width / 2, button.height / 2, Qt.LeftButton, Qt.NoModifier,
+                       Qt.styleHints.mouseDoubleClickInterval + 1)
+        }
 
         function test_tabletSlidesInFromBelow() {
             const popup = createTemporaryObject(view, root, { alert: fixture.alertOn(1024, 600, 160, "android") })
@@ -42,6 +91,83 @@ Item {
             spy.target = alert
             popup.contentItem.children[2].children[2].clicked()
             compare(spy.count, 1)
+        }
+
+        function test_buttonsAreNamedAsShown_data() {
+            return [
+                { tag: "message", ok: true, captions: ["ok"] },
+                { tag: "question", ok: false, captions: ["oui", "non"] },
+            ]
+        }
+        function test_buttonsAreNamedAsShown(data) {
+            const alert = fixture.alertOn(800, 480, 240, "android")
+            alert.ok_bool = data.ok
+            const popup = createTemporaryObject(view, root, { alert: alert })
+            tryVerify(() => popup.opened)
+            const buttons = visibleButtons(popup)
+            compare(buttons.map(b => b.text), data.captions)
+            compare(buttons.map(b => b.Accessible.name), data.captions)
+        }
+
+        // Markup in a pseudonym or a message shows as typed.
+        function test_textsArePlain_data() {
+            return [ { tag: "message", property: "message" }, { tag: "title", property: "titre" } ]
+        }
+        function test_textsArePlain(data) {
+            const alert = fixture.alertOn(800, 480, 240, "android")
+            alert[data.property] = "<b></b>"
+            const popup = createTemporaryObject(view, root, { alert: alert })
+            tryVerify(() => popup.opened)
+            const label = findBy(popup.contentItem, i => i instanceof Label && i.text === "<b></b>")
+            verify(label)
+            verify(label.contentWidth > 0, "the tags are shown, not read")
+        }
+
+        function test_titleIsBold() {
+            const popup = createTemporaryObject(view, root, { alert: fixture.alertOn(800, 480, 240, "android") })
+            tryVerify(() => popup.opened)
+            const title = findBy(popup.contentItem, i => i instanceof Label && i.text === "Attention")
+            compare(title.fontInfo.family, "RobotoBold")
+            compare(title.fontInfo.styleName, "Bold")
+        }
+
+        // The keys go back where they were when a pop-up closes, through the later pop-up first
+        // when two are open; nothing below takes them meanwhile.
+        function test_keysGoBackToTheControlThatHadThem() {
+            const content = createTemporaryObject(shell, root)
+            const input = createTemporaryObject(field, content)
+            input.forceActiveFocus()
+            fixture.alertOn(800, 480, 240, "android")
+            fixture.alertOn(800, 480, 240, "android")
+            const views = content.views
+            tryVerify(() => views.count === 2 && views.objectAt(0).opened && views.objectAt(1).opened)
+            const lower = views.objectAt(0)
+            keyClick(Qt.Key_A)
+            compare(input.text, "", "nothing below takes the keys")
+            clickApart(visibleButtons(views.objectAt(1))[0])
+            tryCompare(views, "count", 1)
+            verify(lower.activeFocus, "the earlier pop-up has the keys again")
+            clickApart(visibleButtons(lower)[0])
+            tryCompare(views, "count", 0)
+            keyClick(Qt.Key_B)
+            compare(input.text, "b")
+        }
+
+        // The caller opened another screen behind the pop-up: the keys go to that screen.
+        function test_keysGoToTheNextScreenWhenTheControlIsGone() {
+            const content = createTemporaryObject(shell, root)
+            const old = field.createObject(content)
+            old.forceActiveFocus()
+            fixture.alertOn(800, 480, 240, "android")
+            tryVerify(() => content.views.count === 1 && content.views.objectAt(0).opened)
+            const popup = content.views.objectAt(0)
+            old.destroy()
+            wait(0) // the covered screen is gone
+            const next = createTemporaryObject(field, content, { focus: true })
+            clickApart(visibleButtons(popup)[0])
+            tryCompare(content.views, "count", 0)
+            keyClick(Qt.Key_B)
+            compare(next.text, "b")
         }
     }
 }

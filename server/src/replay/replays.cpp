@@ -1,0 +1,115 @@
+#include "replays.h"
+
+#include "app/clock.h"
+#include "app/httpfront.h"
+#include "app/services.h"
+#include "replaytable.h"
+#include "storage/database.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <sodium.h>
+
+Q_LOGGING_CATEGORY(lcReplays, "velunor.replays", QtInfoMsg)
+
+namespace {
+
+constexpr qint64 PruneEveryMs = 60 * 1000;
+
+const ReplayAnswer Unavailable { 503, "application/json; charset=utf-8",
+    R"({"erreur":"reessayez"})" };
+
+} // namespace
+
+Replays::Replays(const Clock &clock, Limits limits, bool shared)
+    : m_clock(clock)
+    , m_limits(limits)
+    , m_memory(clock, limits.memory)
+    , m_shared(shared)
+{
+    if (sodium_init() < 0)
+        qFatal("libsodium cannot start");
+}
+
+void Replays::handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply)
+{
+    ReplayAnswer first;
+    const auto deliver = [respond](const ReplayAnswer &answer) { respond(answer.response()); };
+    switch (m_memory.claim(id.digest, s.context, deliver, &first)) {
+    case ReplayMemory::Claim::Answered:
+        qCDebug(lcReplays) << "resend answered with the first answer";
+        return respond(first.response());
+    case ReplayMemory::Claim::Waiting:
+        qCDebug(lcReplays) << "resend waits for the first answer";
+        return;
+    case ReplayMemory::Claim::First:
+        break;
+    }
+    const Respond recording = respond.observed(
+        [this, s = &s, id](const QHttpServerResponse &r) { record(*s, id, ReplayAnswer::of(r)); });
+    if (!m_shared)
+        return apply(recording);
+    bool mine = false;
+    try {
+        maybePrune(s);
+        const auto &m = m_limits.memory;
+        mine = ReplayTable::reserve(s.db, id, { nowMs(), m.ttlMs, m.stuckMs });
+    } catch (const StorageError &) {
+        m_memory.complete(id.digest, Unavailable);
+        return respond(Unavailable.response());
+    }
+    if (mine)
+        return apply(recording);
+    await(&s, id, respond, 0); // another process runs it
+}
+
+void Replays::record(Services &s, const ReplayId &id, const ReplayAnswer &answer)
+{
+    m_memory.complete(id.digest, answer);
+    if (!m_shared)
+        return;
+    try {
+        ReplayTable::store(s.db, id, answer);
+    } catch (const StorageError &) {
+        // The row stays pending: resends on other processes give up after their wait.
+        qCWarning(lcReplays) << "first answer not shared";
+    }
+}
+
+void Replays::await(Services *s, const ReplayId &id, const Respond &respond, int polls)
+{
+    ReplayAnswer answer;
+    auto state = ReplayTable::State::Missing;
+    try {
+        const auto &m = m_limits.memory;
+        state = ReplayTable::lookup(s->db, id, { nowMs(), m.ttlMs, m.stuckMs }, &answer);
+    } catch (const StorageError &) {
+    }
+    if (state == ReplayTable::State::Pending && polls < m_limits.polls) {
+        QTimer::singleShot(m_limits.pollMs, s->context,
+            [this, s, id, respond, polls] { await(s, id, respond, polls + 1); });
+        return;
+    }
+    if (state == ReplayTable::State::Answered)
+        qCDebug(lcReplays) << "resend answered from the shared table";
+    else
+        answer = Unavailable;
+    m_memory.complete(id.digest, answer);
+    respond(answer.response());
+}
+
+qint64 Replays::nowMs() const
+{
+    return m_clock.now().toMSecsSinceEpoch();
+}
+
+void Replays::maybePrune(Services &s)
+{
+    const qint64 now = nowMs();
+    qint64 due = m_nextPrune.load();
+    if (now < due || !m_nextPrune.compare_exchange_strong(due, now + PruneEveryMs))
+        return;
+    const auto &m = m_limits.memory;
+    ReplayTable::prune(s.db, { now, m.ttlMs, m.stuckMs }, m.maxEntries);
+}

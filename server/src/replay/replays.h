@@ -1,0 +1,40 @@
+#pragma once
+
+#include "replaymemory.h"
+
+#include <atomic>
+#include <functional>
+
+class Clock;
+class Respond;
+struct Services;
+
+/// Answers a resent request that writes with the first answer instead of running it twice.
+/// In memory for one process; with `shared` (PostgreSQL) the shared table decides which process
+/// runs a request, and the others read its answer from there.
+class Replays {
+public:
+    struct Limits {
+        ReplayMemory::Limits memory;
+        int pollMs = 20; ///< how often a resend waiting on another process looks again
+        int polls = 500;
+    };
+    Replays(const Clock &clock, Limits limits, bool shared);
+
+    using Apply = std::function<void(const Respond &)>;
+    /// Calls `apply` with an answer channel that records, when this is the first request with
+    /// `id`; otherwise answers `respond` with the first's answer, now or when it comes.
+    void handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply);
+
+private:
+    void record(Services &s, const ReplayId &id, const ReplayAnswer &answer);
+    void await(Services *s, const ReplayId &id, const Respond &respond, int polls);
+    qint64 nowMs() const;
+    void maybePrune(Services &s);
+
+    const Clock &m_clock;
+    Limits m_limits;
+    ReplayMemory m_memory;
+    bool m_shared;
+    std::atomic<qint64> m_nextPrune = 0;
+};

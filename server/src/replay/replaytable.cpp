@@ -1,0 +1,85 @@
+#include "replaytable.h"
+
+#include "storage/database.h"
+#include "storage/sql_replays.h"
+
+#include <sodium.h>
+
+namespace {
+
+// The answer may carry a session token: only its sealed form reaches the database, under a key
+// that only a resend (same Idempotency-Key and body, so the same password) can derive.
+QString seal(const ReplayId &id, const QByteArray &plain)
+{
+    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), 0);
+    auto *nonce = reinterpret_cast<unsigned char *>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+        reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()), nonce,
+        reinterpret_cast<const unsigned char *>(id.sealKey.constData()));
+    return QString::fromLatin1(out.toBase64());
+}
+
+std::optional<QByteArray> open(const ReplayId &id, const QString &sealed)
+{
+    const QByteArray in = QByteArray::fromBase64(sealed.toLatin1());
+    const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (in.size() < overhead)
+        return std::nullopt;
+    QByteArray plain(in.size() - overhead, 0);
+    const auto *nonce = reinterpret_cast<const unsigned char *>(in.constData());
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
+            nonce + crypto_secretbox_NONCEBYTES, quint64(in.size() - crypto_secretbox_NONCEBYTES),
+            nonce, reinterpret_cast<const unsigned char *>(id.sealKey.constData()))
+        != 0)
+        return std::nullopt;
+    return plain;
+}
+
+QString rowId(const ReplayId &id)
+{
+    return QString::fromLatin1(id.digest.toHex());
+}
+
+} // namespace
+
+namespace ReplayTable {
+
+bool reserve(Database &db, const ReplayId &id, const Times &t)
+{
+    return db
+        .scalar(Sql::reserveReplay, { rowId(id), t.nowMs, t.nowMs - t.ttlMs, t.nowMs - t.stuckMs })
+        .isValid();
+}
+
+State lookup(Database &db, const ReplayId &id, const Times &t, ReplayAnswer *answer)
+{
+    QSqlQuery &row = db.run(Sql::selectReplay, { rowId(id), t.nowMs - t.ttlMs });
+    if (!row.next())
+        return State::Missing;
+    const QVariant status = row.value(0);
+    const QByteArray mime = row.value(1).toString().toLatin1();
+    const QString sealed = row.value(2).toString();
+    row.finish();
+    if (status.isNull())
+        return State::Pending;
+    const auto body = open(id, sealed);
+    if (!body)
+        return State::Missing;
+    *answer = { status.toInt(), mime, *body };
+    return State::Answered;
+}
+
+void store(Database &db, const ReplayId &id, const ReplayAnswer &answer)
+{
+    db.run(Sql::storeReplay,
+        { answer.status, QString::fromLatin1(answer.mime), seal(id, answer.body), rowId(id) });
+}
+
+void prune(Database &db, const Times &t, qsizetype maxRows)
+{
+    db.run(Sql::pruneReplays, { t.nowMs - t.ttlMs });
+    db.run(Sql::trimReplays, { qint64(maxRows) });
+}
+
+} // namespace ReplayTable

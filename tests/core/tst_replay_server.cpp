@@ -1,0 +1,140 @@
+// Qt's resend of a request after a dropped connection, against the reference server: the
+// resend gets the first answer and nothing is stored twice.
+#include "app/httptransport.h"
+#include "rawhttp.h"
+#include "serverprocess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A loopback proxy to the server that, for the next `drops` requests, forwards the request,
+/// waits for the server's answer and then closes the client's connection instead of passing it.
+class DroppingProxy : public QTcpServer {
+public:
+    explicit DroppingProxy(quint16 upstream)
+        : m_upstream(upstream)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = nextPendingConnection())
+                link(client);
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl base() const { return QUrl(u"http://127.0.0.1:%1/api/"_s.arg(serverPort())); }
+
+    int drops = 0;
+    QList<RawMessage> requests;
+    QList<RawMessage> withheld;
+
+private:
+    void link(QTcpSocket *client)
+    {
+        auto *server = new QTcpSocket(client);
+        server->connectToHost(QHostAddress::LocalHost, m_upstream);
+        auto fromClient = std::make_shared<QByteArray>();
+        auto fromServer = std::make_shared<QByteArray>();
+        connect(client, &QTcpSocket::readyRead, this, [=, this] {
+            *fromClient += client->readAll();
+            while (auto request = RawMessage::take(*fromClient)) {
+                requests << *request;
+                server->write(request->bytes);
+            }
+        });
+        connect(server, &QTcpSocket::readyRead, this, [=, this] {
+            *fromServer += server->readAll();
+            while (auto answer = RawMessage::take(*fromServer)) {
+                if (drops > 0) {
+                    --drops;
+                    withheld << *answer;
+                    client->disconnectFromHost();
+                    return;
+                }
+                client->write(answer->bytes);
+            }
+        });
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+    quint16 m_upstream;
+};
+
+QByteArray call(HttpTransport &transport, const Request &request)
+{
+    std::unique_ptr<Reply> reply(transport.send(request));
+    QSignalSpy finished(reply.get(), &Reply::finished);
+    if (!finished.wait(10000))
+        return {};
+    return finished.first().first().toByteArray();
+}
+
+QJsonObject object(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+Params registration(const QString &pseudo)
+{
+    return { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
+        { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
+        { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s }, { u"nomregion"_s, u"Bretagne"_s } };
+}
+
+} // namespace
+
+class TestReplayServer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void resentWritesAreAnsweredOnce()
+    {
+        ServerProcess server({ u"--pwhash"_s, u"min"_s, u"--quiet"_s });
+        QVERIFY2(server.isRunning(), qPrintable(server.error()));
+        DroppingProxy proxy(server.port());
+        HttpTransport viaProxy(proxy.base());
+
+        // The registration is stored, its answer lost, and Qt sends it again.
+        proxy.drops = 1;
+        const auto zoe = object(call(viaProxy, { u"insertioninscrits"_s, registration(u"Zoe"_s) }));
+        QCOMPARE(proxy.requests.size(), 2);
+        QCOMPARE(proxy.requests[1].header("Idempotency-Key"),
+            proxy.requests[0].header("Idempotency-Key"));
+        // Not "Ce pseudo existe déjà" but the answer that was lost, token and all.
+        QCOMPARE(zoe.value(u"pseudo"_s).toString(), u"Zoe"_s);
+        const QString token = zoe.value(u"token"_s).toString();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(token, object(proxy.withheld[0].body).value(u"token"_s).toString());
+
+        // Zoe is the one other member.
+        HttpTransport direct(server.serviceUrl());
+        const auto yves = object(call(direct, { u"insertioninscrits"_s, registration(u"Yves"_s) }));
+        direct.setToken(yves.value(u"token"_s).toString().toLatin1());
+        const QJsonArray others = QJsonDocument::fromJson(
+            call(direct, { u"recuppseudo"_s, { { u"pseudo"_s, QString() } } }))
+                                      .array();
+        QCOMPARE(others.size(), 1);
+        QCOMPARE(others[0].toObject().value(u"pseudo"_s).toString(), u"Zoe"_s);
+
+        // A live message whose answer is lost is stored once too.
+        proxy.drops = 1;
+        viaProxy.setToken(token.toLatin1());
+        const Params hello { { u"pseudo"_s, u"Yves"_s }, { u"message"_s, u"Bonjour"_s } };
+        QCOMPARE(object(call(viaProxy, { u"areacontacter"_s, hello })).value(u"ok"_s).toInt(), 1);
+        QCOMPARE(proxy.requests.size(), 4);
+        QCOMPARE(
+            object(call(direct, { u"login/nbremessages"_s, {} })).value(u"nombremessage"_s).toInt(),
+            1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplayServer)
+#include "tst_replay_server.moc"
