@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/medialink.h"
+#include "app/ops/wire.h"
 #include "app/recordlistmodel.h"
 #include "app/screen.h"
 #include "app/videoarea.h"
@@ -91,7 +92,7 @@ private:
     void setCaptions(const QString &uic, const QString &uid);
     void setPanel(bool watchers);
 
-    RecordListModel m_listee;
+    RecordListModel m_listee { wire::pseudo, { wire::pseudo, wire::photo } };
     QString m_areatext;
     QString m_textinput;
     QString m_variablevideo1;
