@@ -55,6 +55,7 @@ set(VELUNOR_QML
     composants/MemberText.qml
     composants/MenuButton.qml
     composants/TitleBar.qml
+    composants/VideoPane.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

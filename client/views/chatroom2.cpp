@@ -20,6 +20,17 @@ chatroom2::chatroom2(QObject *parent)
     , m_mattepseudovideo1(placeholder)
     , m_mattepseudovideo2(placeholder)
 {
+    // The picked member's row may move with each answer.
+    connect(&m_listee, &RecordListModel::answered, this, &chatroom2::pickedChanged);
+}
+
+int chatroom2::choisi() const
+{
+    const QList<Record> rows = m_listee.rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (!m_variablevideo1.isEmpty() && rows[i].value(wire::pseudo) == m_variablevideo1)
+            return i;
+    return -1;
 }
 
 void chatroom2::setTextinput(const QString &text)

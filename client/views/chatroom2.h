@@ -25,6 +25,8 @@ class chatroom2 : public Screen {
     Q_PROPERTY(QString areatext READ areatext NOTIFY areatextChanged)
     Q_PROPERTY(QString textinput READ textinput WRITE setTextinput NOTIFY textinputChanged)
     Q_PROPERTY(QString variablevideo1 READ variablevideo1 NOTIFY pickedChanged)
+    /// The row of the member picked last, or -1.
+    Q_PROPERTY(int choisi READ choisi NOTIFY pickedChanged)
     Q_PROPERTY(VideoArea *uiC READ uiC CONSTANT)
     Q_PROPERTY(VideoArea *uiD READ uiD CONSTANT)
     Q_PROPERTY(QString textlabeluic READ textlabeluic NOTIFY captionsChanged)
@@ -44,6 +46,7 @@ public:
     void setTextinput(const QString &text);
     QString variablevideo1() const { return m_variablevideo1; }
     QString variablematt() const { return m_variablematt; }
+    int choisi() const;
     QString mattepseudovideo1() const { return m_mattepseudovideo1; }
     QString mattepseudovideo2() const { return m_mattepseudovideo2; }
     QString infocam() const { return m_infocam; }
