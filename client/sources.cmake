@@ -18,8 +18,10 @@ set(VELUNOR_SOURCES
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
     app/ops/room.h app/ops/room.cpp
+    app/ops/mail.h app/ops/mail.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
+    app/mailpost.h app/mailpost.cpp
     app/screen.h app/screen.cpp
     app/screenstack.h app/screenstack.cpp
     app/versionnumber.h app/versionnumber.cpp

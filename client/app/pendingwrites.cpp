@@ -10,7 +10,7 @@ PendingWrites &PendingWrites::instance()
     return writes;
 }
 
-void PendingWrites::send(const Request &request)
+Reply *PendingWrites::send(const Request &request)
 {
     Reply *reply = Environment::instance().transport().send(request);
     if (request.writes) {
@@ -22,6 +22,7 @@ void PendingWrites::send(const Request &request)
     }
     connect(reply, &Reply::finished, reply, &QObject::deleteLater);
     connect(reply, &Reply::failed, reply, &QObject::deleteLater);
+    return reply;
 }
 
 void PendingWrites::settle(Reply *reply)

@@ -15,8 +15,9 @@ class PendingWrites : public QObject {
 public:
     static PendingWrites &instance();
 
-    /// Sends a request whose answer nobody reads; tracked while on its way if it writes.
-    void send(const Request &request);
+    /// Sends a request whose answer nobody reads; tracked while on its way if it writes. The
+    /// reply goes by itself once settled; a caller may watch it for a failure until then.
+    Reply *send(const Request &request);
     /// Runs then once every write on its way now has settled (at once when there is none);
     /// never after context is gone.
     void whenSettled(QObject *context, std::function<void()> then);

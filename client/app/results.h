@@ -14,6 +14,9 @@ namespace results {
 /// Results larger than this are not decoded at all.
 constexpr qsizetype MaxBodyBytes = qsizetype(2) * 1024 * 1024;
 
+/// The decoded JSON text, whatever its shape (object, array or a lone value such as 42);
+/// nullopt when the text is not JSON at all. Tells "not JSON" from "JSON of another shape".
+std::optional<QJsonValue> json(const QByteArray &body);
 /// The decoded object, or an empty one when the text is not a JSON object.
 QJsonObject jsonObject(const QByteArray &body);
 /// The decoded array, or an empty one when the text is not a JSON array.

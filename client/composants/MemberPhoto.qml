@@ -6,6 +6,7 @@ Rectangle {
     id: frame
 
     property alias source: picture.source
+    property alias fillMode: picture.fillMode
     property string membre
 
     implicitWidth: 56

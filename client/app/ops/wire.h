@@ -17,4 +17,12 @@ inline constexpr QLatin1StringView destinataire { "destinataire" };
 inline constexpr QLatin1StringView indicedestinataire { "indicedestinataire" };
 inline constexpr QLatin1StringView token { "token" };
 
+// mail
+inline constexpr QLatin1StringView image { "image" };
+inline constexpr QLatin1StringView lecture { "lecture" };
+inline constexpr QLatin1StringView numero { "numero" };
+inline constexpr QLatin1StringView mailenvoyeur { "mailenvoyeur" };
+inline constexpr QLatin1StringView genreenvoyeur { "genreenvoyeur" };
+inline constexpr QLatin1StringView genreauteur { "genreauteur" };
+
 } // namespace wire
