@@ -8,12 +8,16 @@ set(VELUNOR_SOURCES
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
+    app/medialink.h
+    app/rtmpmedia.h app/rtmpmedia.cpp
+    app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
     app/ops/call.h app/ops/wire.h
     app/ops/shell.h app/ops/shell.cpp
     app/ops/signin.h app/ops/signin.cpp
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
+    app/ops/room.h app/ops/room.cpp
     app/ops/mail.h app/ops/mail.cpp
     app/ops/profile.h app/ops/profile.cpp
     app/screens.h
@@ -55,6 +59,7 @@ set(VELUNOR_QML
     composants/MenuButton.qml
     composants/TitleBar.qml
     composants/FileChooserHost.qml
+    composants/VideoPane.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

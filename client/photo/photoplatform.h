@@ -35,7 +35,7 @@ private:
 
 /// A system screen that hands back one picture: the camera application or the gallery picker.
 /// The receiver of picked() takes ownership of the item.
-class MediaSource : public QObject {
+class PictureSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -46,18 +46,18 @@ Q_SIGNALS:
 };
 
 /// The platform's camera application, for one still image.
-class CameraApp : public MediaSource {
+class CameraApp : public PictureSource {
     Q_OBJECT
 public:
-    using MediaSource::MediaSource;
+    using PictureSource::PictureSource;
     virtual void capture() = 0;
 };
 
 /// The platform's gallery picker. An empty anchor means no display was given.
-class GalleryPicker : public MediaSource {
+class GalleryPicker : public PictureSource {
     Q_OBJECT
 public:
-    using MediaSource::MediaSource;
+    using PictureSource::PictureSource;
     virtual void browse(const QRect &anchor, const QSize &pickerSize) = 0;
 };
 

@@ -30,15 +30,15 @@ QByteArray readExifBytes(QIODevice *device)
 void Prise_de_Photo::setCameraApp(CameraApp *cameraApp)
 {
     m_cameraApp = cameraApp;
-    connect(cameraApp, &MediaSource::picked, this, &Prise_de_Photo::readMedia);
-    connect(cameraApp, &MediaSource::cancelled, this, &Prise_de_Photo::cancel);
+    connect(cameraApp, &PictureSource::picked, this, &Prise_de_Photo::readMedia);
+    connect(cameraApp, &PictureSource::cancelled, this, &Prise_de_Photo::cancel);
 }
 
 void Prise_de_Photo::setGalleryPicker(GalleryPicker *picker)
 {
     m_galleryPicker = picker;
-    connect(picker, &MediaSource::picked, this, &Prise_de_Photo::readMedia);
-    connect(picker, &MediaSource::cancelled, this, &Prise_de_Photo::cancel);
+    connect(picker, &PictureSource::picked, this, &Prise_de_Photo::readMedia);
+    connect(picker, &PictureSource::cancelled, this, &Prise_de_Photo::cancel);
 }
 
 void Prise_de_Photo::setWebcam(Webcam *webcam)

@@ -95,15 +95,25 @@ private:
 };
 
 // The process's peak resident memory since the last reset, in bytes.
-qint64 peakResident()
+qint64 statusBytes(const QByteArray &field)
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong() * 1024;
     return -1;
+}
+
+qint64 peakResident()
+{
+    return statusBytes("VmHWM:");
+}
+
+qint64 resident()
+{
+    return statusBytes("VmRSS:");
 }
 
 void resetPeakResident()
@@ -138,6 +148,9 @@ private Q_SLOTS:
             work.start(50);
         HttpTransport transport(server.base(), { 120'000, 60'000, Limit });
         resetPeakResident();
+        // What the answer costs the client, over what the process holds before it (the
+        // libraries a client links weigh alike whatever it receives).
+        const qint64 before = resident();
         Reply *reply = transport.send({ u"recupmessage"_s, {} });
         QSignalSpy failed(reply, &Reply::failed);
         QSignalSpy finished(reply, &Reply::finished);
@@ -149,10 +162,11 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(finished.isEmpty());
         const qint64 peak = peakResident();
-        qInfo("peak resident %.1f MiB, the server sent %.1f MiB before the client left",
-            double(peak) / MiB, double(server.sent()) / MiB);
-        QCOMPARE_GT(peak, 0);
-        QCOMPARE_LT(peak, 50 * MiB);
+        qInfo("resident %.1f MiB before, peak %.1f MiB; the server sent %.1f MiB before the "
+              "client left",
+            double(before) / MiB, double(peak) / MiB, double(server.sent()) / MiB);
+        QCOMPARE_GT(before, 0);
+        QCOMPARE_LT(peak - before, 50 * MiB);
         QCOMPARE_LT(server.sent(), 64 * MiB);
     }
 };
