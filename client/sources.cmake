@@ -9,6 +9,9 @@ set(VELUNOR_SOURCES
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
+    app/medialink.h
+    app/rtmpmedia.h app/rtmpmedia.cpp
+    app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
     app/ops/call.h app/ops/wire.h
     app/ops/shell.h app/ops/shell.cpp
@@ -16,7 +19,9 @@ set(VELUNOR_SOURCES
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
     app/ops/members.h app/ops/members.cpp
+    app/ops/room.h app/ops/room.cpp
     app/ops/mail.h app/ops/mail.cpp
+    app/ops/profile.h app/ops/profile.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
     app/mailpost.h app/mailpost.cpp
@@ -55,6 +60,8 @@ set(VELUNOR_QML
     composants/MemberText.qml
     composants/MenuButton.qml
     composants/TitleBar.qml
+    composants/FileChooserHost.qml
+    composants/VideoPane.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

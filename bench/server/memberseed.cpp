@@ -22,7 +22,20 @@ constexpr char insertMember[]
       "VALUES (?, ?, '-', ?, ?, ?, ?, ?, ?, ?, ?, 'demo', ?, ?, ?, ?, ?, ?) RETURNING id";
 constexpr char insertPhoto[]
     = "INSERT INTO photos (member_id, slot, created_at) VALUES (?, 'a', ?)";
-constexpr char localityIds[] = "SELECT id FROM localities ORDER BY id";
+
+// Towns of every region, where the members live.
+const std::pair<const char *, const char *> towns[] = { { "75011", "Paris" }, { "69003", "Lyon" },
+    { "13001", "Marseille" }, { "31000", "Toulouse" }, { "33000", "Bordeaux" },
+    { "59000", "Lille" }, { "67000", "Strasbourg" }, { "44000", "Nantes" }, { "35000", "Rennes" },
+    { "76000", "Rouen" }, { "37000", "Tours" }, { "21000", "Dijon" }, { "20000", "Ajaccio" },
+    { "06000", "Nice" }, { "34000", "Montpellier" }, { "51100", "Reims" },
+    { "42000", "Saint-Etienne" }, { "83000", "Toulon" }, { "38000", "Grenoble" },
+    { "49000", "Angers" }, { "29200", "Brest" }, { "72000", "Le Mans" }, { "80000", "Amiens" },
+    { "87000", "Limoges" }, { "63000", "Clermont-Ferrand" }, { "25000", "Besancon" },
+    { "86000", "Poitiers" }, { "57000", "Metz" }, { "54000", "Nancy" }, { "45000", "Orleans" },
+    { "14000", "Caen" }, { "66000", "Perpignan" }, { "68100", "Mulhouse" }, { "64000", "Pau" },
+    { "17000", "La Rochelle" }, { "56100", "Lorient" }, { "30000", "Nimes" },
+    { "84000", "Avignon" }, { "62000", "Arras" }, { "20200", "Bastia" } };
 
 const QString description = u"Une description de quelques lignes, comme la plupart des membres "
                             "en écrivent une : loisirs, métier, ce que je cherche ici."_s;
@@ -37,12 +50,15 @@ bool seedMembers(const ServerConfig &config, int count, QString *error)
     if (!db)
         return false;
     try {
-        Localities::seed(*db);
         QList<qint64> localities;
-        QSqlQuery &ids = db->run(localityIds);
-        while (ids.next())
-            localities << ids.value(0).toLongLong();
-        ids.finish();
+        for (const auto &[postcode, town] : towns) {
+            const auto found
+                = Localities::find(*db, QString::fromLatin1(postcode), QString::fromLatin1(town));
+            if (found.rows == 1)
+                localities << found.id;
+        }
+        if (localities.isEmpty())
+            throw StorageError("no town of the benchmark is in the postcode table");
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (int first = 0; first < count; first += 10'000) {
             db->transaction([&] {

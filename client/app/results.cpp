@@ -61,6 +61,12 @@ QJsonArray jsonArray(const QByteArray &body)
     return decode(body).array();
 }
 
+std::optional<QJsonArray> jsonArrayIfAny(const QByteArray &body)
+{
+    const QJsonDocument doc = decode(body);
+    return doc.isArray() ? std::optional(doc.array()) : std::nullopt;
+}
+
 QString text(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -21,6 +21,8 @@ std::optional<QJsonValue> json(const QByteArray &body);
 QJsonObject jsonObject(const QByteArray &body);
 /// The decoded array, or an empty one when the text is not a JSON array.
 QJsonArray jsonArray(const QByteArray &body);
+/// The decoded array, or none when the text is not a JSON array (an empty array is one).
+std::optional<QJsonArray> jsonArrayIfAny(const QByteArray &body);
 
 /// A JSON value as text: a number is written in its shortest decimal form (42 -> "42").
 QString text(const QJsonValue &value);

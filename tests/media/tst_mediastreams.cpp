@@ -134,6 +134,50 @@ private Q_SLOTS:
         late->close();
     }
 
+    void markToneAndSoundLeftOut()
+    {
+        // Two sources told apart by their band and tone; a player that leaves the sound out
+        // still shows the pictures but hears nothing.
+        const auto publisher = connected();
+        const auto player = connected();
+        SyntheticSource source(
+            { .size = { 320, 240 }, .toneHz = 660, .mark = QColor(255, 128, 0) });
+        OutgoingStream *published = publisher->publish(u"marque"_s, &source);
+        QVERIFY(published);
+        QVERIFY(QSignalSpy(published, &OutgoingStream::publishing).wait(connectTimeoutMs));
+        Screen heard, silent;
+        IncomingStream *withSound = player->play(u"marque"_s, &heard.sink, { 160, 120 });
+        IncomingStream *without
+            = player->play(u"marque"_s, &silent.sink, { 160, 120 }, IncomingStream::Sound::LeftOut);
+        QSignalSpy sound(withSound, &IncomingStream::soundReceived);
+        QSignalSpy noSound(without, &IncomingStream::soundReceived);
+        QTRY_VERIFY_WITH_TIMEOUT(heard.frames >= 3 && silent.frames >= 3, firstFrameTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sound.size() >= 10, connectTimeoutMs);
+
+        const QImage picture = silent.last.toImage();
+        const QColor band = picture.pixelColor(SyntheticSource::markBand(picture.size()).center());
+        QVERIFY2(band.red() > 200 && band.green() > 90 && band.green() < 170 && band.blue() < 80,
+            qPrintable(band.name()));
+        const auto buffer = sound.last().first().value<QAudioBuffer>();
+        const double hz = frequency(buffer);
+        QVERIFY2(qAbs(hz - 660) < 40, qPrintable(QString::number(hz)));
+        QCOMPARE(noSound.size(), 0);
+    }
+
+    void playerBeforePublisher()
+    {
+        // A duo's recipient plays the requester's stream before the requester's screen is up.
+        const auto publisher = connected();
+        const auto player = connected();
+        Screen early;
+        IncomingStream *stream = player->play(u"tardif"_s, &early.sink, { 160, 120 });
+        QVERIFY(stream);
+        QTest::qWait(1500);
+        SyntheticSource source({ .size = { 320, 240 } });
+        QVERIFY(publisher->publish(u"tardif"_s, &source));
+        QTRY_VERIFY_WITH_TIMEOUT(early.frames >= 3, firstFrameTimeoutMs);
+    }
+
     void nothingToPublish()
     {
         const auto member = connected();
@@ -153,6 +197,16 @@ private:
         if (!success.wait(connectTimeoutMs))
             qFatal("no connection to the media server");
         return connection;
+    }
+
+    /// The tone's frequency from the sign changes of one buffer.
+    static double frequency(const QAudioBuffer &buffer)
+    {
+        const auto *samples = buffer.constData<qint16>();
+        int changes = 0;
+        for (qsizetype i = 1; i < buffer.sampleCount(); ++i)
+            changes += (samples[i - 1] < 0) != (samples[i] < 0);
+        return changes / 2.0 * buffer.format().sampleRate() / double(buffer.sampleCount());
     }
 
     static int peak(const QAudioBuffer &buffer)

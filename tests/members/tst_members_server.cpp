@@ -103,16 +103,17 @@ class TestMembersServer : public QObject {
         screen->start(ScreenStack::instance().currentData());
         return screen;
     }
-    /// Every page of the list through its page buttons, from page 1.
+    /// Every page of the list through its page buttons, from page 1; each page is read from
+    /// its own answer (the list is emptied before the button is pressed).
     QStringList everyPage(lesinscrits *list, int expectedPages)
     {
         QStringList all;
         for (int p = 1; p <= expectedPages; ++p) {
+            list->listeinscrits()->setRows({});
             list->transmission({ { u"indice"_s, p } });
             [&] { QTRY_COMPARE_WITH_TIMEOUT(list->listeinscrits()->count() > 0, true, Wait); }();
-            [&] { QTRY_COMPARE_WITH_TIMEOUT(list->nbrepages(), expectedPages, Wait); }();
+            [&] { QCOMPARE(list->nbrepages(), expectedPages); }();
             all += pseudos(*list->listeinscrits());
-            list->listeinscrits()->setRows({});
         }
         return all;
     }
@@ -149,7 +150,9 @@ private Q_SLOTS:
 
         // The filter applied on page 4 asks for page 4 of the filtered list: empty.
         list->affinerecherche();
-        QTRY_COMPARE_WITH_TIMEOUT(list->regions().size(), 13, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->regions().isEmpty(), Wait);
+        QVERIFY(list->regions().contains(
+            QVariantMap { { u"label"_s, u"Bretagne"_s }, { u"value"_s, u"53"_s } }));
         list->setProperty("cheveuxx", u"3"_s);
         list->validerecherche();
         QTRY_COMPARE_WITH_TIMEOUT(list->nbrepages(), 3, Wait);

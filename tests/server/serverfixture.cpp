@@ -60,12 +60,13 @@ void ServerFixture::addEngineRows()
     QTest::newRow("postgres") << u"postgres"_s;
 }
 
-ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo)
+ServerFixture::ServerFixture(
+    const QString &engine, const QString &pgConnInfo, const QString &pwhash)
 {
     m_config.port = 0;
     m_config.dataDir = m_dir.path();
     m_config.engine = engine;
-    m_config.pwhash = u"min"_s;
+    m_config.pwhash = pwhash;
     m_config.logRequests = false;
     m_config.presenceSyncMs = 200;
     if (engine == "postgres"_L1 && !pgConnInfo.isEmpty()) {
@@ -87,6 +88,11 @@ Database &ServerFixture::db()
     return m_server->services().db;
 }
 
+Services &ServerFixture::services()
+{
+    return m_server->services();
+}
+
 HttpReply ServerFixture::wait(QNetworkReply *reply)
 {
     QEventLoop loop;
@@ -95,7 +101,7 @@ HttpReply ServerFixture::wait(QNetworkReply *reply)
         loop.exec();
     HttpReply result { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
         reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString().toUtf8(),
-        reply->rawHeader("Cache-Control") };
+        reply->rawHeader("Cache-Control"), reply->rawHeader("Retry-After") };
     reply->deleteLater();
     return result;
 }
@@ -122,6 +128,16 @@ QNetworkReply *ServerFixture::send(const QString &path, const Fields &fields, co
     if (!idempotencyKey.isEmpty())
         request.setRawHeader("Idempotency-Key", idempotencyKey);
     return m_network.post(request, body);
+}
+
+HttpReply ServerFixture::postBody(const QString &path, const QByteArray &body,
+    const QList<std::pair<QByteArray, QByteArray>> &headers)
+{
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port()).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    return wait(m_network.post(request, body));
 }
 
 HttpReply ServerFixture::get(const QString &url)

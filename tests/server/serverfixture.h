@@ -14,6 +14,7 @@
 class Database;
 class PgCluster;
 class QNetworkReply;
+struct Services;
 class VelunorServer;
 
 using Fields = QList<std::pair<QString, QString>>;
@@ -24,6 +25,7 @@ struct HttpReply {
     QByteArray body;
     QByteArray contentType;
     QByteArray cacheControl {};
+    QByteArray retryAfter {};
     QJsonObject object() const;
     QJsonArray array() const;
     /// Texts of every element of that name, at any depth, in document order.
@@ -36,8 +38,9 @@ class ServerFixture {
 public:
     /// `engine` "sqlite" or "postgres"; the latter takes a fresh database of the shared cluster.
     /// `pgConnInfo` joins an existing database instead, as a second server process would.
-    explicit ServerFixture(
-        const QString &engine = QStringLiteral("sqlite"), const QString &pgConnInfo = {});
+    /// `pwhash` "min", or "interactive" where hashing must take its real time.
+    explicit ServerFixture(const QString &engine = QStringLiteral("sqlite"),
+        const QString &pgConnInfo = {}, const QString &pwhash = QStringLiteral("min"));
     ~ServerFixture();
 
     /// Empty when the server runs; the reason otherwise.
@@ -51,6 +54,9 @@ public:
     QNetworkReply *send(const QString &path, const Fields &fields, const QString &token = {},
         const QByteArray &idempotencyKey = {});
     static HttpReply wait(QNetworkReply *reply);
+    /// A body sent as it is, with headers of the caller's.
+    HttpReply postBody(const QString &path, const QByteArray &body,
+        const QList<std::pair<QByteArray, QByteArray>> &headers = {});
     HttpReply get(const QString &url);
     /// Registers a member (postcode 35000 Rennes by default) and returns its token.
     QString signUp(const QString &pseudo, const QString &genre = QStringLiteral("1"),
@@ -61,6 +67,8 @@ public:
 
     /// The storage as the main serving thread sees it, to count rows.
     Database &db();
+    /// The services of the main serving thread.
+    Services &services();
 
     ManualClock clock;
 

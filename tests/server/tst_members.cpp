@@ -145,7 +145,7 @@ void MembersTest::listPagesNewestFirst()
     const HttpReply region = page(inLyon);
     QCOMPARE_EQ(region.xmlTexts(u"pseudo"_s), lyon);
     QCOMPARE_EQ(region.xmlTexts(u"nbrepage"_s), QStringList { u"1"_s });
-    QCOMPARE_EQ(region.xmlTexts(u"ville"_s).first(), u"Lyon"_s);
+    QCOMPARE_EQ(region.xmlTexts(u"ville"_s).first(), u"Lyon 3e Arrondissement"_s);
     QCOMPARE_EQ(region.xmlTexts(u"age"_s).first(), u"20"_s);
     QCOMPARE_EQ(
         page({ { u"ages"_s, u"1"_s }, { u"lesregions"_s, u"84"_s } }).xmlTexts(u"pseudo"_s), lyon);

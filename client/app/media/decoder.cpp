@@ -79,7 +79,7 @@ bool Decoder::step()
         pickStream(index);
     if (index == m_videoIndex && m_video)
         decode(m_video.get(), m_packet.get());
-    else if (index == m_audioIndex && m_audio)
+    else if (index == m_audioIndex && m_audio && onSound) // no listener: sound is not decoded
         decode(m_audio.get(), m_packet.get());
     av_packet_unref(m_packet.get());
     return true;

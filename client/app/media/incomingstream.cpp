@@ -9,14 +9,14 @@
 // Pictures the interface has not shown yet; past this a new one is dropped rather than queued.
 static constexpr int maxPendingFrames = 2;
 
-IncomingStream::IncomingStream(
-    const QString &address, const QString &name, QVideoSink *sink, QSize size, QObject *parent)
+IncomingStream::IncomingStream(const QString &address, const QString &name, QVideoSink *sink,
+    QSize size, Sound sound, QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_url(MediaConnection::streamUrl(address, name))
     , m_sink(sink)
     , m_size(size)
-    , m_sound(new SoundOutput(this))
+    , m_sound(sound == Sound::Played ? new SoundOutput(this) : nullptr)
     , m_thread(QThread::create([this] { run(); }))
 {
     m_thread->start();
@@ -39,10 +39,11 @@ void IncomingStream::run()
         QMetaObject::invokeMethod(
             this, [this, frame] { show(frame); }, Qt::QueuedConnection);
     };
-    decoder.onSound = [this](const QAudioBuffer &buffer) {
-        QMetaObject::invokeMethod(
-            this, [this, buffer] { hear(buffer); }, Qt::QueuedConnection);
-    };
+    if (m_sound)
+        decoder.onSound = [this](const QAudioBuffer &buffer) {
+            QMetaObject::invokeMethod(
+                this, [this, buffer] { hear(buffer); }, Qt::QueuedConnection);
+        };
     if (decoder.open(m_url))
         while (decoder.step()) { }
 }
@@ -73,6 +74,7 @@ void IncomingStream::close()
     // Reading may wait on a stream that sends nothing: cut it short at once.
     m_abort = true;
     m_thread->wait();
-    m_sound->stop();
+    if (m_sound)
+        m_sound->stop();
     Q_EMIT closed();
 }

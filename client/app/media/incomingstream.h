@@ -13,13 +13,15 @@ class QThread;
 class SoundOutput;
 
 /// Plays a live stream by name: its pictures, scaled to the given size, go to a video sink
-/// (a VideoOutput's videoSink) and its sound to the default output. Reading and decoding run
-/// on a thread of their own; frames and signals arrive on the owner's thread.
+/// (a VideoOutput's videoSink) and its sound, unless left out, to the default output. Reading
+/// and decoding run on a thread of their own; frames and signals arrive on the owner's thread.
 class IncomingStream : public QObject {
     Q_OBJECT
 public:
+    enum class Sound { Played, LeftOut };
+
     IncomingStream(const QString &address, const QString &name, QVideoSink *sink, QSize size,
-        QObject *parent = nullptr);
+        Sound sound = Sound::Played, QObject *parent = nullptr);
     ~IncomingStream() override;
 
     QString name() const { return m_name; }

@@ -49,6 +49,7 @@ OutgoingStream *MediaConnection::publish(const QString &name, MediaSource *sourc
 {
     if (!m_connected || !source || !source->hasVideo())
         return nullptr;
+    prune();
     auto *stream = new OutgoingStream(m_address, name, source, this);
     m_published.append(stream);
     return stream;
@@ -66,13 +67,21 @@ OutgoingStream *MediaConnection::publishCamera(const QString &name, QVideoSink *
     return stream;
 }
 
-IncomingStream *MediaConnection::play(const QString &name, QVideoSink *sink, QSize size)
+IncomingStream *MediaConnection::play(
+    const QString &name, QVideoSink *sink, QSize size, IncomingStream::Sound sound)
 {
     if (!m_connected)
         return nullptr;
-    auto *stream = new IncomingStream(m_address, name, sink, size, this);
+    prune();
+    auto *stream = new IncomingStream(m_address, name, sink, size, sound, this);
     m_played.append(stream);
     return stream;
+}
+
+void MediaConnection::prune()
+{
+    m_published.removeIf([](const auto &stream) { return stream.isNull(); });
+    m_played.removeIf([](const auto &stream) { return stream.isNull(); });
 }
 
 void MediaConnection::close()

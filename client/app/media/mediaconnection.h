@@ -1,11 +1,12 @@
 #pragma once
 
+#include "incomingstream.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 
-class IncomingStream;
 class MediaSource;
 class OutgoingStream;
 class QVideoSink;
@@ -35,10 +36,14 @@ public:
     /// showing the camera in `preview` when given; null, publishing nothing, when the device
     /// has no camera.
     OutgoingStream *publishCamera(const QString &name, QVideoSink *preview = nullptr);
-    /// Plays the live stream `name` into `sink` at `size`; null unless connected.
-    IncomingStream *play(const QString &name, QVideoSink *sink, QSize size);
+    /// Plays the live stream `name` into `sink` at `size`, with or without its sound; null
+    /// unless connected.
+    IncomingStream *play(const QString &name, QVideoSink *sink, QSize size,
+        IncomingStream::Sound sound = IncomingStream::Sound::Played);
 
-    /// Closes the published streams, then the played ones, then the connection.
+    /// Closes the published streams, then the played ones, then the connection. A screen that
+    /// needs another order closes its streams itself first (each stream's close() ends it on
+    /// the server); those are skipped here.
     void close();
 
 Q_SIGNALS:
@@ -50,6 +55,8 @@ Q_SIGNALS:
 
 private:
     void onStatus(const QString &code);
+    /// Forgets the streams already deleted (a slot whose stream was replaced).
+    void prune();
 
     QString m_address;
     RtmpSession *m_session = nullptr;

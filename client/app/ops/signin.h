@@ -20,9 +20,11 @@ struct SignIn : MemberRecord {
 Call<SignIn> loginpseudo(const QString &pseudo, const QString &passe);
 
 struct PostcodeCheck {
+    bool parsed = false; ///< the answer is a JSON object
     bool matches = false; ///< exactly one locality has that postcode and town
     int indice = 0;
     QString nomRegion;
+    QString codeRegion;
 };
 Call<PostcodeCheck> verifvillecodepostal(const QString &codepostal, const QString &ville);
 

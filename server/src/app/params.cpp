@@ -6,11 +6,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Stateless, so that a sequence cut at the end of a value is an error and not silently
+// dropped; a NUL is refused too, for no stored text may hold one (PostgreSQL cannot).
 std::optional<QString> decodeComponent(QByteArray raw)
 {
     raw.replace('+', ' ');
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(QByteArray::fromPercentEncoding(raw));
+    const QByteArray bytes = QByteArray::fromPercentEncoding(raw);
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
     if (utf8.hasError())
         return std::nullopt;
     return text;

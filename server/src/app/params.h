@@ -11,7 +11,8 @@ public:
     /// Longest value accepted for a text field; `image` (the photo upload) is exempt.
     static constexpr qsizetype MaxText = 10'000;
 
-    /// Nothing when the body is not a well-formed form: bad UTF-8 or an over-long value.
+    /// Nothing when the body is not a well-formed form: bad UTF-8 (a sequence cut at the end
+    /// of a value included), a NUL, or an over-long value.
     static std::optional<Params> fromForm(const QByteArray &body);
 
     QString text(const QString &key) const { return m_values.value(key); }

@@ -1,11 +1,12 @@
 #include "server.h"
 
+#include "auth/bearer.h"
 #include "auth/loginlimiter.h"
 #include "auth/passwords.h"
 #include "auth/tokens.h"
 #include "clock.h"
+#include "domain/communes.h"
 #include "domain/duos.h"
-#include "domain/localities.h"
 #include "domain/members.h"
 #include "domain/rooms.h"
 #include "httpfront.h"
@@ -110,7 +111,7 @@ quint16 VelunorServer::start(QString *error)
             ok = worker->setUp(shared, sockets[i], handler, error);
             if (ok) {
                 try {
-                    Localities::seed(worker->services().db);
+                    Communes::shipped(); // read once, before the first request
                     worker->services().db.refreshStatistics();
                 } catch (const StorageError &e) {
                     *error = QString::fromUtf8(e.what());
@@ -190,12 +191,6 @@ QByteArray headerValue(const QHttpServerRequest &req, const char *name)
     return {};
 }
 
-QString bearerToken(const QHttpServerRequest &req)
-{
-    const QByteArray value = headerValue(req, "authorization");
-    return value.startsWith("Bearer ") ? QString::fromLatin1(value.mid(7)).trimmed() : QString();
-}
-
 // Runs the handler; a storage fault becomes the answer, so whoever records it sees it too.
 void dispatch(const Operation &op, Call &call, const Respond &respond)
 {
@@ -221,7 +216,7 @@ std::optional<QHttpServerResponse> VelunorServer::admit(Services &s, const Opera
     if (!params)
         return Reply::badRequest(u"formulaire invalide"_s);
     member = 0;
-    token = bearerToken(req);
+    token = bearerToken(headerValue(req, "authorization"));
     if (op.needsToken) {
         const auto resolved = m_tokens->resolve(s.db, token);
         if (!resolved)

@@ -50,6 +50,7 @@ QFuture<bool> Passwords::verify(const QString &storedHash, const QString &passwo
     const bool known = !storedHash.isEmpty();
     const QByteArray hash = (known ? storedHash : m_dummyHash).toLatin1();
     return QtConcurrent::run(&m_pool, [this, hash, known, bytes = password.toUtf8()] {
+        m_verifications.ref();
         const bool match
             = crypto_pwhash_str_verify(hash.constData(), bytes.constData(), bytes.size()) == 0;
         m_pending.deref();

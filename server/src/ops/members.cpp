@@ -7,8 +7,8 @@
 #include "app/services.h"
 #include "app/xmlwriter.h"
 #include "common.h"
+#include "domain/communes.h"
 #include "domain/labels.h"
-#include "domain/localities.h"
 #include "domain/memberlist.h"
 #include "storage/database.h"
 #include "storage/sql.h"
@@ -87,15 +87,13 @@ QHttpServerResponse inscrits(Call &call)
     return Reply::xml(xml.finish());
 }
 
-QHttpServerResponse regionale(Call &call)
+QHttpServerResponse regionale(Call &)
 {
     QJsonArray regions;
-    QSqlQuery &rows = call.services.db.run(Sql::listRegions);
-    while (rows.next()) {
-        regions.append(QJsonObject { { u"nom_region"_s, rows.value(0).toString() },
-            { u"code_region"_s, rows.value(1).toString() } });
+    for (const Communes::Region &region : Communes::shipped().regions()) {
+        regions.append(
+            QJsonObject { { u"nom_region"_s, region.name }, { u"code_region"_s, region.code } });
     }
-    rows.finish();
     return Reply::json(regions);
 }
 

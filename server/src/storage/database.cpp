@@ -39,6 +39,17 @@ void applyConnInfo(QSqlDatabase &db, const QString &connInfo)
     db.setConnectOptions(options.join(u';'));
 }
 
+// A failed statement told without its values: drivers put them in their messages (PostgreSQL's
+// echoes the statement with the values written in, and constraint details quote them), so
+// only the statement's own text, which holds placeholders, and the error code are told.
+std::string describeFailure(const QString &sql, const QSqlError &error)
+{
+    const QString statement = sql.simplified().left(80);
+    return u"statement failed (code %1): %2"_s
+        .arg(error.nativeErrorCode().isEmpty() ? u"?"_s : error.nativeErrorCode(), statement)
+        .toStdString();
+}
+
 } // namespace
 
 Database::Database(Engine engine, const QString &connection)
@@ -144,8 +155,9 @@ QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
         query.bindValue(int(i), nullText ? QVariant(u""_s) : value);
     }
     if (!query.exec()) {
-        qCWarning(lcStorage) << "statement failed:" << query.lastError().text();
-        throw StorageError(query.lastError().text().toStdString());
+        const std::string failure = describeFailure(query.lastQuery(), query.lastError());
+        qCWarning(lcStorage, "%s", failure.c_str());
+        throw StorageError(failure);
     }
     return query;
 }
@@ -178,8 +190,11 @@ void Database::transaction(const std::function<void()> &work)
         throw;
     }
     m_transactionDepth = 0;
-    if (!m_db.commit())
-        throw StorageError("commit failed: " + m_db.lastError().text().toStdString());
+    if (!m_db.commit()) {
+        const std::string failure = describeFailure("COMMIT", m_db.lastError());
+        qCWarning(lcStorage, "%s", failure.c_str());
+        throw StorageError(failure);
+    }
 }
 
 bool Database::migrate(QString *error)

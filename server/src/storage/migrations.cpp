@@ -41,7 +41,7 @@ QStringList statements(const QString &script)
     return result;
 }
 
-/// "006_name.sql" applies to both engines, "007_name.sqlite.sql" to one of them only.
+/// "NNN_name.sql" applies to both engines, "NNN_name.sqlite.sql" to SQLite only.
 bool forEngine(const QString &file, Database::Engine engine)
 {
     const QStringList parts = file.split(u'.');

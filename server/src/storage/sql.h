@@ -12,15 +12,12 @@ inline constexpr char lockMigrations[] = "SELECT pg_advisory_lock(70077)";
 inline constexpr char unlockMigrations[] = "SELECT pg_advisory_unlock(70077)";
 
 // Localities
-inline constexpr char countLocalities[] = "SELECT count(*) FROM localities";
-inline constexpr char insertLocality[]
+inline constexpr char keepLocality[]
     = "INSERT INTO localities (codepostal, ville_key, nom_ville, nom_departement, nom_region, "
-      "code_region) VALUES (?, ?, ?, ?, ?, ?)";
-inline constexpr char findLocalities[]
-    = "SELECT id, nom_region, code_region FROM localities WHERE codepostal = ? AND ville_key = ? "
-      "ORDER BY id";
-inline constexpr char listRegions[]
-    = "SELECT DISTINCT nom_region, code_region FROM localities ORDER BY nom_region";
+      "code_region, code_commune) VALUES (?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT (codepostal, code_commune) DO NOTHING";
+inline constexpr char localityOfCommune[]
+    = "SELECT id FROM localities WHERE codepostal = ? AND code_commune = ?";
 
 // Sessions
 inline constexpr char insertSession[]
