@@ -1,5 +1,6 @@
 #include "rtmpmedia.h"
 
+#include "environment.h"
 #include "media/mediaconnection.h"
 #include "media/outgoingstream.h"
 
@@ -127,7 +128,10 @@ public:
         connect(&m_connection, &MediaConnection::connected, this, &MediaLink::connected);
     }
 
-    void connectTo(const QString &address) override { m_connection.connectTo(address); }
+    void connectTo(const QString &address) override
+    {
+        m_connection.connectTo(address, Environment::instance().transport().token());
+    }
     bool isConnected() const override { return m_connection.isConnected(); }
 
     MediaStream *publishCamera(const QString &name, QVideoSink *preview) override

@@ -11,6 +11,7 @@
 #include "domain/rooms.h"
 #include "httpfront.h"
 #include "listener.h"
+#include "media/mediagate.h"
 #include "photos/photostore.h"
 #include "presence/presence.h"
 #include "presence/presencesync.h"
@@ -157,6 +158,13 @@ void VelunorServer::handle(Worker &worker, const QHttpServerRequest &req, const 
             return run(worker.services(), *op, req, respond);
     } else if (path.startsWith("/photos/"_L1) && req.method() == QHttpServerRequest::Method::Get) {
         return servePhoto(path.mid(8), respond);
+    } else if (const auto action = MediaGate::actionFor(path)) {
+        QElapsedTimer timer;
+        timer.start();
+        auto [response, member] = MediaGate::answer(worker.services(), *action,
+            req.method() == QHttpServerRequest::Method::Post, req.body());
+        logRequest(path, member, response.statusCode(), timer.nsecsElapsed() / 1000);
+        return respond(std::move(response));
     }
     respond(Reply::notFound(u"operation inconnue"_s));
 }
