@@ -18,6 +18,7 @@
 #include "reply.h"
 #include "services.h"
 #include "storage/database.h"
+#include "storage/datalock.h"
 #include "worker.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,11 @@ Services &VelunorServer::services()
 
 quint16 VelunorServer::start(QString *error)
 {
+    if (m_config.engine == "sqlite"_L1) {
+        m_dataLock = std::make_unique<DataLock>();
+        if (!m_dataLock->acquire(m_config.dataDir, error))
+            return 0;
+    }
     quint16 port = 0;
     const int threads = std::max(1, m_config.threads);
     QList<int> sockets;

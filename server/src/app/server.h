@@ -11,6 +11,7 @@
 #include <vector>
 
 class Clock;
+class DataLock;
 class Passwords;
 class PhotoStore;
 class LiveState;
@@ -51,6 +52,7 @@ private:
     void sweepPresence();
     bool startLiveState(QString *error);
 
+    std::unique_ptr<DataLock> m_dataLock; // SQLite: this process alone on the data file
     ServerConfig m_config;
     const Clock &m_clock;
     Operations m_operations;

@@ -70,9 +70,14 @@ RedisLink::~RedisLink() = default;
 
 redisContext *RedisLink::context()
 {
-    if (!m_connections.hasLocalData())
-        m_connections.setLocalData(new Connection);
-    Connection *conn = m_connections.localData();
+    Connection *conn = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        auto &slot = m_connections[QThread::currentThreadId()];
+        if (!slot)
+            slot = std::make_shared<Connection>();
+        conn = slot.get();
+    }
     if (!conn->context || conn->context->err) {
         if (conn->context)
             redisFree(conn->context);
@@ -89,8 +94,8 @@ redisContext *RedisLink::context()
 
 void RedisLink::drop()
 {
-    if (m_connections.hasLocalData()) {
-        Connection *conn = m_connections.localData();
+    QMutexLocker lock(&m_mutex);
+    if (const auto conn = m_connections.value(QThread::currentThreadId())) {
         if (conn->context)
             redisFree(conn->context);
         conn->context = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
-#include <QThreadStorage>
+#include <QThread>
 
+#include <memory>
 #include <optional>
 
 struct redisContext;
@@ -19,7 +22,8 @@ struct RedisValue {
 };
 
 /// Commands to one Redis server, over a connection per calling thread (a hiredis context is
-/// not thread-safe). A failed command reconnects once, then throws StorageError.
+/// not thread-safe; the serving threads are few and live as long as the link). A failed command
+/// reconnects once, then throws StorageError.
 class RedisLink {
 public:
     /// `address` is host:port.
@@ -39,5 +43,6 @@ private:
 
     QByteArray m_host;
     int m_port = 0;
-    QThreadStorage<Connection *> m_connections;
+    QMutex m_mutex;
+    QHash<Qt::HANDLE, std::shared_ptr<Connection>> m_connections; // by thread
 };
