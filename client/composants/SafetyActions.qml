@@ -56,14 +56,16 @@ RowLayout {
             }
             Repeater {
                 model: actions.motifs
-                RadioButton {
+                onItemAdded: (index, item) => item.dialogue = dialogue
+                delegate: RadioButton {
                     required property string modelData
                     required property int index
+                    property var dialogue: null // the report dialog, which holds the choice
                     objectName: "motif" + index
                     text: modelData
-                    checked: dialogue.choix === index
+                    checked: dialogue !== null && dialogue.choix === index
                     Accessible.name: "Motif : " + modelData
-                    onClicked: dialogue.choix = index
+                    onClicked: if (dialogue) dialogue.choix = index
                 }
             }
             TextArea {

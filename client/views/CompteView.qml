@@ -43,9 +43,12 @@ Page {
         }
         Repeater {
             model: screen.bloques
-            RowLayout {
+            // The rows reach the screen through the property given here, outside them.
+            onItemAdded: (index, item) => item.logique = screen
+            delegate: RowLayout {
                 id: ligne
                 required property string modelData
+                property Compte logique: null
                 Layout.fillWidth: true
                 Accessible.role: Accessible.ListItem
                 Accessible.name: "Membre bloqué : " + modelData
@@ -61,7 +64,7 @@ Page {
                     text: "Débloquer"
                     Accessible.name: "Débloquer " + ligne.modelData
                     Accessible.onPressAction: clicked()
-                    onClicked: screen.debloquer(ligne.modelData)
+                    onClicked: if (ligne.logique) ligne.logique.debloquer(ligne.modelData)
                 }
             }
         }

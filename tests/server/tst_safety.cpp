@@ -223,7 +223,7 @@ void SafetyTest::reportOncePerDayWithEvidence()
     p.asA(u"lecontacterbal"_s, { { u"pseudo"_s, u"Bob"_s }, { u"textarea"_s, u"laisse-moi"_s } });
     auto report = [&](const QString &token, const QString &who, const QString &reason) {
         const HttpReply r = server.post(u"signaler"_s,
-            { { u"pseudo"_s, who }, { u"motif"_s, reason }, { u"texte"_s, u"il insiste"_s } },
+            { { u"pseudo"_s, who }, { u"motif"_s, reason }, { u"commentaire"_s, u"il insiste"_s } },
             token);
         return r.status == 200 ? r.object().value(u"signale"_s).toInt(-1) : -r.status;
     };

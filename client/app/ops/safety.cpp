@@ -51,7 +51,7 @@ const QStringList &libellesSignalement()
 Call<ReportAnswer> signaler(const QString &pseudo, const QString &motif, const QString &texte)
 {
     return { writing(u"signaler"_s,
-                 { { u"pseudo"_s, pseudo }, { u"motif"_s, motif }, { u"texte"_s, texte } }),
+                 { { u"pseudo"_s, pseudo }, { u"motif"_s, motif }, { u"commentaire"_s, texte } }),
         [](const QByteArray &body) {
             return ReportAnswer { results::greaterThanZero(
                 results::jsonObject(body).value(u"signale"_s)) };

@@ -80,7 +80,8 @@ QHttpServerResponse signaler(Call &call)
     const auto other = otherMember(call, &refusal);
     if (!other)
         return std::move(*refusal);
-    const ReportRequest req { *other, call.params.text(u"motif"_s), call.params.text(u"texte"_s) };
+    const ReportRequest req { *other, call.params.text(u"motif"_s),
+        call.params.text(u"commentaire"_s) };
     if (!Reports::reasons().contains(req.reason) || req.text.size() > MaxReportText)
         return Reply::badRequest();
     Services &s = call.services;
