@@ -22,6 +22,7 @@ set(VELUNOR_SOURCES
     app/ops/room.h app/ops/room.cpp
     app/ops/mail.h app/ops/mail.cpp
     app/ops/profile.h app/ops/profile.cpp
+    app/ops/safety.h app/ops/safety.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
     app/mailpost.h app/mailpost.cpp
@@ -39,6 +40,7 @@ set(VELUNOR_SOURCES
     Events/customevent.h Events/customevent.cpp
     Events/eventtarget.h Events/eventtarget.cpp
     composants/choicelists.h composants/choicelists.cpp
+    app/safetyactions.h app/safetyactions.cpp
 )
 # Screens and row renderers: one file pair per unit, picked up as they are added.
 file(GLOB VELUNOR_SCREEN_SOURCES CONFIGURE_DEPENDS
@@ -62,6 +64,7 @@ set(VELUNOR_QML
     composants/TitleBar.qml
     composants/FileChooserHost.qml
     composants/VideoPane.qml
+    composants/SafetyActions.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

@@ -52,6 +52,16 @@ Page {
                 onClicked: screen.coupdecoeurs()
             }
 
+            SafetyActions {
+                objectName: "securite"
+                Layout.fillWidth: true
+                pseudo: screen.pseudo
+                motifs: screen.motifs
+                busy: screen.busy
+                onBloquer: screen.bloquer()
+                onSignaler: (motif, texte) => screen.signaler(motif, texte)
+            }
+
             GridLayout {
                 Layout.fillWidth: true
                 columns: 2

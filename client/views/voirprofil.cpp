@@ -2,6 +2,7 @@
 
 #include "app/ops/members.h"
 #include "app/ops/wire.h"
+#include "app/safetyactions.h"
 #include "app/screenstack.h"
 #include "session/sessionpseudo.h"
 
@@ -67,6 +68,23 @@ void voirprofil::recupdonnees(const ops::CrushAnswer &answer)
         alert(u"Vous avez dejà envoyé un coup de coeur à "_s + pseudo());
     else
         alert(u"Votre coup de coeur a été envoyé"_s);
+}
+
+QStringList voirprofil::motifs() const
+{
+    return safety::reasons();
+}
+
+void voirprofil::bloquer()
+{
+    if (isLive())
+        safety::confirmBlock(this, pseudo(), [this](const Request &r) { send(r); });
+}
+
+void voirprofil::signaler(int motif, const QString &texte)
+{
+    if (isLive())
+        safety::report(this, pseudo(), motif, texte, [this](const Request &r) { send(r); });
 }
 
 void voirprofil::retourpageprecedente()

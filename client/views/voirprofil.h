@@ -36,6 +36,8 @@ class voirprofil : public Screen {
     Q_PROPERTY(QString enfants READ enfants NOTIFY profilChanged)
     Q_PROPERTY(QString profession READ profession NOTIFY profilChanged)
     Q_PROPERTY(QString description READ description NOTIFY profilChanged)
+    /// The report's reasons, in French.
+    Q_PROPERTY(QStringList motifs READ motifs CONSTANT)
 
 public:
     using Screen::Screen;
@@ -66,6 +68,11 @@ public:
 
     /// The crush control.
     Q_INVOKABLE void coupdecoeurs();
+    QStringList motifs() const;
+    /// "Bloquer": asks for confirmation, then blocks the member.
+    Q_INVOKABLE void bloquer();
+    /// "Signaler": the reason's index among the motifs and an optional text.
+    Q_INVOKABLE void signaler(int motif, const QString &texte);
     /// The back control.
     Q_INVOKABLE void retourpageprecedente();
 

@@ -43,7 +43,8 @@ void AuthTest::memberOperationsNeedAToken()
         u"coupdecoeur/infomessage"_s, u"supprimepseudo"_s, u"recupmessage"_s, u"supprimermessage"_s,
         u"liremessagebal/infomessage"_s, u"repondrebals"_s, u"lecontacterbal"_s, u"envoimessage"_s,
         u"monprofil/recupprofil"_s, u"photooupas"_s, u"supprimerphotoa"_s, u"supprimerphotob"_s,
-        u"supprimerphotoc"_s, u"supprimerphotod"_s, u"modifprofil"_s, u"envoi"_s };
+        u"supprimerphotoc"_s, u"supprimerphotod"_s, u"modifprofil"_s, u"envoi"_s, u"bloquer"_s,
+        u"debloquer"_s, u"bloques"_s, u"signaler"_s };
     const QString forged = QString(64, u'a');
     for (const QString &path : paths) {
         QCOMPARE_EQ(server.post(path).status, 401);

@@ -13,6 +13,8 @@ Call<SignIn> loginpseudo(const QString &pseudo, const QString &passe)
             const QJsonObject result = results::jsonObject(body);
             SignIn answer;
             answer.refused = results::looseEquals(result.value(u"valider"_s), 0);
+            answer.suspended
+                = answer.refused && results::greaterThanZero(result.value(u"suspendu"_s));
             if (!answer.refused)
                 answer.record = result;
             return answer;

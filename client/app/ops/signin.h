@@ -15,7 +15,8 @@ struct MemberRecord {
 };
 
 struct SignIn : MemberRecord {
-    bool refused = false; ///< wrong pseudonym or password
+    bool refused = false; ///< wrong pseudonym or password, or a suspended account
+    bool suspended = false; ///< refused because the account is suspended
 };
 Call<SignIn> loginpseudo(const QString &pseudo, const QString &passe);
 

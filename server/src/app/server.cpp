@@ -38,7 +38,7 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
 {
     for (auto add : { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
              addChatroomOperations, addMemberListOperations, addMailOperations,
-             addProfileOperations })
+             addProfileOperations, addSafetyOperations })
         add(m_operations);
 }
 

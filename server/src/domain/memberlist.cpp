@@ -2,6 +2,7 @@
 
 #include "storage/database.h"
 #include "storage/sql_members.h"
+#include "storage/sql_safety.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,16 @@ QString where(const MemberFilter &f, QVariantList &values)
     return sql;
 }
 
+/// Leaves out members across a block; only for askers with a block, so that the others' lists
+/// keep their plain statements.
+QString notBlocked(Database &db, qint64 asker, QVariantList &values)
+{
+    if (!db.scalar(Sql::anyBlockAround, { asker, asker }).isValid())
+        return {};
+    values << asker << asker;
+    return QLatin1StringView(Sql::listNotBlocked);
+}
+
 /// A LIKE pattern for the text anywhere, with ! escaping the pattern's own characters.
 QString likeAnywhere(QString text)
 {
@@ -46,7 +57,8 @@ MemberSummary summaryOf(const QSqlQuery &row)
 qint64 MemberList::count(qint64 asker, const MemberFilter &filter)
 {
     QVariantList values { asker };
-    const QString sql = QLatin1StringView(Sql::listCount) + where(filter, values);
+    QString sql = QLatin1StringView(Sql::listCount) + where(filter, values);
+    sql += notBlocked(m_db, asker, values);
     QSqlQuery &query = m_db.runComposed(sql, values);
     const qint64 total = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
@@ -58,9 +70,11 @@ QList<MemberList::Row> MemberList::page(qint64 asker, const MemberFilter &filter
     // Far enough for any list, near enough that the offset cannot overflow.
     page = std::clamp<qint64>(page, 1, 100'000'000);
     QVariantList values { asker };
-    const QString sql = QLatin1StringView(Sql::listRowsBefore) + QLatin1StringView(Sql::listIds)
-        + where(filter, values) + QLatin1StringView(Sql::listPageOrder)
-        + QLatin1StringView(Sql::listRowsAfter);
+    // The fragments bind their values in statement order.
+    QString sql = QLatin1StringView(Sql::listRowsBefore) + QLatin1StringView(Sql::listIds);
+    sql += where(filter, values);
+    sql += notBlocked(m_db, asker, values);
+    sql += QLatin1StringView(Sql::listPageOrder) + QLatin1StringView(Sql::listRowsAfter);
     values << PageSize << (page - 1) * PageSize;
     QSqlQuery &rows = m_db.runComposed(sql, values);
     QList<Row> out;

@@ -65,19 +65,24 @@ void loginpseudo(Call &call, const Respond &respond)
         return respond(throttled(retryAfterMs));
     qint64 member = 0;
     QString hash;
+    bool suspended = false;
     QSqlQuery &row = s.db.run(Sql::memberLogin, { key });
     if (row.next()) {
         member = row.value(0).toLongLong();
         hash = row.value(1).toString();
+        suspended = row.value(2).toInt() != 0;
     }
     row.finish();
     Services *services = &s;
     s.passwords.verify(hash, req.passe)
-        .then(s.context, [services, respond, member, attempt = *attempt](bool match) {
+        .then(s.context, [services, respond, member, suspended, attempt = *attempt](bool match) {
             respond(guarded([&] {
                 if (!match)
                     return Reply::json(QJsonObject { { u"valider"_s, 0 } });
                 services->presence.signInSucceeded(attempt);
+                // Told only to whoever holds the password.
+                if (suspended)
+                    return Reply::json(QJsonObject { { u"valider"_s, 0 }, { u"suspendu"_s, 1 } });
                 services->db.run(Sql::touchLogin, { services->clock.epochSeconds(), member });
                 return signedIn(*services, member);
             }));

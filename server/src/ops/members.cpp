@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "app/xmlwriter.h"
 #include "common.h"
+#include "domain/blocks.h"
 #include "domain/communes.h"
 #include "domain/labels.h"
 #include "domain/memberlist.h"
@@ -102,8 +103,11 @@ QHttpServerResponse lastMailState(Call &call, std::optional<qint64> other)
 {
     if (!other || !call.services.members.exists(*other))
         return Reply::notFound();
-    const QVariant read = call.services.db.scalar(Sql::lastMailRead, { call.member, *other });
-    const bool unread = read.isValid() && read.toInt() == 0;
+    Database &db = call.services.db;
+    const QVariant read = db.scalar(Sql::lastMailRead, { call.member, *other });
+    // Across a block the last mail stays unread, as with a member who does not read.
+    const bool unread
+        = (read.isValid() && read.toInt() == 0) || Blocks::between(db, call.member, *other);
     return Reply::json(QJsonObject { { u"message"_s, unread ? u"un"_s : u"zero"_s } });
 }
 
@@ -129,8 +133,11 @@ QHttpServerResponse recuppseudo(Call &call)
 {
     Services &s = call.services;
     QJsonArray found;
+    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
     for (const MemberSummary &m :
         MemberList(s.db).search(call.member, call.params.text(u"pseudo"_s))) {
+        if (blocked.contains(m.id))
+            continue;
         found.append(
             QJsonObject { { u"genre"_s, m.genre }, { u"photoa"_s, s.members.listPhotoUrl(m) },
                 { u"pseudo"_s, m.pseudo }, { u"indice"_s, QString::number(m.id) } });
@@ -145,7 +152,7 @@ QHttpServerResponse voirprofil(Call &call)
     if (!p)
         return Reply::notFound();
     Services &s = call.services;
-    if (*other != call.member)
+    if (*other != call.member && !Blocks::between(s.db, call.member, *other))
         s.db.run(Sql::recordVisit, { *other, call.member, s.clock.epochSeconds() });
     const auto photos = s.members.photoUrls(*other, p->photos);
     const bool man = p->genre == "1"_L1 || p->genre == "3"_L1;
@@ -177,6 +184,9 @@ QHttpServerResponse requetecoupdecoeur(Call &call)
     Database &db = call.services.db;
     if (db.scalar(Sql::crushSent, { *other, call.member }).toInt() == 1)
         return Reply::json(QJsonObject { { u"ligne"_s, 1 } });
+    // Across a block the crush is answered as sent and never recorded.
+    if (Blocks::between(db, call.member, *other))
+        return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
     db.run(Sql::recordCrush, { *other, call.member, call.services.clock.epochSeconds() });
     return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
 }
@@ -190,7 +200,10 @@ QHttpServerResponse coupdefoudre(Call &call)
         visits.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong() });
     rows.finish();
     QJsonArray entries;
+    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
     for (const auto &[visitor, at] : visits) {
+        if (blocked.contains(visitor))
+            continue;
         const auto m = s.members.summary(visitor);
         if (!m)
             continue;

@@ -34,7 +34,8 @@ inline constexpr char insertMember[]
       "ON CONFLICT (pseudo_key) DO NOTHING RETURNING id";
 inline constexpr char memberIdByPseudo[] = "SELECT id FROM members WHERE pseudo_key = ?";
 inline constexpr char memberExists[] = "SELECT id FROM members WHERE id = ?";
-inline constexpr char memberLogin[] = "SELECT id, pass_hash FROM members WHERE pseudo_key = ?";
+inline constexpr char memberLogin[]
+    = "SELECT id, pass_hash, suspended FROM members WHERE pseudo_key = ?";
 inline constexpr char touchLogin[] = "UPDATE members SET last_login = ? WHERE id = ?";
 inline constexpr char memberSummary[]
     = "SELECT m.pseudo, m.genre, l.nom_region, p.id FROM members m "
