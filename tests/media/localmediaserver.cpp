@@ -29,13 +29,27 @@ QString LocalMediaServer::host() const
 bool LocalMediaServer::start(const QString &service)
 {
     m_port = freePort();
+    m_edge = false;
+    return run({ u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"),
+        QString::number(m_port), service });
+}
+
+bool LocalMediaServer::startEdge(
+    const QString &service, const QString &origin, const QString &keyFile)
+{
+    m_port = freePort();
+    m_edge = true;
+    return run({ u"edge"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"),
+        QString::number(m_port), origin, service, keyFile });
+}
+
+bool LocalMediaServer::run(const QStringList &arguments)
+{
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     // Should this process die without stopping it, the server goes too (the setting outlives
     // media.sh's exec of nginx).
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start(QStringLiteral(VELUNOR_SOURCE_DIR "/scripts/services/media.sh"),
-        { u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"), QString::number(m_port),
-            service });
+    m_process.start(QStringLiteral(VELUNOR_SOURCE_DIR "/scripts/services/media.sh"), arguments);
     if (!m_process.waitForStarted())
         return false;
     for (QDeadlineTimer deadline(startTimeoutMs); !deadline.hasExpired();) {
@@ -71,5 +85,7 @@ QByteArray LocalMediaServer::log() const
 
 QString LocalMediaServer::prefix() const
 {
-    return QStringLiteral(VELUNOR_BINARY_DIR "/media-test/media-server-%1").arg(m_port);
+    return QStringLiteral(VELUNOR_BINARY_DIR "/media-test/media-%1-%2")
+        .arg(m_edge ? u"edge"_s : u"server"_s)
+        .arg(m_port);
 }

@@ -12,6 +12,9 @@ public:
     /// Starts the server and waits until it accepts connections; false if it does not.
     /// `service`: host:port of the reference server that it asks who may publish and play.
     bool start(const QString &service);
+    /// Starts an edge of the media server at `origin` (host:port) that pulls with the relay key
+    /// in `keyFile`.
+    bool startEdge(const QString &service, const QString &origin, const QString &keyFile);
     void stop();
 
     /// The media host setting that reaches it: "127.0.0.1:<port>".
@@ -22,7 +25,9 @@ public:
 
 private:
     QString prefix() const;
+    bool run(const QStringList &arguments);
 
     QProcess m_process;
     quint16 m_port = 0;
+    bool m_edge = false;
 };

@@ -7,9 +7,10 @@
 
 using namespace Qt::StringLiterals;
 
-bool MediaServices::start(bool quiet)
+bool MediaServices::start(bool quiet, const QStringList &serverArguments)
 {
-    QStringList arguments { u"--pwhash"_s, u"min"_s };
+    QStringList arguments = serverArguments;
+    arguments << u"--pwhash"_s << u"min"_s;
     if (quiet)
         arguments << u"--quiet"_s;
     m_server = std::make_unique<ServerProcess>(arguments);
@@ -17,11 +18,16 @@ bool MediaServices::start(bool quiet)
         m_error = m_server->error();
         return false;
     }
-    if (!m_media.start(u"127.0.0.1:%1"_s.arg(m_server->port()))) {
+    if (!m_media.start(serviceHost())) {
         m_error = u"the media server did not start"_s;
         return false;
     }
     return true;
+}
+
+QString MediaServices::serviceHost() const
+{
+    return m_server ? u"127.0.0.1:%1"_s.arg(m_server->port()) : QString();
 }
 
 QUrl MediaServices::serviceUrl() const

@@ -15,12 +15,14 @@ class MediaServices {
 public:
     /// Starts both; false, with the reason in error(), when one does not start. `quiet`: no
     /// line per request from the reference server.
-    bool start(bool quiet = true);
+    bool start(bool quiet = true, const QStringList &serverArguments = {});
     QString error() const { return m_error; }
 
     /// The media host setting that reaches the media server.
     QString mediaHost() const { return m_media.host(); }
     QUrl serviceUrl() const;
+    /// The reference server's host:port, which the media servers ask.
+    QString serviceHost() const;
     LocalMediaServer &media() { return m_media; }
 
     /// The session token of the member `pseudo`, who is registered on the first call; empty

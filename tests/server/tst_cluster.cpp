@@ -101,7 +101,8 @@ void ClusterTest::presenceCrossesProcessesAndExpires()
     };
     // Signed out, then back with a heartbeat on A: B's lobby shows him within one period.
     QCOMPARE_EQ(post(network, a.port(), u"coupure"_s, {}, walker).status, 200);
-    QVERIFY(!walkerInLobbyOfB());
+    // B's lobby is its own view of Redis, read back a few times a second.
+    QTRY_VERIFY_WITH_TIMEOUT(!walkerInLobbyOfB(), 1000);
     const QString again = post(network, a.port(), u"loginpseudo"_s,
         { { u"pseudo"_s, u"Walker"_s }, { u"passe"_s, u"secret1"_s } })
                               .object()

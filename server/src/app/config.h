@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 /// Everything the command line sets.
@@ -15,6 +16,7 @@ struct ServerConfig {
     QString pwhash = QStringLiteral("interactive");
     QString redisAddress; // host:port; empty keeps the live state in this process
     QString redisPrefix = QStringLiteral("velunor:"); // names this service's keys
+    QByteArray mediaRelayKey; // lets media edges play from the origin without a member token
     int presenceSyncMs = 3000; // PostgreSQL: how often presence is shared with other processes
     qint64 replayTtlMs = 10 * 60 * 1000; // how long the first answer of a write is kept
     int replayMax = 10000; // and how many of them

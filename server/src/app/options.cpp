@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QHostAddress>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"Redis host:port that keeps the live state shared by several processes."_s, u"address"_s);
     const QCommandLineOption redisPrefix(
         u"redis-prefix"_s, u"Prefix of this service's Redis keys."_s, u"prefix"_s, u"velunor:"_s);
+    const QCommandLineOption relayKey(u"media-relay-key-file"_s,
+        u"File holding the key with which media edges pull streams from the origin."_s, u"file"_s);
     const QCommandLineOption latest(
         u"latest-version"_s, u"Version that checkVersion announces."_s, u"version"_s, u"1.2.0"_s);
     const QCommandLineOption update(u"update-url"_s, u"Address of the latest version."_s, u"url"_s);
@@ -32,7 +35,7 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
     parser.addOptions({ listen, port, data, db, pg, redis, redisPrefix, latest, update, publicUrl,
-        pwhash, threads, quiet, demo });
+        pwhash, threads, quiet, demo, relayKey });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -58,6 +61,11 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.logRequests = !parser.isSet(quiet);
     config.threads = parser.value(threads).toInt();
     config.demo = parser.isSet(demo);
+    if (parser.isSet(relayKey)) {
+        QFile file(parser.value(relayKey));
+        if (file.open(QIODevice::ReadOnly))
+            config.mediaRelayKey = file.readAll().trimmed();
+    }
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
@@ -66,6 +74,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--db is sqlite or postgres"_s;
     else if (!config.redisAddress.isEmpty() && !config.redisAddress.contains(u':'))
         *error = u"--redis wants host:port"_s;
+    else if (parser.isSet(relayKey) && config.mediaRelayKey.size() < 32)
+        *error = u"--media-relay-key-file wants a readable file of at least 32 characters"_s;
     else if (config.dataDir.isEmpty())
         *error = u"--data is required"_s;
     else if (config.threads < 1 || config.threads > 64)

@@ -1,13 +1,12 @@
 #include "redislivestate.h"
 
 #include "app/clock.h"
+#include "storage/database.h"
 
 #include <sodium.h>
 
 namespace {
 
-// Keys outlive the timeouts: the times they hold decide, expiry only clears them away.
-constexpr qint64 KeyLifeMs = 2 * LiveState::TimeoutMs;
 constexpr qint64 DuoStartLifeSeconds = 24 * 3600;
 
 // Admits a sign-in attempt atomically under LoginLimiter's rules, or returns the wait.
@@ -49,7 +48,21 @@ RedisLiveState::RedisLiveState(const Clock &clock, const QString &address, const
     : m_clock(clock)
     , m_prefix(prefix)
     , m_link(address)
+    , m_mirror(m_link, prefix, [this] { return now(); })
 {
+}
+
+bool RedisLiveState::check(QString *error)
+{
+    if (!m_link.check(error))
+        return false;
+    try {
+        m_mirror.start();
+    } catch (const StorageError &e) {
+        *error = e.what();
+        return false;
+    }
+    return true;
 }
 
 qint64 RedisLiveState::now() const
@@ -62,72 +75,43 @@ QByteArray RedisLiveState::key(const char *kind, const QByteArray &id) const
     return m_prefix + kind + ':' + id;
 }
 
-std::optional<qint64> RedisLiveState::stamp(const QByteArray &k) const
-{
-    const RedisValue v = m_link.command({ "GET", k });
-    if (v.nil)
-        return std::nullopt;
-    return v.integer;
-}
-
 void RedisLiveState::touch(qint64 member)
 {
-    const qint64 at = now();
-    {
-        QMutexLocker lock(&m_mutex);
-        auto it = m_written.find(member);
-        if (it != m_written.end() && at >= *it && at - *it < WriteEveryMs)
-            return;
-        if (m_written.size() > 200'000)
-            m_written.clear();
-        m_written.insert(member, at);
-    }
-    m_link.pipeline({ { "SET", key("p", member), num(at), "PX", num(KeyLifeMs) },
-        { "ZADD", m_prefix + "present", num(at), num(member) } });
+    m_mirror.mark(member, now(), false);
 }
 
 void RedisLiveState::touchDuo(qint64 member)
 {
-    touch(member);
-    m_link.command({ "SET", key("d", member), num(now()), "PX", num(KeyLifeMs) });
+    m_mirror.mark(member, now(), true);
 }
 
 void RedisLiveState::forget(qint64 member)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_written.remove(member);
-    }
-    m_link.pipeline({ { "DEL", key("p", member), key("d", member) },
-        { "ZREM", m_prefix + "present", num(member) } });
+    m_mirror.drop(member);
+    m_link.pipeline({ { "DEL", key("p", member) }, { "ZREM", m_prefix + "present", num(member) },
+        { "ZREM", m_prefix + "duos", num(member) } });
 }
 
 bool RedisLiveState::isPresent(qint64 member) const
 {
-    const auto seen = stamp(key("p", member));
-    return seen && now() - *seen <= TimeoutMs;
+    const qint64 seen = m_mirror.seen(member);
+    return seen >= 0 && now() - seen <= TimeoutMs;
 }
 
 bool RedisLiveState::inDuoRecently(qint64 member) const
 {
-    const auto beat = stamp(key("d", member));
-    return beat && now() - *beat <= DuoTimeoutMs;
+    const qint64 beat = m_mirror.duoBeat(member);
+    return beat >= 0 && now() - beat <= DuoTimeoutMs;
 }
 
 qint64 RedisLiveState::lastDuoBeat(qint64 member) const
 {
-    return stamp(key("d", member)).value_or(-1);
+    return m_mirror.duoBeat(member);
 }
 
 QList<qint64> RedisLiveState::presentMembers() const
 {
-    const RedisValue v = m_link.command(
-        { "ZREVRANGEBYSCORE", m_prefix + "present", "+inf", num(now() - TimeoutMs) });
-    QList<qint64> members;
-    members.reserve(v.items.size());
-    for (const RedisValue &item : v.items)
-        members.append(item.integer);
-    return members;
+    return m_mirror.present(now() - TimeoutMs);
 }
 
 QList<qint64> RedisLiveState::sweep()
@@ -147,9 +131,8 @@ QList<qint64> RedisLiveState::sweep()
         if (removed[i].integer == 1)
             gone.append(old.items[i].integer);
     }
-    QMutexLocker lock(&m_mutex);
     for (qint64 member : std::as_const(gone))
-        m_written.remove(member);
+        m_mirror.drop(member);
     return gone;
 }
 
@@ -168,11 +151,21 @@ void RedisLiveState::forgetDuo(qint64 duo)
 
 void RedisLiveState::revoke(const QByteArray &digest, qint64 ttlSeconds)
 {
-    m_link.command({ "SET", key("rv", digest), "1", "EX", num(std::max<qint64>(1, ttlSeconds)) });
+    const qint64 at = now();
+    const qint64 ttlMs = std::max<qint64>(1, ttlSeconds) * 1000;
+    m_mirror.revoked(digest, at + ttlMs);
+    // The log, which every process reads back each round, keeps a revocation as long as the
+    // token could live; the key answers when a process's mirror is stale.
+    const QByteArray log = m_prefix + "rvlog";
+    m_link.pipeline({ { "SET", key("rv", digest), "1", "PX", num(ttlMs) },
+        { "ZADD", log, num(at), digest + ':' + num(at + ttlMs) },
+        { "ZREMRANGEBYSCORE", log, "-inf", '(' + num(at - ttlMs) } });
 }
 
 bool RedisLiveState::isRevoked(const QByteArray &digest) const
 {
+    if (const auto known = m_mirror.isRevoked(digest))
+        return *known;
     return m_link.command({ "EXISTS", key("rv", digest) }).integer == 1;
 }
 

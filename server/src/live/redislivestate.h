@@ -2,9 +2,7 @@
 
 #include "livestate.h"
 #include "redislink.h"
-
-#include <QHash>
-#include <QMutex>
+#include "redismirror.h"
 
 class Clock;
 
@@ -12,6 +10,8 @@ class Clock;
 /// A member's presence is a key holding his last sign of life, expiring on its own, plus his
 /// score in one sorted set that lists the lobby; no database write per heartbeat. Times are
 /// wall-clock milliseconds, so the processes' clocks must agree (NTP) within a heartbeat.
+/// Heartbeats, lobby reads and token checks make no round trip on the serving thread: they go
+/// through a RedisMirror, whose thread writes and reads back every RedisMirror::RefreshMs.
 class RedisLiveState final : public LiveState {
 public:
     /// A member's presence is written at most this often by one process.
@@ -19,7 +19,8 @@ public:
 
     RedisLiveState(const Clock &clock, const QString &address, const QByteArray &prefix);
 
-    bool check(QString *error) { return m_link.check(error); }
+    /// Connects and starts the mirror; false with `error` set when Redis does not answer.
+    bool check(QString *error);
 
     void touch(qint64 member) override;
     void touchDuo(qint64 member) override;
@@ -41,11 +42,9 @@ private:
     qint64 now() const;
     QByteArray key(const char *kind, const QByteArray &id) const;
     QByteArray key(const char *kind, qint64 id) const { return key(kind, QByteArray::number(id)); }
-    std::optional<qint64> stamp(const QByteArray &k) const;
 
     const Clock &m_clock;
     QByteArray m_prefix;
     mutable RedisLink m_link;
-    QMutex m_mutex;
-    QHash<qint64, qint64> m_written; // member -> when this process last wrote his presence
+    RedisMirror m_mirror;
 };

@@ -1,5 +1,6 @@
 #include "mediagate.h"
 
+#include "app/config.h"
 #include "app/params.h"
 #include "app/reply.h"
 #include "app/services.h"
@@ -9,12 +10,22 @@
 
 #include <QUrl>
 
+#include <sodium.h>
+
 using namespace Qt::StringLiterals;
 using Status = QHttpServerResponse::StatusCode;
 
 namespace MediaGate {
 
 namespace {
+
+bool isRelay(const Services &s, const Params &form)
+{
+    const QByteArray &key = s.config.mediaRelayKey;
+    const QByteArray given = form.text(u"pageurl"_s).toUtf8();
+    return !key.isEmpty() && given.size() == key.size()
+        && sodium_memcmp(given.constData(), key.constData(), size_t(key.size())) == 0;
+}
 
 /// Whether the form's token allows the action; `member` is set to the token's member.
 bool allowed(Services &s, Action action, const Params &form, qint64 &member)
@@ -23,6 +34,9 @@ bool allowed(Services &s, Action action, const Params &form, qint64 &member)
     if (form.text(u"call"_s) != (publish ? "publish"_L1 : "play"_L1)
         || form.text(u"app"_s) != Application)
         return false;
+    // A media edge pulling a stream for its viewers, whom it asked about itself.
+    if (!publish && isRelay(s, form))
+        return true;
     const auto resolved = s.tokens.resolve(s.db, form.text(u"token"_s));
     if (!resolved)
         return false;

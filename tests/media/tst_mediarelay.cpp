@@ -1,0 +1,162 @@
+// A media edge: viewers play from it what was published on the origin, each asked about at the
+// reference server with his own token; the edge pulls from the origin with the relay key.
+#include "incomingstream.h"
+#include "mediaconnection.h"
+#include "mediaservices.h"
+#include "outgoingstream.h"
+#include "syntheticsource.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int waitMs = 10'000;
+const QColor annaMark(255, 128, 0);
+const QByteArray forged(64, 'a');
+
+/// Pictures a player got, and whether the last shows `mark` in its band.
+struct Screen {
+    Screen()
+    {
+        QObject::connect(
+            &sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame &f) {
+                last = f;
+                ++frames;
+            });
+    }
+    bool shows(const QColor &mark) const
+    {
+        const QImage picture = last.toImage();
+        if (picture.isNull())
+            return false;
+        const QColor band = picture.pixelColor(SyntheticSource::markBand(picture.size()).center());
+        return qAbs(band.red() - mark.red()) < 60 && qAbs(band.green() - mark.green()) < 60
+            && qAbs(band.blue() - mark.blue()) < 60;
+    }
+    QVideoSink sink;
+    QVideoFrame last;
+    int frames = 0;
+};
+
+} // namespace
+
+class TestMediaRelay : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString keyFile = m_dir.filePath(u"relay.key"_s);
+        QFile file(keyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray key(32, Qt::Uninitialized);
+        for (char &c : key)
+            c = char(QRandomGenerator::system()->bounded(256));
+        file.write(key.toHex());
+        file.close();
+        QVERIFY2(m_services.start(true, { u"--media-relay-key-file"_s, keyFile }),
+            qPrintable(m_services.error()));
+        QVERIFY(m_edge.startEdge(m_services.serviceHost(), m_services.mediaHost(), keyFile));
+        for (const QString &pseudo : { u"Anna"_s, u"Bruno"_s, u"Chloe"_s, u"Denis"_s })
+            QVERIFY(!m_services.token(pseudo).isEmpty());
+        m_revoked = m_services.token(u"Denis"_s);
+        QVERIFY(m_services.signOut(m_revoked));
+
+        m_anna = std::make_unique<MediaConnection>();
+        QSignalSpy connected(m_anna.get(), &MediaConnection::connected);
+        m_anna->connectTo(
+            MediaConnection::address(m_services.mediaHost()), m_services.token(u"Anna"_s));
+        QVERIFY(connected.wait(waitMs));
+        OutgoingStream *own = m_anna->publish(u"Anna"_s, &m_camera);
+        QVERIFY(own);
+        QVERIFY(QSignalSpy(own, &OutgoingStream::publishing).wait(waitMs));
+    }
+
+    void twoViewersOnTheEdge()
+    {
+        // Both get the origin's pictures through the one pull the edge makes.
+        Screen bruno, chloe;
+        const auto first = play(u"Anna"_s, "token=" + m_services.token(u"Bruno"_s), bruno);
+        const auto second = play(u"Anna"_s, "token=" + m_services.token(u"Chloe"_s), chloe);
+        QTRY_VERIFY_WITH_TIMEOUT(bruno.frames >= 5 && bruno.shows(annaMark), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(chloe.frames >= 5 && chloe.shows(annaMark), waitMs);
+    }
+
+    void refusedOnTheEdge_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addRow("no token") << QByteArray();
+        QTest::addRow("forged token") << "token=" + forged;
+        QTest::addRow("revoked token") << "token=" + m_revoked;
+        // The relay key opens the origin to edges, not the edge to viewers.
+        QTest::addRow("the relay key as the query") << "pageurl=" + keyText();
+    }
+
+    void refusedOnTheEdge()
+    {
+        QFETCH(QByteArray, query);
+        Screen screen;
+        const auto stream = play(u"Anna"_s, query, screen);
+        QSignalSpy stopped(stream.get(), &IncomingStream::stopped);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.frames > 0 || !stopped.isEmpty(), waitMs);
+        QCOMPARE(screen.frames, 0);
+    }
+
+    void originRefusesPlaysWithoutTheKey()
+    {
+        // What the edge's pull would be without its key: a play with no token on the origin.
+        const QByteArray url = MediaConnection::address(m_services.mediaHost()).toUtf8() + "/Anna";
+        Screen screen;
+        IncomingStream stream(
+            url, u"Anna"_s, &screen.sink, { 160, 120 }, IncomingStream::Sound::LeftOut);
+        QSignalSpy stopped(&stream, &IncomingStream::stopped);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.frames > 0 || !stopped.isEmpty(), waitMs);
+        QCOMPARE(screen.frames, 0);
+    }
+
+    void noPublishingOnTheEdge()
+    {
+        const QByteArray url = MediaConnection::address(m_edge.host()).toUtf8()
+            + "/Chloe?token=" + m_services.token(u"Chloe"_s);
+        SyntheticSource camera({ .size = { 160, 120 }, .mark = annaMark });
+        OutgoingStream stream(url, u"Chloe"_s, &camera);
+        QSignalSpy publishing(&stream, &OutgoingStream::publishing);
+        QVERIFY(QSignalSpy(&stream, &OutgoingStream::stopped).wait(waitMs));
+        QCOMPARE(publishing.size(), 0);
+    }
+
+private:
+    std::unique_ptr<IncomingStream> play(
+        const QString &name, const QByteArray &query, Screen &screen)
+    {
+        QByteArray url = MediaConnection::address(m_edge.host()).toUtf8() + '/' + name.toUtf8();
+        if (!query.isEmpty())
+            url += '?' + query;
+        return std::make_unique<IncomingStream>(
+            url, name, &screen.sink, QSize(160, 120), IncomingStream::Sound::LeftOut);
+    }
+
+    QByteArray keyText() const
+    {
+        QFile file(m_dir.filePath(u"relay.key"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    MediaServices m_services;
+    LocalMediaServer m_edge;
+    QByteArray m_revoked;
+    SyntheticSource m_camera { { .size = { 320, 240 }, .mark = annaMark } };
+    std::unique_ptr<MediaConnection> m_anna;
+};
+
+QTEST_MAIN(TestMediaRelay)
+#include "tst_mediarelay.moc"
