@@ -82,8 +82,10 @@ void PhotosTest::uploadAndDelete()
     QCOMPARE_EQ(file.status, 200);
     QCOMPARE_EQ(file.body, jpeg);
     QCOMPARE_EQ(file.cacheControl, QByteArray("public, max-age=31536000, immutable"));
-    QCOMPARE_EQ(
-        server.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"photo"_s), QStringList { address });
+    // With the live state shared through Redis, the lobby is a copy refreshed a few times a
+    // second: a member just signed in shows within that.
+    QTRY_COMPARE_WITH_TIMEOUT(server.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"photo"_s),
+        QStringList { address }, 2000);
 
     // Bob's deletion of "his" slot a touches nothing of Anna's.
     server.post(u"supprimerphotoa"_s, {}, bob);
