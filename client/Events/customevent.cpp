@@ -10,6 +10,7 @@ const QString CustomEvent::CLICK_SUPPRIMERMESS = u"click_supprimemessdirect"_s;
 const QString CustomEvent::CLICK_REFUSDUO = u"click_refusduodirect"_s;
 const QString CustomEvent::CLICK_ACCEPTDUO = u"click_acceptduo"_s;
 const QString CustomEvent::CLICK_EFFACEDUO = u"efface_duo"_s;
+const QString CustomEvent::CLICK_BLOQUER = u"click_bloquer"_s;
 
 CustomEvent::CustomEvent(const QString &type, bool bubbles, bool cancelable, QObject *parent)
     : QObject(parent)

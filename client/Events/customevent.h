@@ -23,6 +23,8 @@ public:
     static const QString CLICK_REFUSDUO;
     static const QString CLICK_ACCEPTDUO;
     static const QString CLICK_EFFACEDUO;
+    /// A row's author was blocked: the list is reloaded without him.
+    static const QString CLICK_BLOQUER;
 
     explicit CustomEvent(const QString &type, bool bubbles = false, bool cancelable = false,
         QObject *parent = nullptr);

@@ -4,13 +4,15 @@ import QtQuick.Layouts
 import Velunor
 
 // A row of the live message list: the author's picture, the info text and two buttons whose
-// labels come from the row's kind.
+// labels come from the row's kind; a small control beside them shows the safety actions for the
+// row's author.
 ItemDelegate {
     id: item
 
     required property string auteur
     required property string photo
     required property var record
+    property bool securiteVisible: false
 
     width: ListView.view ? ListView.view.width : implicitWidth
     hoverEnabled: false
@@ -28,6 +30,15 @@ ItemDelegate {
     ListemessageRow {
         id: logic
         row: item.record
+    }
+
+    Connections {
+        target: logic
+        function onHandUp(event) {
+            const handed = Object.assign({}, event)
+            if (handed.type)
+                Events.dispatch(item, handed.type, handed.data)
+        }
     }
 
     function act(button: Item, primary: bool) {
@@ -76,6 +87,25 @@ ItemDelegate {
                     onClicked: item.act(this, true)
                 }
             }
+            SafetyActions {
+                objectName: "securite"
+                Layout.fillWidth: true
+                visible: item.securiteVisible
+                pseudo: logic.auteur
+                motifs: logic.motifs
+                onBloquer: logic.bloquer()
+                onSignaler: (motif, texte) => logic.signaler(motif, texte)
+            }
+        }
+        ToolButton {
+            objectName: "plusdactions"
+            Layout.alignment: Qt.AlignTop
+            text: "⋯"
+            checkable: true
+            checked: item.securiteVisible
+            onToggled: item.securiteVisible = checked
+            Accessible.name: "Bloquer ou signaler " + logic.auteur
+            Accessible.onPressAction: toggle()
         }
     }
 }

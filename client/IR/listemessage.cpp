@@ -4,6 +4,7 @@
 #include "app/ops/live.h"
 #include "app/ops/wire.h"
 #include "app/pendingwrites.h"
+#include "app/safetyactions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -91,4 +92,38 @@ QVariantMap listemessage::press(bool primary)
             action->request(m_row.value(action->identifiedBy).toString()));
     return { { u"type"_s, action->eventType },
         { u"data"_s, action->rowAsData ? m_row : QVariantMap {} } };
+}
+
+QString listemessage::auteur() const
+{
+    return m_row.value(wire::auteur).toString();
+}
+
+QStringList listemessage::motifs() const
+{
+    return safety::reasons();
+}
+
+namespace {
+// Like the row's own operations, a safety request is not tied to the list screen.
+void sendUntied(const Request &request)
+{
+    PendingWrites::instance().send(request);
+}
+} // namespace
+
+void listemessage::bloquer()
+{
+    if (auteur().isEmpty())
+        return;
+    safety::confirmBlock(this, auteur(), [this](const Request &request) {
+        sendUntied(request);
+        Q_EMIT handUp({ { u"type"_s, CustomEvent::CLICK_BLOQUER }, { u"data"_s, QVariantMap {} } });
+    });
+}
+
+void listemessage::signaler(int motif, const QString &texte)
+{
+    if (!auteur().isEmpty())
+        safety::report(this, auteur(), motif, texte, sendUntied);
 }

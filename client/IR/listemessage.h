@@ -19,6 +19,9 @@ class listemessage : public QObject {
     Q_PROPERTY(QString infomessages READ infomessages NOTIFY rowChanged)
     Q_PROPERTY(QString refuserouignorer READ refuserouignorer NOTIFY rowChanged)
     Q_PROPERTY(QString lireouaccepter READ lireouaccepter NOTIFY rowChanged)
+    Q_PROPERTY(QString auteur READ auteur NOTIFY rowChanged)
+    /// The report's reasons, in French.
+    Q_PROPERTY(QStringList motifs READ motifs CONSTANT)
 
 public:
     enum Kind { DuoRequest, IgnoredNotice, RefusalNotice, TextMessage };
@@ -51,13 +54,22 @@ public:
     QString infomessages() const { return m_texts.info; }
     QString refuserouignorer() const { return m_texts.secondary; }
     QString lireouaccepter() const { return m_texts.primary; }
+    QString auteur() const;
+    QStringList motifs() const;
 
     /// A button was pressed: sends its operation and gives the event to dispatch, as
     /// { type, data }; an unknown label gives an empty map.
     Q_INVOKABLE QVariantMap press(bool primary);
+    /// "Bloquer" for the row's author: asks for confirmation; once blocked, handUp() gives the
+    /// event that reloads the list (the author's rows leave it).
+    Q_INVOKABLE void bloquer();
+    /// "Signaler" the row's author: the reason's index among the motifs and an optional text.
+    Q_INVOKABLE void signaler(int motif, const QString &texte);
 
 Q_SIGNALS:
     void rowChanged();
+    /// An event to dispatch from the row, as { type, data }.
+    void handUp(const QVariantMap &event);
 
 private:
     QVariantMap m_row;

@@ -16,6 +16,7 @@ RowLayout {
 
     Button {
         objectName: "bloquer"
+        font.capitalization: Font.MixedCase
         Layout.fillWidth: true
         text: "Bloquer"
         enabled: !actions.busy
@@ -25,6 +26,7 @@ RowLayout {
     }
     Button {
         objectName: "signaler"
+        font.capitalization: Font.MixedCase
         Layout.fillWidth: true
         text: "Signaler"
         enabled: !actions.busy
@@ -41,13 +43,14 @@ RowLayout {
         width: Math.min(parent ? parent.width - 32 : 320, 360)
         modal: true
         title: "Signaler " + actions.pseudo
-        Accessible.name: title
         property int choix: -1
         onOpened: { choix = -1; texte.text = "" }
 
         ColumnLayout {
             anchors.fill: parent
             spacing: 4
+            Accessible.role: Accessible.Dialog
+            Accessible.name: dialogue.title
             Label {
                 text: "Pourquoi signalez-vous ce membre ?"
                 Layout.fillWidth: true
@@ -83,6 +86,7 @@ RowLayout {
                 Button {
                     Layout.fillWidth: true
                     text: "Annuler"
+                    font.capitalization: Font.MixedCase
                     Accessible.name: "Annuler le signalement"
                     onClicked: dialogue.close()
                 }
@@ -90,6 +94,7 @@ RowLayout {
                     objectName: "envoyersignalement"
                     Layout.fillWidth: true
                     text: "Envoyer"
+                    font.capitalization: Font.MixedCase
                     highlighted: true
                     enabled: dialogue.choix >= 0
                     Accessible.name: "Envoyer le signalement"

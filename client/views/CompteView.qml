@@ -62,6 +62,7 @@ Page {
                 Button {
                     objectName: "debloquer_" + ligne.modelData
                     text: "Débloquer"
+                    font.capitalization: Font.MixedCase
                     Accessible.name: "Débloquer " + ligne.modelData
                     Accessible.onPressAction: clicked()
                     onClicked: if (ligne.logique) ligne.logique.debloquer(ligne.modelData)

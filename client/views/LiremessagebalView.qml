@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velunor
 
-// Reading one mail: its text as plain text, the sender's picture, and three buttons.
+// Reading one mail: its text as plain text, the sender's picture, three buttons, and the
+// safety actions for the sender.
 Page {
     title: "Message de " + screen.pseudo
     Liremessagebal { id: screen }
@@ -66,6 +67,15 @@ Page {
                 Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.repondre()
             }
+        }
+        SafetyActions {
+            objectName: "securite"
+            Layout.fillWidth: true
+            pseudo: screen.pseudo
+            motifs: screen.motifs
+            busy: screen.busy
+            onBloquer: screen.bloquer()
+            onSignaler: (motif, texte) => screen.signaler(motif, texte)
         }
     }
 }

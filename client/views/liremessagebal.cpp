@@ -1,6 +1,7 @@
 #include "liremessagebal.h"
 
 #include "app/ops/mail.h"
+#include "app/safetyactions.h"
 #include "app/screens.h"
 #include "app/screenstack.h"
 
@@ -44,4 +45,21 @@ void liremessagebal::repondre()
     if (!isLive())
         return;
     open(screens::repondrebal, m_data);
+}
+
+QStringList liremessagebal::motifs() const
+{
+    return safety::reasons();
+}
+
+void liremessagebal::bloquer()
+{
+    if (isLive() && !pseudo().isEmpty())
+        safety::confirmBlock(this, pseudo(), [this](const Request &r) { send(r); });
+}
+
+void liremessagebal::signaler(int motif, const QString &texte)
+{
+    if (isLive() && !pseudo().isEmpty())
+        safety::report(this, pseudo(), motif, texte, [this](const Request &r) { send(r); });
 }

@@ -10,6 +10,8 @@ class liremessagebal : public Screen {
     Q_PROPERTY(QString message READ message NOTIFY mailChanged)
     Q_PROPERTY(QString img READ img NOTIFY mailChanged)
     Q_PROPERTY(QString pseudo READ pseudo NOTIFY liveChanged)
+    /// The report's reasons, in French.
+    Q_PROPERTY(QStringList motifs READ motifs CONSTANT)
 
 public:
     using Screen::Screen;
@@ -25,6 +27,11 @@ public:
     Q_INVOKABLE void retour();
     Q_INVOKABLE void supprimer();
     Q_INVOKABLE void repondre();
+    QStringList motifs() const;
+    /// "Bloquer" the mail's sender: asks for confirmation, then blocks him.
+    Q_INVOKABLE void bloquer();
+    /// "Signaler" the sender: the reason's index among the motifs and an optional text.
+    Q_INVOKABLE void signaler(int motif, const QString &texte);
 
 Q_SIGNALS:
     void mailChanged();

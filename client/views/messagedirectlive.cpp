@@ -40,7 +40,8 @@ void messagedirectlive::onListEvent(const QString &type, const QVariantMap &data
     else if (type == CustomEvent::CLICK_ACCEPTDUO)
         next = screens::onmedemandeenduo;
     else if (type == CustomEvent::CLICK_IGNOREMESSDIRECT || type == CustomEvent::CLICK_SUPPRIMERMESS
-        || type == CustomEvent::CLICK_REFUSDUO || type == CustomEvent::CLICK_EFFACEDUO)
+        || type == CustomEvent::CLICK_REFUSDUO || type == CustomEvent::CLICK_EFFACEDUO
+        || type == CustomEvent::CLICK_BLOQUER)
         next = screens::messagedirectlive;
     else
         return;

@@ -1,0 +1,172 @@
+// Two members, each with a transport of his own, and a third as a control, on the real
+// reference server: a block placed from the profile screen holds for live messages and the
+// lobby. Each step runs as one member by installing that member's transport.
+#include "IR/listemessage.h"
+#include "app/environment.h"
+#include "app/httptransport.h"
+#include "app/screenstack.h"
+#include "popup/alert.h"
+#include "popup/alerthost.h"
+#include "serverprocess.h"
+#include "session/sessionpseudo.h"
+#include "views/contact.h"
+#include "views/login.h"
+#include "views/messagedirectlive.h"
+#include "views/textarea.h"
+#include "views/voirprofil.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Wait = 10000;
+
+struct Member {
+    QString pseudo;
+    std::shared_ptr<HttpTransport> net;
+};
+
+} // namespace
+
+class TestSafetyLive : public QObject {
+    Q_OBJECT
+
+    ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s } };
+    std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
+    std::vector<std::unique_ptr<Screen>> m_screens;
+
+    void as(const Member &member)
+    {
+        Environment::instance().install(
+            member.net, m_scheduler, { m_server.serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
+        sessionpseudo::instance().setPseudo(member.pseudo);
+    }
+    QByteArray call(const Member &member, const Operation &operation, const Params &params = {})
+    {
+        std::unique_ptr<Reply> reply(member.net->send({ operation, params }));
+        QSignalSpy finished(reply.get(), &Reply::finished);
+        if (!finished.wait(Wait) || finished.isEmpty())
+            return {};
+        return finished.first().first().toByteArray();
+    }
+    Member join(const QString &pseudo)
+    {
+        Member member { pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
+        const QJsonObject record = results::jsonObject(call(member, u"insertioninscrits"_s,
+            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
+                { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
+                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
+                { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } }));
+        member.net->setToken(record.value(u"token"_s).toString().toUtf8());
+        return member;
+    }
+    template <typename S> S *open(const QString &kind, const Record &data = {})
+    {
+        ScreenStack::instance().open(kind, data);
+        return adopt<S>();
+    }
+    template <typename S> S *adopt()
+    {
+        auto *screen = new S;
+        m_screens.emplace_back(screen);
+        screen->start(ScreenStack::instance().currentData());
+        return screen;
+    }
+    static Record lobbyRow(const Member &member) { return { { u"pseudo"_s, member.pseudo } }; }
+    static QString lastAlert()
+    {
+        const auto alerts = AlertHost::instance().alerts();
+        return alerts.isEmpty() ? QString() : alerts.last()->message();
+    }
+    /// The texts of the member's live message list, once loaded.
+    QStringList messages(const Member &member)
+    {
+        as(member);
+        auto *list = open<messagedirectlive>(u"messagedirectlive"_s);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(list->listeconnectes()->isLoaded(), Wait); }();
+        QStringList out;
+        for (const Record &row : list->listeconnectes()->rows()) {
+            listemessage renderer;
+            renderer.setRow(row);
+            out << renderer.infomessages();
+        }
+        return out;
+    }
+    /// The pseudonyms in the member's lobby, once loaded.
+    QStringList lobby(const Member &member)
+    {
+        as(member);
+        auto *screen = open<login>(u"login"_s);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(screen->listeconnectes()->isLoaded(), Wait); }();
+        QStringList out;
+        for (const Record &row : screen->listeconnectes()->rows())
+            out << row.value(u"pseudo"_s).toString();
+        out.sort();
+        return out;
+    }
+    /// Writes a live message from the lobby's contact card, as far as the text screen.
+    textarea *compose(const Member &from, const Member &to)
+    {
+        as(from);
+        open<contact>(u"contact"_s, lobbyRow(to))->infoconnecte();
+        [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(ScreenStack::instance().currentKind(), u"textarea"_s, Wait);
+        }();
+        return ScreenStack::instance().currentKind() == u"textarea"_s ? adopt<textarea>() : nullptr;
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY2(m_server.isRunning(), qPrintable(m_server.error())); }
+    void cleanup()
+    {
+        ScreenStack::instance().reset();
+        for (Alert *a : AlertHost::instance().alerts())
+            a->titleWindowClosed();
+        m_screens.clear();
+    }
+
+    void blockFromTheProfileHoldsForLiveMessagesAndTheLobby()
+    {
+        const Member alix = join(u"Alix"_s), basile = join(u"Basile"_s), chloe = join(u"Chloe"_s);
+        QVERIFY(!alix.net->token().isEmpty() && !basile.net->token().isEmpty());
+        QCOMPARE(lobby(alix), (QStringList { u"Basile"_s, u"Chloe"_s }));
+
+        // Basile is writing to Alix when she blocks him from his profile.
+        QVERIFY(compose(basile, alix));
+        as(alix);
+        open<login>(u"login"_s);
+        auto *profile = open<voirprofil>(u"voirprofil"_s, lobbyRow(basile));
+        profile->bloquer();
+        QCOMPARE(AlertHost::instance().alerts().size(), 1);
+        AlertHost::instance().alerts().constFirst()->pressYes();
+        QCOMPARE(lastAlert(), u"Basile est bloqué."_s);
+        QTRY_VERIFY_WITH_TIMEOUT(call(alix, u"bloques"_s).contains("\"Basile\""), Wait);
+
+        // His message, from the text screen he had reached, is answered as sent; the contact
+        // card now says his last message is unread. A control message from Chloe arrives.
+        as(basile);
+        open<textarea>(u"textarea"_s, lobbyRow(alix))->envoimess(u"Tu es là ?"_s);
+        QCOMPARE(lastAlert(), u"Votre message a bien ete envoyé"_s);
+        open<contact>(u"contact"_s, lobbyRow(alix))->infoconnecte();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            lastAlert(), u"Votre correspondant n'a pas encore lu votre dernier message"_s, Wait);
+        textarea *control = compose(chloe, alix);
+        QVERIFY(control);
+        control->envoimess(u"Coucou"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(messages(alix), QStringList { u"message de Chloe"_s }, Wait);
+        // Basile's does not come later either: settle both writes, then look again.
+        QTest::qWait(500);
+        QCOMPARE(messages(alix), QStringList { u"message de Chloe"_s });
+
+        // Basile leaves Alix's lobby, and she his; the block is all that changed.
+        QCOMPARE(lobby(alix), QStringList { u"Chloe"_s });
+        QCOMPARE(lobby(basile), QStringList { u"Chloe"_s });
+        QCOMPARE(lobby(chloe), (QStringList { u"Alix"_s, u"Basile"_s }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafetyLive)
+#include "tst_safety_live.moc"
