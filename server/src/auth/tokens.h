@@ -1,26 +1,30 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QMutex>
 #include <QString>
 
+#include <array>
+#include <memory>
 #include <optional>
 
 class Clock;
 class Database;
 
 /// Session tokens: 256 random bits shown once to the client, kept only as a SHA-256 digest.
-/// Lookups are cached for a short while so that heartbeats do not read the database; the cache
-/// is shared by the serving threads, each of which passes its own database connection.
+/// Lookups are cached for a while so that heartbeats do not read the database. The cache is
+/// split in shards with a lock each, held only around the map: a miss queries outside any lock,
+/// and one query runs per token however many requests ask for it meanwhile. Each entry is kept
+/// for a random time within the last quarter of CacheMs, so tokens looked up together do not all
+/// miss together again.
 class Tokens {
 public:
     static constexpr qint64 LifetimeSeconds = 24 * 3600;
     static constexpr qint64 CacheMs = 30'000;
 
-    explicit Tokens(const Clock &clock)
-        : m_clock(clock)
-    {
-    }
+    explicit Tokens(const Clock &clock);
+    ~Tokens();
 
     QString issue(Database &db, qint64 member);
     std::optional<qint64> resolve(Database &db, const QString &token);
@@ -30,11 +34,23 @@ private:
     struct Cached {
         qint64 member;
         qint64 expiresAt; // epoch seconds
-        qint64 cachedAt; // steady ms
+        qint64 freshUntil; // steady ms
     };
+    struct Flight;
+    struct Shard {
+        QMutex mutex;
+        QHash<QByteArray, Cached> cache;
+        QHash<QByteArray, std::shared_ptr<Flight>> flights;
+    };
+    static constexpr int ShardCount = 64;
+    static constexpr qsizetype MaxPerShard = 8192;
     static QByteArray digest(const QString &token);
 
+    Shard &shardOf(const QByteArray &key);
+    qint64 freshUntil() const;
+    void keep(Shard &shard, const QByteArray &key, const Cached &entry);
+    std::optional<Cached> lookUp(Database &db, const QByteArray &key);
+
     const Clock &m_clock;
-    QMutex m_mutex;
-    QHash<QByteArray, Cached> m_cache;
+    std::array<Shard, ShardCount> m_shards;
 };
