@@ -19,6 +19,8 @@ packages=(
   fonts-roboto python3-fonttools
   # server
   libsodium-dev sqlite3 postgresql
+  # the HTTP front (Boost.Beast and Asio, header-only)
+  libboost-dev
   # photo
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
   # media
