@@ -2,6 +2,7 @@
 
 #include "session.h"
 
+#include <memory>
 #include <vector>
 
 Connections::Admission Connections::admit(const std::string &address)
@@ -40,46 +41,46 @@ void Connections::gone(Links &links)
 {
     std::lock_guard lock(m_mutex);
     m_all.erase(links.all);
-    if (links.idle)
-        m_idle.erase(links.idleAt);
-    links.idle = false;
-}
-
-void Connections::idle(Session &session, Links &links)
-{
-    std::lock_guard lock(m_mutex);
-    if (links.idle)
-        m_idle.erase(links.idleAt);
-    links.idleAt = m_idle.insert(m_idle.end(), &session);
-    links.idle = true;
-}
-
-void Connections::busy(Links &links)
-{
-    std::lock_guard lock(m_mutex);
-    if (links.idle)
-        m_idle.erase(links.idleAt);
-    links.idle = false;
 }
 
 bool Connections::shedOne()
 {
-    std::unique_lock lock(m_mutex);
-    while (!m_idle.empty()) {
-        Session *oldest = m_idle.front();
-        oldest->links().idle = false;
-        m_idle.pop_front();
-        // A session being destroyed waits for this lock to unlink itself: skip it.
-        if (std::shared_ptr<Session> alive = oldest->weak_from_this().lock()) {
-            lock.unlock();
-            alive->close();
-            return true;
+    // Only at the limit: a walk over the list beats keeping an order on every request.
+    std::lock_guard lock(m_mutex);
+    Session *oldest = nullptr;
+    qint64 since = 0;
+    for (Session *session : m_all) {
+        const qint64 idle = session->links().idleSince.load();
+        if (idle != 0 && (!oldest || idle < since)) {
+            oldest = session;
+            since = idle;
         }
     }
-    return false;
+    if (!oldest)
+        return false;
+    // Under the lock: a session being destroyed waits for it to leave the list.
+    busy(oldest->links());
+    oldest->close();
+    return true;
+}
+
+void Connections::expire(qint64 nowMs)
+{
+    std::lock_guard lock(m_mutex);
+    for (Session *session : m_all) {
+        if (session->expired(nowMs))
+            session->close();
+    }
 }
 
 void Connections::closeAll()
+{
+    std::lock_guard lock(m_mutex);
+    for (Session *session : m_all)
+        session->close();
+}
+
+void Connections::releaseAll()
 {
     std::vector<std::shared_ptr<Session>> sessions;
     {
@@ -90,5 +91,5 @@ void Connections::closeAll()
         }
     }
     for (const auto &session : sessions)
-        session->close();
+        session->release();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <list>
 #include <mutex>
@@ -8,15 +10,15 @@
 
 class Session;
 
-/// The open connections: how many in all and per address, and the idle ones oldest first, so
-/// that the longest idle can be closed to make room when the descriptors run short.
+/// The open connections: how many in all and per address, and which has been idle longest, so
+/// that it can be closed to make room when the descriptors run short.
 class Connections {
 public:
-    /// Where a session sits in the lists; kept by the session, changed under the lock.
+    /// What the list keeps of a session: its place, and since when it has been idle (steady
+    /// ms, 0 while it has a request), which it sets without the lock.
     struct Links {
         std::list<Session *>::iterator all;
-        bool idle = false;
-        std::list<Session *>::iterator idleAt;
+        std::atomic<qint64> idleSince = 0;
     };
 
     Connections(int max, int perAddress)
@@ -34,14 +36,17 @@ public:
     /// A new session; gone() must follow.
     void added(Session &session, Links &links);
     void gone(Links &links);
-    /// The session waits for its next request (or its first).
-    void idle(Session &session, Links &links);
-    /// The session has a request.
-    void busy(Links &links);
+    /// The session waits for its next request (or its first), or has one.
+    static void idle(Links &links, qint64 nowMs) { links.idleSince.store(nowMs); }
+    static void busy(Links &links) { links.idleSince.store(0); }
     /// Asks the connection idle longest to close; false when none is idle.
     bool shedOne();
-    /// Asks every connection to close (the server stops).
+    /// Ends the connections whose deadline (steady ms) has passed.
+    void expire(qint64 nowMs);
+    /// Ends every connection, and lets go of those that wait for an answer (the server stops,
+    /// no serving thread runs).
     void closeAll();
+    void releaseAll();
 
     int open() const { return m_open.load(std::memory_order_relaxed); }
     int max() const { return m_max; }
@@ -52,6 +57,5 @@ private:
     std::atomic<int> m_open = 0;
     std::mutex m_mutex;
     std::list<Session *> m_all;
-    std::list<Session *> m_idle; // oldest first
     std::unordered_map<std::string, int> m_byAddress;
 };

@@ -7,10 +7,9 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <sys/resource.h>
 
 Q_LOGGING_CATEGORY(lcFront, "velunor.front")
@@ -38,28 +37,42 @@ int connectionLimit(const FrontLimits &limits)
 
 } // namespace
 
+using Executor = asio::io_context::executor_type;
+using Timer = asio::basic_waitable_timer<std::chrono::steady_clock,
+    asio::wait_traits<std::chrono::steady_clock>, Executor>;
+
+// How often deadlines are looked at: a fraction of the shortest timeout.
+std::chrono::milliseconds sweepPeriod(const FrontLimits &limits)
+{
+    return std::chrono::milliseconds(
+        std::clamp(std::min(limits.headerTimeoutMs, limits.idleTimeoutMs) / 4, 20, 250));
+}
+
 class HttpFront::Impl {
 public:
     Impl(FrontLimits limits, Handler handler, BodyLimit bodyLimit)
         : core(limits, std::move(handler), std::move(bodyLimit), connectionLimit(limits))
-        , acceptor(core.io)
-        , retry(core.io)
+        , acceptor(core.io.get_executor())
+        , retry(core.io.get_executor())
+        , sweep(core.io.get_executor())
         , work(asio::make_work_guard(core.io))
     {
     }
     void accept();
-    void admit(tcp::socket socket);
+    void admit(Session::Socket socket);
+    void expire();
 
     FrontCore core;
-    tcp::acceptor acceptor;
-    asio::steady_timer retry;
+    asio::basic_socket_acceptor<tcp, Executor> acceptor;
+    Timer retry;
+    Timer sweep;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     std::vector<QThread *> threads;
 };
 
 void HttpFront::Impl::accept()
 {
-    acceptor.async_accept(asio::make_strand(core.io), [this](ErrorCode ec, tcp::socket socket) {
+    acceptor.async_accept([this](ErrorCode ec, Session::Socket socket) {
         if (ec == asio::error::operation_aborted || core.stopping)
             return;
         if (!ec) {
@@ -77,7 +90,17 @@ void HttpFront::Impl::accept()
     });
 }
 
-void HttpFront::Impl::admit(tcp::socket socket)
+void HttpFront::Impl::expire()
+{
+    core.connections.expire(steadyMs());
+    sweep.expires_after(sweepPeriod(core.limits));
+    sweep.async_wait([this](ErrorCode ec) {
+        if (!ec)
+            expire();
+    });
+}
+
+void HttpFront::Impl::admit(Session::Socket socket)
 {
     ErrorCode ec;
     const tcp::endpoint peer = socket.remote_endpoint(ec);
@@ -139,7 +162,10 @@ bool HttpFront::start(int fd, int threads, ThreadStart onStart, ThreadEnd onEnd,
     started.acquire(threads);
     if (failed)
         return false;
-    asio::post(m_impl->core.io, [this] { m_impl->accept(); });
+    asio::post(m_impl->core.io, [this] {
+        m_impl->accept();
+        m_impl->expire();
+    });
     qCDebug(lcFront) << "room for" << m_impl->core.connections.max() << "connections";
     return true;
 }
@@ -153,18 +179,20 @@ void HttpFront::stop()
         ErrorCode ignored;
         d.acceptor.close(ignored);
         d.retry.cancel();
+        d.sweep.cancel();
     });
     d.core.connections.closeAll();
-    // Busy connections end when their handlers let go of them.
-    for (int i = 0; i < 400 && d.core.connections.open() > 0; ++i)
-        QThread::msleep(5);
     d.work.reset();
+    // The closed connections end on the serving threads, which stop once nothing is pending.
+    for (int i = 0; i < 200 && d.core.connections.open() > 0; ++i)
+        QThread::msleep(5);
     d.core.io.stop();
     for (QThread *thread : d.threads) {
         thread->wait();
         delete thread;
     }
     d.threads.clear();
+    d.core.connections.releaseAll();
 }
 
 int HttpFront::connections() const

@@ -6,21 +6,22 @@
 
 #include <array>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/string.hpp>
-#include <boost/beast/http/read.hpp>
+#include <chrono>
 #include <limits>
 #include <malloc.h>
+#include <sys/socket.h>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-using std::chrono::milliseconds;
 using tcp = asio::ip::tcp;
 
 namespace {
 
+constexpr std::size_t ReadChunk = 16 * 1024;
 // Past this, a request's memory is handed back to the system once it is answered.
 constexpr qsizetype LargeBody = 256 * 1024;
 constexpr int LingerMs = 2000;
@@ -50,22 +51,24 @@ QByteArray bytes(beast::string_view text)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-// A malformed request, as opposed to a connection that ended or timed out.
-bool malformed(const beast::error_code &ec)
-{
-    return ec.category() == http::make_error_code(http::error::bad_target).category()
-        && ec != http::error::end_of_stream;
-}
-
 } // namespace
 
-Session::Session(tcp::socket socket, FrontCore &core, std::string address)
-    : m_stream(std::move(socket))
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Session::Session(Socket socket, FrontCore &core, std::string address)
+    : m_socket(std::move(socket))
+    , m_fd(m_socket.native_handle())
     , m_core(core)
     , m_address(std::move(address))
     , m_addressText(QString::fromStdString(m_address))
     , m_buffer(64 * 1024)
 {
+    ErrorCode ignored;
+    m_socket.non_blocking(true, ignored);
     m_core.connections.added(*this, m_links);
 }
 
@@ -77,97 +80,100 @@ Session::~Session()
 
 void Session::start()
 {
-    asio::dispatch(
-        m_stream.get_executor(), [self = shared_from_this()] { self->waitForRequest(); });
+    waitForRequest();
 }
 
 void Session::close()
 {
-    asio::post(m_stream.get_executor(), [self = shared_from_this()] {
-        self->m_closed = true;
-        self->m_self.reset();
-        ErrorCode ignored;
-        self->m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        self->m_stream.close();
-    });
+    // The descriptor stays open until the destructor, which first leaves the list: no other
+    // connection can have taken its number.
+    ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void Session::waitFor(int ms)
+{
+    m_deadline.store(steadyMs() + ms, std::memory_order_relaxed);
 }
 
 void Session::waitForRequest()
 {
-    if (m_closed)
-        return;
+    m_parser.emplace();
+    m_parser->header_limit(std::uint32_t(m_core.limits.headerBytes));
+    // Stop after the headers: the route's body limit is set once the path is known.
+    m_parser->eager(false);
+    m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
+    m_started = m_headerDone = false;
     if (m_buffer.size() > 0)
-        return readHeader(); // the next request came with the last one
-    m_core.connections.idle(*this, m_links);
+        return parse(); // the next request came with the last one
+    Connections::idle(m_links, steadyMs());
     const FrontLimits &limits = m_core.limits;
-    m_stream.expires_after(milliseconds(m_fresh ? limits.headerTimeoutMs : limits.idleTimeoutMs));
-    m_stream.async_read_some(
-        m_buffer.prepare(1024), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
+    waitFor(m_fresh ? limits.headerTimeoutMs : limits.idleTimeoutMs);
+    readSome();
+}
+
+void Session::readSome()
+{
+    // The completion runs on the thread that saw the socket ready, with no hand-over.
+    m_socket.async_read_some(
+        m_buffer.prepare(ReadChunk), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
             self->m_buffer.commit(n);
-            self->m_core.connections.busy(self->m_links);
-            if (!ec && !self->m_closed)
-                self->readHeader();
+            if (ec)
+                return; // closed by the client, timed out or shed: the session ends
+            self->parse();
         });
 }
 
-void Session::readHeader()
+void Session::parse()
 {
-    m_parser.emplace();
-    m_parser->header_limit(std::uint32_t(m_core.limits.headerBytes));
-    // The route's own limit is set once the path is known.
-    m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
-    m_stream.expires_after(milliseconds(m_core.limits.headerTimeoutMs));
-    http::async_read_header(m_stream, m_buffer, *m_parser,
-        [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onHeader(ec); });
+    if (!m_started) {
+        // The headers' time counts from the request's first byte.
+        m_started = true;
+        Connections::busy(m_links);
+        waitFor(m_core.limits.headerTimeoutMs);
+    }
+    for (;;) {
+        ErrorCode ec;
+        m_buffer.consume(m_parser->put(m_buffer.data(), ec));
+        if (ec == http::error::need_more)
+            return readSome();
+        if (ec == http::error::header_limit)
+            return refuse(431, "en-tetes trop grands");
+        if (ec == http::error::body_limit)
+            return refuse(413, "requete trop grande");
+        if (ec)
+            return refuse(400, "requete invalide");
+        if (!m_headerDone && m_parser->is_header_done() && !admitHeader())
+            return;
+        if (m_parser->is_done())
+            return handOver();
+    }
 }
 
-void Session::onHeader(ErrorCode ec)
+bool Session::admitHeader()
 {
-    if (ec == http::error::header_limit)
-        return refuse(431, "en-tetes trop grands");
-    if (ec)
-        return malformed(ec) ? refuse(400, "requete invalide") : void();
+    m_headerDone = true;
     m_fresh = false;
     auto &req = m_parser->get();
     m_method = methodOf(req.method());
     m_path = pathOf(req.target());
     const qsizetype limit = m_core.bodyLimit(m_method, m_path);
-    if (const auto length = m_parser->content_length(); length && *length > std::uint64_t(limit))
-        return refuse(413, "requete trop grande");
-    m_parser->body_limit(std::uint64_t(limit));
-    if (m_parser->is_done())
-        return handOver();
-    if (beast::iequals(req[http::field::expect], "100-continue")) {
-        m_stream.expires_after(milliseconds(m_core.limits.writeTimeoutMs));
-        asio::async_write(m_stream, asio::buffer(ContinueLine, sizeof ContinueLine - 1),
-            [self = shared_from_this()](ErrorCode ec, std::size_t) {
-                if (!ec)
-                    self->readBody();
-            });
-        return;
+    if (const auto length = m_parser->content_length(); length && *length > std::uint64_t(limit)) {
+        refuse(413, "requete trop grande");
+        return false;
     }
-    readBody();
-}
-
-void Session::readBody()
-{
-    m_stream.expires_after(milliseconds(m_core.limits.bodyTimeoutMs));
-    http::async_read(m_stream, m_buffer, *m_parser,
-        [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onBody(ec); });
-}
-
-void Session::onBody(ErrorCode ec)
-{
-    if (ec == http::error::body_limit)
-        return refuse(413, "requete trop grande");
-    if (ec)
-        return malformed(ec) ? refuse(400, "requete invalide") : void();
-    handOver();
+    m_parser->body_limit(std::uint64_t(limit));
+    m_parser->eager(true);
+    waitFor(m_core.limits.bodyTimeoutMs);
+    if (beast::iequals(req[http::field::expect], "100-continue") && m_buffer.size() == 0) {
+        ErrorCode ignored; // a client that does not read it sends its body after a while anyway
+        m_socket.write_some(asio::buffer(ContinueLine, sizeof ContinueLine - 1), ignored);
+    }
+    return true;
 }
 
 void Session::handOver()
 {
-    m_stream.expires_never();
+    m_deadline.store(0, std::memory_order_relaxed);
     auto &req = m_parser->get();
     m_keepAlive = req.keep_alive() && !m_core.stopping;
     Request::Headers headers;
@@ -185,8 +191,8 @@ void Session::handOver()
         const auto self = weak.lock();
         if (!self)
             return;
-        // Encoded here, on the thread that answers; written on the session's strand.
-        asio::dispatch(self->m_stream.get_executor(),
+        // Encoded here, on the thread that answers; on a serving thread, written at once.
+        asio::dispatch(self->m_socket.get_executor(),
             [self, answer = Wire::encode(r, close)]() mutable { self->send(std::move(answer)); });
     });
     m_core.handler(std::move(request), respond);
@@ -195,14 +201,20 @@ void Session::handOver()
 void Session::send(Wire::Answer answer)
 {
     m_self.reset();
-    if (m_closed)
-        return;
     m_answer = std::move(answer);
-    m_stream.expires_after(milliseconds(m_core.limits.writeTimeoutMs));
-    const std::array<asio::const_buffer, 2> buffers { asio::buffer(m_answer.head.constData(),
-                                                          std::size_t(m_answer.head.size())),
-        asio::buffer(m_answer.body.constData(), std::size_t(m_answer.body.size())) };
-    asio::async_write(m_stream, buffers,
+    using Buffers = std::array<asio::const_buffer, 2>;
+    beast::buffers_suffix<Buffers> rest(
+        Buffers { asio::buffer(m_answer.head.constData(), std::size_t(m_answer.head.size())),
+            asio::buffer(m_answer.body.constData(), std::size_t(m_answer.body.size())) });
+    // Most answers fit the socket's buffer: written now, with no completion to schedule.
+    ErrorCode ec;
+    rest.consume(m_socket.write_some(rest, ec));
+    if (ec && ec != asio::error::would_block && ec != asio::error::try_again)
+        return;
+    if (beast::buffer_bytes(rest) == 0)
+        return onSent({});
+    waitFor(m_core.limits.writeTimeoutMs);
+    asio::async_write(m_socket, rest,
         [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onSent(ec); });
 }
 
@@ -223,23 +235,24 @@ void Session::refuse(int status, const char *reason)
     m_keepAlive = false;
     m_fresh = false;
     m_parser.reset();
+    m_buffer.consume(m_buffer.size());
     send(Wire::refusal(status, reason));
 }
 
 void Session::linger()
 {
     ErrorCode ignored;
-    m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    m_socket.shutdown(tcp::socket::shutdown_send, ignored);
     m_lingerLeft = LingerBytes;
-    m_stream.expires_after(milliseconds(LingerMs));
+    waitFor(LingerMs);
     drain();
 }
 
 void Session::drain()
 {
     m_buffer.consume(m_buffer.size());
-    m_stream.async_read_some(
-        m_buffer.prepare(16 * 1024), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
+    m_socket.async_read_some(
+        m_buffer.prepare(ReadChunk), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
             self->m_lingerLeft -= qint64(n);
             if (!ec && self->m_lingerLeft > 0)
                 self->drain();
