@@ -60,7 +60,8 @@ void ServerFixture::addEngineRows()
     QTest::newRow("postgres") << u"postgres"_s;
 }
 
-ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo)
+ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo,
+    const std::function<void(ServerConfig &)> &tune)
 {
     m_config.port = 0;
     m_config.dataDir = m_dir.path();
@@ -76,6 +77,8 @@ ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo)
             return;
         m_config.pgConnInfo = pg->createDatabase();
     }
+    if (tune)
+        tune(m_config);
     m_server = std::make_unique<VelunorServer>(m_config, clock);
     m_config.port = m_server->start(&m_error);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class Database;
@@ -36,8 +37,9 @@ class ServerFixture {
 public:
     /// `engine` "sqlite" or "postgres"; the latter takes a fresh database of the shared cluster.
     /// `pgConnInfo` joins an existing database instead, as a second server process would.
-    explicit ServerFixture(
-        const QString &engine = QStringLiteral("sqlite"), const QString &pgConnInfo = {});
+    /// `tune` changes the configuration before the server starts.
+    explicit ServerFixture(const QString &engine = QStringLiteral("sqlite"),
+        const QString &pgConnInfo = {}, const std::function<void(ServerConfig &)> &tune = {});
     ~ServerFixture();
 
     /// Empty when the server runs; the reason otherwise.

@@ -103,6 +103,7 @@ void Session::waitForRequest()
     m_parser->eager(false);
     m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
     m_started = m_headerDone = false;
+    m_headerBytes = 0;
     if (m_buffer.size() > 0)
         return parse(); // the next request came with the last one
     Connections::idle(m_links, steadyMs());
@@ -133,11 +134,17 @@ void Session::parse()
     }
     for (;;) {
         ErrorCode ec;
-        m_buffer.consume(m_parser->put(m_buffer.data(), ec));
+        const bool inHeader = !m_parser->is_header_done();
+        const std::size_t used = m_parser->put(m_buffer.data(), ec);
+        m_buffer.consume(used);
+        // Counted here: the parser checks only what one call sees of the headers.
+        if (inHeader)
+            m_headerBytes += qsizetype(used);
+        const qsizetype pending = m_parser->is_header_done() ? 0 : qsizetype(m_buffer.size());
+        if (ec == http::error::header_limit || m_headerBytes + pending > m_core.limits.headerBytes)
+            return refuse(431, "en-tetes trop grands");
         if (ec == http::error::need_more)
             return readSome();
-        if (ec == http::error::header_limit)
-            return refuse(431, "en-tetes trop grands");
         if (ec == http::error::body_limit)
             return refuse(413, "requete trop grande");
         if (ec)
@@ -146,6 +153,8 @@ void Session::parse()
             return;
         if (m_parser->is_done())
             return handOver();
+        if (m_buffer.size() == 0)
+            return readSome();
     }
 }
 

@@ -75,6 +75,7 @@ private:
     bool m_fresh = true; ///< no request yet on this connection
     bool m_started = false; ///< the current request's first bytes are in
     bool m_headerDone = false;
+    qsizetype m_headerBytes = 0; ///< of the current request, handed to the parser
     bool m_keepAlive = true;
     bool m_large = false; ///< the last request had a large body: hand its memory back
     qint64 m_lingerLeft = 0;
