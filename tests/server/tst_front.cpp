@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -193,12 +194,16 @@ void FrontTest::connectionsPerAddressAreCapped()
     QCOMPARE(fourth.read().status, 0);
     // A place given back is taken again.
     clients.front().reset();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            RawClient again(server.port());
-            return again.send(RawClient::post("checkVersion")) && again.read(1000).status == 200;
-        }(),
-        5000);
+    QElapsedTimer clock;
+    clock.start();
+    bool served = false;
+    while (!served && clock.elapsed() < 5000) {
+        RawClient again(server.port());
+        served = again.send(RawClient::post("checkVersion")) && again.read(1000).status == 200;
+        if (!served)
+            QThread::msleep(20);
+    }
+    QVERIFY(served);
 }
 
 void FrontTest::requestsSentTogetherAreAnsweredInOrder()

@@ -24,7 +24,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     const QCommandLineOption publicUrl(u"public-url"_s, u"Base of photo addresses."_s, u"url"_s);
     const QCommandLineOption pwhash(u"pwhash"_s,
         u"Password hash cost: interactive, or min for tests only."_s, u"level"_s, u"interactive"_s);
-    const QCommandLineOption threads(u"threads"_s, u"Serving threads."_s, u"n"_s, u"8"_s);
+    const QCommandLineOption threads(
+        u"threads"_s, u"Serving threads; 0: 4 on SQLite, 8 on PostgreSQL."_s, u"n"_s, u"0"_s);
     const QCommandLineOption headerTimeout(u"header-timeout-ms"_s,
         u"Time for a request's headers, from its first byte."_s, u"ms"_s, u"10000"_s);
     const QCommandLineOption idleTimeout(u"idle-timeout-ms"_s,
@@ -72,8 +73,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--db is sqlite or postgres"_s;
     else if (config.dataDir.isEmpty())
         *error = u"--data is required"_s;
-    else if (config.threads < 1 || config.threads > 64)
-        *error = u"--threads wants a number from 1 to 64"_s;
+    else if (config.threads < 0 || config.threads > 64)
+        *error = u"--threads wants a number from 0 to 64"_s;
     else if (config.headerTimeoutMs < 1 || config.idleTimeoutMs < 1)
         *error = u"--header-timeout-ms and --idle-timeout-ms want a positive number"_s;
     else if (config.maxConnections < 0 || config.maxPerAddress < 0)

@@ -105,7 +105,9 @@ bool VelunorServer::startPools(QString *error)
     }
     m_writes = std::make_unique<WorkerPool>(u"writes"_s, WritePoolThreads, 4096);
     m_signIns = std::make_unique<WorkerPool>(u"sign-in"_s, SignInPoolThreads, 1024);
-    m_uploads = std::make_unique<WorkerPool>(u"uploads"_s, UploadPoolThreads, MaxUploadsPending);
+    // Decoding yields to the serving threads.
+    m_uploads = std::make_unique<WorkerPool>(
+        u"uploads"_s, UploadPoolThreads, MaxUploadsPending, BackgroundNice);
     if (!m_writes->start(shared, error) || !m_signIns->start(shared, error)
         || !m_uploads->start(shared, error))
         return false;
@@ -154,6 +156,9 @@ quint16 VelunorServer::start(QString *error)
         m_config.publicUrl += u'/';
     for (const Operation &op : m_operations)
         m_byPath.insert(op.path, &op);
+    // Threads that wait for PostgreSQL's answers leave the event loop to the others.
+    if (m_config.threads == 0)
+        m_config.threads = m_config.engine == "postgres"_L1 ? 8 : 4;
     m_presence = std::make_unique<Presence>(m_clock);
     m_tokens = std::make_unique<Tokens>(m_clock);
     m_passwords = std::make_unique<Passwords>(m_config.pwhash);
