@@ -121,6 +121,8 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    if (durationMs == 0)
+        return 0; // registration only
     QList<QByteArray> tokens;
     for (int i = 0; i < members; ++i)
         tokens << accounts[i].token;

@@ -9,7 +9,9 @@
 /// few hashes run at once.
 class Passwords {
 public:
-    static constexpr int MaxParallel = 2;
+    // About 165 ms and 64 MiB each here: four serve some 24 sign-ins a second, at a lower
+    // priority than the serving threads.
+    static constexpr int MaxParallel = 4;
     /// Hashes waiting beyond this are refused, so a burst of sign-ins cannot queue forever.
     static constexpr int MaxQueued = 64;
 
