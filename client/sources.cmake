@@ -5,17 +5,27 @@ set(VELUNOR_SOURCES
     app/httptransport.h app/httptransport.cpp
     app/memorycache.h app/memorycache.cpp
     app/results.h app/results.cpp
+    app/genre.h
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
+    app/medialink.h
+    app/rtmpmedia.h app/rtmpmedia.cpp
+    app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
     app/ops/call.h app/ops/wire.h
     app/ops/shell.h app/ops/shell.cpp
     app/ops/signin.h app/ops/signin.cpp
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
+    app/ops/members.h app/ops/members.cpp
+    app/ops/room.h app/ops/room.cpp
+    app/ops/mail.h app/ops/mail.cpp
+    app/ops/profile.h app/ops/profile.cpp
+    app/ops/safety.h app/ops/safety.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
+    app/mailpost.h app/mailpost.cpp
     app/screen.h app/screen.cpp
     app/screenstack.h app/screenstack.cpp
     app/versionnumber.h app/versionnumber.cpp
@@ -30,6 +40,7 @@ set(VELUNOR_SOURCES
     Events/customevent.h Events/customevent.cpp
     Events/eventtarget.h Events/eventtarget.cpp
     composants/choicelists.h composants/choicelists.cpp
+    app/safetyactions.h app/safetyactions.cpp
 )
 # Screens and row renderers: one file pair per unit, picked up as they are added.
 file(GLOB VELUNOR_SCREEN_SOURCES CONFIGURE_DEPENDS
@@ -43,6 +54,17 @@ set(VELUNOR_QML
     popup/AlertView.qml
     composants/ButtonPerso.qml
     composants/ChoiceBox.qml
+    composants/ChoicePair.qml
+    composants/LabelledField.qml
+    composants/ListFrame.qml
+    composants/MemberPhoto.qml
+    composants/MemberRow.qml
+    composants/MemberText.qml
+    composants/MenuButton.qml
+    composants/TitleBar.qml
+    composants/FileChooserHost.qml
+    composants/VideoPane.qml
+    composants/SafetyActions.qml
     ${VELUNOR_SCREEN_QML}
 )
 set(VELUNOR_SINGLETON_QML)

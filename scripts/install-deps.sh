@@ -6,11 +6,15 @@ set -euo pipefail
 packages=(
   # toolchain
   cmake g++ pkg-config ninja-build clang-format python3 git
+  # fuzzing (tests/fuzz): clang with libFuzzer and the sanitizers
+  clang libclang-rt-14-dev
   # Qt
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-layouts
-  qml6-module-qtquick-dialogs qml6-module-qtqml-models qml6-module-qttest qml6-module-qtquick-shapes
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-models
+  qml6-module-qttest qml6-module-qtquick-shapes
+  qml6-module-qtqml # its type data, which qmllint needs to resolve Connections, Qt.* enums
   qt6-multimedia-dev qml6-module-qtmultimedia
   qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libqt6sql6-psql
@@ -21,6 +25,8 @@ packages=(
   libsodium-dev sqlite3 postgresql
   # the HTTP front (Boost.Beast and Asio, header-only)
   libboost-dev
+  # several processes: shared live state, the load balancer
+  redis-server libhiredis-dev haproxy
   # photo
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
   # media

@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@ struct Row {
     QStringList argv;
     QString output;
     double medianMs = 0;
+    double medianCpuMs = 0;
     long peakKb = 0;
     bool ran = false;
 };
@@ -62,18 +64,28 @@ double inProcessMedian(const QString &photo, DecodeMode mode, int runs, QSize *s
     return median(times);
 }
 
-void measure(Row &row, int runs)
+// Round after round, each method once per round: a change of load on the machine then weighs
+// on every method alike, which keeps the ratios steady.
+void measure(QList<Row> &rows, int runs)
 {
-    QList<double> times;
+    QList<QList<double>> times(rows.size()), cpu(rows.size());
+    QList<bool> failed(rows.size(), false);
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun run = runProcess(row.argv);
-        if (!run.ok)
-            return;
-        times.append(run.ms);
-        row.peakKb = std::max(row.peakKb, run.peakKb);
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            if (rows[r].argv.first().isEmpty() || failed[r])
+                continue;
+            const ProcessRun run = runProcess(rows[r].argv);
+            failed[r] = !run.ok;
+            times[r].append(run.ms);
+            cpu[r].append(run.cpuMs);
+            rows[r].peakKb = std::max(rows[r].peakKb, run.peakKb);
+        }
     }
-    row.medianMs = median(times);
-    row.ran = true;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        rows[r].ran = !failed[r] && !times[r].isEmpty();
+        rows[r].medianMs = median(times[r]);
+        rows[r].medianCpuMs = median(cpu[r]);
+    }
 }
 
 QString sizeOf(const QString &path)
@@ -146,15 +158,18 @@ int main(int argc, char **argv)
             { convert, u"-define"_s, u"jpeg:size=600x600"_s, photo, u"-auto-orient"_s, u"-resize"_s,
                 u"300x300"_s, u"-quality"_s, u"80"_s, dir.filePath(u"imhint.jpg"_s) },
             dir.filePath(u"imhint.jpg"_s) },
+        { u"minimal libjpeg program, same steps"_s,
+            { QDir(QCoreApplication::applicationDirPath()).filePath(u"bench_photo_minimal"_s),
+                photo, dir.filePath(u"minimal.b64"_s) },
+            dir.filePath(u"minimal.b64"_s) },
         { u"djpeg -scale 1/8 | cjpeg -quality 80"_s,
             { u"/bin/sh"_s, u"-c"_s,
                 pipe.arg(tool(u"djpeg"_s), photo, tool(u"cjpeg"_s), dir.filePath(u"dj.jpg"_s)) },
             dir.filePath(u"dj.jpg"_s) },
     };
     std::printf("as processes (start-up included), median wall time and peak memory:\n");
-    for (Row &row : rows) {
-        if (!row.argv.first().isEmpty())
-            measure(row, runs);
+    measure(rows, runs);
+    for (const Row &row : rows) {
         if (!row.ran) {
             std::printf("  %-38s not available\n", qPrintable(row.name));
             continue;
@@ -162,7 +177,18 @@ int main(int argc, char **argv)
         std::printf("  %-38s %8.1f ms %8.1f MB  %s\n", qPrintable(row.name), row.medianMs,
             row.peakKb / 1024.0, qPrintable(sizeOf(row.output)));
     }
-    const Row &ours = rows[0], &full = rows[1], &im = rows[3], &hint = rows[4], &dj = rows[5];
+    const Row &ours = rows[0], &full = rows[1], &start = rows[2], &im = rows[3], &hint = rows[4],
+              &minimal = rows[5], &dj = rows[6];
+    if (ours.ran && dj.ran && minimal.ran) {
+        std::printf("\nupload path as a process, wall time: ours / djpeg pair %.2f (goal <= 1.25); "
+                    "ours / minimal libjpeg program %.2f; start-up alone %.1f ms\n",
+            ours.medianMs / dj.medianMs, ours.medianMs / minimal.medianMs, start.medianMs);
+        std::printf("upload path as a process, processor time: ours %.1f ms, djpeg pair %.1f ms, "
+                    "minimal %.1f ms, start-up alone %.1f ms; ours / djpeg pair %.2f; ours / "
+                    "minimal %.2f\n",
+            ours.medianCpuMs, dj.medianCpuMs, minimal.medianCpuMs, start.medianCpuMs,
+            ours.medianCpuMs / dj.medianCpuMs, ours.medianCpuMs / minimal.medianCpuMs);
+    }
     if (ours.ran && full.ran && im.ran && hint.ran && dj.ran) {
         std::printf("\nratios, processes: convert / ours %.1fx (target >= 6); ours / convert "
                     "with hint %.2f (target <= 1); ours / djpeg pair %.2f (target <= 1.25); peak "

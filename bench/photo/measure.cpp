@@ -19,11 +19,12 @@ ProcessRun runProcess(const QStringList &argv)
     if (!launcher.waitForFinished(-1) || launcher.exitCode() != 0)
         return run;
     const QList<QByteArray> fields = launcher.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 4)
         return run;
     run.ms = fields[0].toDouble();
     run.peakKb = fields[1].toLong();
     run.ok = fields[2] == "0";
+    run.cpuMs = fields[3].toDouble();
     return run;
 }
 

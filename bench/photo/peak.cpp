@@ -1,5 +1,6 @@
-// Runs one command and prints its wall time in milliseconds, its peak resident set in KiB and
-// its exit status. Kept free of Qt so that the command's peak starts from a small process.
+// Runs one command and prints its wall time in milliseconds, its peak resident set in KiB, its
+// exit status and its processor time (user and system) in milliseconds. Kept free of Qt so that the
+// command's peak starts from a small process.
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -27,6 +28,9 @@ int main(int argc, char **argv)
         return 4;
     clock_gettime(CLOCK_MONOTONIC, &end);
     const double ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
-    std::printf("%.3f %ld %d\n", ms, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("%.3f %ld %d %.3f\n", ms, usage.ru_maxrss,
+        WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpuMs);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "uploadpath.h"
 
+#include "base64lines.h"
 #include "exifreader.h"
 #include "filechooserrequest.h"
 #include "jpegencodernatif.h"
@@ -13,16 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QSize kBox(300, 300);
-
-QByteArray base64Lines(const QByteArray &bytes)
-{
-    const QByteArray flat = bytes.toBase64();
-    QByteArray lines;
-    lines.reserve(flat.size() + flat.size() / 76 + 1);
-    for (qsizetype at = 0; at < flat.size(); at += 76)
-        lines.append(flat.mid(at, 76)).append('\n');
-    return lines;
-}
 
 QImage throughTaker(const QString &path)
 {

@@ -8,7 +8,9 @@ import Velunor
 ItemDelegate {
     id: item
 
-    required property var row
+    required property string auteur
+    required property string photo
+    required property var record
 
     width: ListView.view ? ListView.view.width : implicitWidth
     hoverEnabled: false
@@ -25,36 +27,33 @@ ItemDelegate {
 
     ListemessageRow {
         id: logic
-        row: item.row
+        row: item.record
     }
 
-    function act(button, primary) {
-        const event = logic.press(primary)
+    function act(button: Item, primary: bool) {
+        // The row's operation goes first; then { type, data } to hand up, or nothing. Copied
+        // into a plain object: Qt 6.4's tools give a QVariantMap no members.
+        const event = Object.assign({}, logic.press(primary))
         if (event.type)
             Events.dispatch(button, event.type, event.data)
     }
 
     contentItem: RowLayout {
         spacing: 12
-        Image {
+        MemberPhoto {
             Layout.preferredWidth: 56
             Layout.preferredHeight: 56
-            source: logic.photo
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            Accessible.role: Accessible.Graphic
-            Accessible.name: "Photo de " + (item.row.auteur || "")
+            Layout.alignment: Qt.AlignTop
+            source: item.photo
+            membre: item.auteur
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
-            Label {
+            MemberText {
                 Layout.fillWidth: true
                 text: logic.infomessages
-                textFormat: Text.PlainText
-                wrapMode: Label.Wrap
                 font.pixelSize: 15
-                Accessible.name: text
             }
             RowLayout {
                 spacing: 8
@@ -64,6 +63,7 @@ ItemDelegate {
                     text: logic.refuserouignorer
                     flat: true
                     Accessible.name: text + " : " + logic.infomessages
+                    Accessible.onPressAction: clicked()
                     onClicked: item.act(this, false)
                 }
                 Button {
@@ -72,6 +72,7 @@ ItemDelegate {
                     text: logic.lireouaccepter
                     highlighted: true
                     Accessible.name: text + " : " + logic.infomessages
+                    Accessible.onPressAction: clicked()
                     onClicked: item.act(this, true)
                 }
             }

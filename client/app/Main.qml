@@ -42,8 +42,7 @@ ApplicationWindow {
 
     Instantiator {
         model: AlertHost
-        delegate: AlertView {
-            parent: root.contentItem
-        }
+        delegate: AlertView { }
+        onObjectAdded: (index, object) => object.parent = root.contentItem
     }
 }

@@ -1,6 +1,7 @@
 #include "environment.h"
 
 #include "httptransport.h"
+#include "rtmpmedia.h"
 
 Environment &Environment::instance()
 {
@@ -13,6 +14,12 @@ Environment::Environment()
 {
     m_transport = std::make_shared<HttpTransport>(m_settings.serviceUrl);
     m_scheduler = std::make_shared<QtScheduler>();
+    m_media = std::make_shared<RtmpMediaFactory>();
+}
+
+void Environment::installMedia(std::shared_ptr<MediaFactory> media)
+{
+    m_media = std::move(media);
 }
 
 void Environment::install(std::shared_ptr<Transport> transport,

@@ -85,6 +85,8 @@ public:
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] { fail({ Failure::Deadline }); });
         m_deadline.start(limits.deadlineMs);
+        QMetaObject::invokeMethod(this, &HttpReply::limitReadAhead, Qt::QueuedConnection);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpReply::checkLength);
         connect(m_reply, &QNetworkReply::readyRead, this, &HttpReply::collect);
         connect(m_reply, &QNetworkReply::finished, this, &HttpReply::done);
     }
@@ -96,6 +98,22 @@ public:
     }
 
 private:
+    static constexpr qint64 ReadAheadBytes = 64 * 1024;
+
+    // With this, Qt's network thread reads no further ahead of the reply than this much, so an
+    // endless answer costs this memory and not what the network delivers before it is read here.
+    // Qt hands the size on to that thread only once it has started the request, which it does
+    // in an event queued by post(); a size set before is lost. Hence once that event has run,
+    // and again when the answer's head arrives.
+    void limitReadAhead() { m_reply->setReadBufferSize(ReadAheadBytes); }
+    // An answer that says it is too long fails before any of its body is read.
+    void checkLength()
+    {
+        limitReadAhead();
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!m_done && length.isValid() && length.toLongLong() > m_maxBytes)
+            fail({ Failure::Malformed });
+    }
     void collect()
     {
         if (m_done)

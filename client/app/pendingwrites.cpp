@@ -10,9 +10,13 @@ PendingWrites &PendingWrites::instance()
     return writes;
 }
 
-void PendingWrites::send(const Request &request)
+Reply *PendingWrites::send(const Request &request, std::function<void(const QByteArray &)> onAnswer)
 {
     Reply *reply = Environment::instance().transport().send(request);
+    if (onAnswer) {
+        connect(reply, &Reply::finished, this, onAnswer);
+        connect(reply, &Reply::failed, this, [onAnswer] { onAnswer({}); });
+    }
     if (request.writes) {
         m_pending.insert(reply);
         auto settle = [this, reply] { this->settle(reply); };
@@ -22,6 +26,7 @@ void PendingWrites::send(const Request &request)
     }
     connect(reply, &Reply::finished, reply, &QObject::deleteLater);
     connect(reply, &Reply::failed, reply, &QObject::deleteLater);
+    return reply;
 }
 
 void PendingWrites::settle(Reply *reply)

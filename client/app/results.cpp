@@ -33,6 +33,24 @@ bool toNumber(const QJsonValue &value, double *out)
 
 } // namespace
 
+std::optional<QJsonValue> json(const QByteArray &body)
+{
+    if (body.size() > MaxBodyBytes)
+        return std::nullopt;
+    const QJsonDocument doc = decode(body);
+    if (doc.isArray())
+        return doc.array();
+    if (doc.isObject())
+        return doc.object();
+    // The document reader takes only objects and arrays: a lone value is read as the one
+    // element of an array.
+    QJsonParseError error;
+    const QJsonArray wrapped = QJsonDocument::fromJson('[' + body + ']', &error).array();
+    if (error.error == QJsonParseError::NoError && wrapped.size() == 1)
+        return wrapped.first();
+    return std::nullopt;
+}
+
 QJsonObject jsonObject(const QByteArray &body)
 {
     return decode(body).object();
@@ -41,6 +59,12 @@ QJsonObject jsonObject(const QByteArray &body)
 QJsonArray jsonArray(const QByteArray &body)
 {
     return decode(body).array();
+}
+
+std::optional<QJsonArray> jsonArrayIfAny(const QByteArray &body)
+{
+    const QJsonDocument doc = decode(body);
+    return doc.isArray() ? std::optional(doc.array()) : std::nullopt;
 }
 
 QString text(const QJsonValue &value)

@@ -63,6 +63,12 @@ void Screen::send(const Request &request)
         PendingWrites::instance().send(request);
 }
 
+void Screen::sendWithAnswer(const Request &request, Handler handler)
+{
+    if (m_live || m_removing)
+        PendingWrites::instance().send(request, std::move(handler));
+}
+
 void Screen::request(
     const Request &request, Handler handler, FailureHandler onFailure, bool awaited)
 {

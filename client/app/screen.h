@@ -61,6 +61,14 @@ protected:
     /// A fire-and-forget request: not tied to the screen, so leaving right after sending it
     /// does not drop it.
     void send(const Request &request);
+    /// The same, with an answer that still counts once the screen has gone (the session
+    /// follows what the request changed): onAnswer runs whether or not the screen lives, with
+    /// the decoder's "nothing usable" answer when the request fails.
+    template <typename Answer, typename OnAnswer>
+    void sendFollowed(const ops::Call<Answer> &call, OnAnswer onAnswer)
+    {
+        sendWithAnswer(call.request, decoded(call, std::move(onAnswer)));
+    }
     /// An operation whose answer the member waits for: the screen is busy until it comes.
     /// onAnswer gets the decoded answer, onFailure the failure; either runs only while the
     /// screen lives.
@@ -98,6 +106,7 @@ private:
                    const QByteArray &body) { onAnswer(decode(body)); };
     }
     void request(const Request &request, Handler handler, FailureHandler onFailure, bool awaited);
+    void sendWithAnswer(const Request &request, Handler handler);
     void setAwaited(int change);
 
     QList<Timer *> m_timers;

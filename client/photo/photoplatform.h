@@ -9,7 +9,6 @@
 #include <memory>
 
 class QIODevice;
-class QVideoFrame;
 
 /// The device's handle on a picture taken or chosen: it can be read more than once.
 class MediaItem : public QObject {
@@ -36,7 +35,7 @@ private:
 
 /// A system screen that hands back one picture: the camera application or the gallery picker.
 /// The receiver of picked() takes ownership of the item.
-class MediaSource : public QObject {
+class PictureSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -47,22 +46,23 @@ Q_SIGNALS:
 };
 
 /// The platform's camera application, for one still image.
-class CameraApp : public MediaSource {
+class CameraApp : public PictureSource {
     Q_OBJECT
 public:
-    using MediaSource::MediaSource;
+    using PictureSource::PictureSource;
     virtual void capture() = 0;
 };
 
 /// The platform's gallery picker. An empty anchor means no display was given.
-class GalleryPicker : public MediaSource {
+class GalleryPicker : public PictureSource {
     Q_OBJECT
 public:
-    using MediaSource::MediaSource;
+    using PictureSource::PictureSource;
     virtual void browse(const QRect &anchor, const QSize &pickerSize) = 0;
 };
 
 /// A camera device whose frames are read directly, for devices without a camera application.
+/// Frames are only announced; the one wanted is then read, so the others cost no conversion.
 class Webcam : public QObject {
     Q_OBJECT
 public:
@@ -72,11 +72,13 @@ public:
     virtual void start(const QSize &resolution, int framesPerSecond) = 0;
     /// The size of the frames the running camera delivers.
     virtual QSize resolution() const = 0;
+    /// The frame last announced, as a picture.
+    virtual QImage currentFrame() const = 0;
     /// Stops the camera and releases what start() acquired.
     virtual void stop() = 0;
 
 Q_SIGNALS:
-    void frameReady(const QVideoFrame &frame);
+    void frameArrived();
 };
 
 /// Adds pictures to the device's gallery, where the platform allows it.

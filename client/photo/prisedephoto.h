@@ -15,7 +15,6 @@
 #include <optional>
 
 class QIODevice;
-class QVideoFrame;
 namespace PhotoProcessing {
 struct Decoded;
 }
@@ -60,7 +59,8 @@ public:
     QString errorLog() const { return m_errorLog; }
     FileChooserRequest *fileChooser() const { return m_fileChooser; }
 
-    /// Platform pieces; where one is missing the desktop fallback runs. Not owned.
+    /// Platform pieces (PhotoSources::equip sets those of this device); where one is missing
+    /// the desktop fallback runs. Not owned.
     void setCameraApp(CameraApp *cameraApp);
     void setGalleryPicker(GalleryPicker *picker);
     void setWebcam(Webcam *webcam);
@@ -98,8 +98,7 @@ private:
     PhotoProcessing::Decoded decode(QIODevice *device) const;
     QImage process(const PhotoProcessing::Decoded &decoded) const;
     QImage processWithFunction(const QImage &picture) const;
-    void onWebcamFrame(const QVideoFrame &frame);
-    Webcam *webcam();
+    void onWebcamFrame();
 
     const bool m_traitement;
     int m_largeurMax = 600;

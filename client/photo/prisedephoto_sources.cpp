@@ -3,13 +3,11 @@
 #include "photolog.h"
 #include "photoprocessing.h"
 #include "prisedephoto.h"
-#include "qtwebcam.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QVideoFrame>
 
 using namespace Qt::StringLiterals;
 
@@ -32,27 +30,20 @@ QByteArray readExifBytes(QIODevice *device)
 void Prise_de_Photo::setCameraApp(CameraApp *cameraApp)
 {
     m_cameraApp = cameraApp;
-    connect(cameraApp, &MediaSource::picked, this, &Prise_de_Photo::readMedia);
-    connect(cameraApp, &MediaSource::cancelled, this, &Prise_de_Photo::cancel);
+    connect(cameraApp, &PictureSource::picked, this, &Prise_de_Photo::readMedia);
+    connect(cameraApp, &PictureSource::cancelled, this, &Prise_de_Photo::cancel);
 }
 
 void Prise_de_Photo::setGalleryPicker(GalleryPicker *picker)
 {
     m_galleryPicker = picker;
-    connect(picker, &MediaSource::picked, this, &Prise_de_Photo::readMedia);
-    connect(picker, &MediaSource::cancelled, this, &Prise_de_Photo::cancel);
+    connect(picker, &PictureSource::picked, this, &Prise_de_Photo::readMedia);
+    connect(picker, &PictureSource::cancelled, this, &Prise_de_Photo::cancel);
 }
 
 void Prise_de_Photo::setWebcam(Webcam *webcam)
 {
     m_webcam = webcam;
-}
-
-Webcam *Prise_de_Photo::webcam()
-{
-    if (!m_webcam)
-        m_webcam = new QtWebcam(this);
-    return m_webcam;
 }
 
 void Prise_de_Photo::fromAPN()
@@ -63,28 +54,29 @@ void Prise_de_Photo::fromAPN()
         return;
     }
     qCDebug(lcPhoto) << "Votre appareil ne supporte pas l'APN";
-    Webcam *camera = webcam();
-    if (!camera->isAvailable()) {
+    Webcam *camera = m_webcam;
+    if (!camera || !camera->isAvailable()) {
         qCDebug(lcPhoto) << "Votre appareil ne dispose pas non plus de webcam...";
         return;
     }
     qCDebug(lcPhoto) << "Capture à partir de la webcam...";
     m_frameCount = 0;
     connect(
-        camera, &Webcam::frameReady, this, &Prise_de_Photo::onWebcamFrame, Qt::UniqueConnection);
+        camera, &Webcam::frameArrived, this, &Prise_de_Photo::onWebcamFrame, Qt::UniqueConnection);
     camera->start(QSize(640, 480), 15);
 }
 
-void Prise_de_Photo::onWebcamFrame(const QVideoFrame &frame)
+void Prise_de_Photo::onWebcamFrame()
 {
     if (++m_frameCount < kWebcamFrame)
         return;
     qCDebug(lcPhoto).noquote() << u"CAPTURE DE LA %1ème FRAME !!!!"_s.arg(m_frameCount);
-    disconnect(m_webcam, &Webcam::frameReady, this, &Prise_de_Photo::onWebcamFrame);
+    disconnect(m_webcam, &Webcam::frameArrived, this, &Prise_de_Photo::onWebcamFrame);
+    const QImage frame = m_webcam->currentFrame();
     const QSize size = m_webcam->resolution().isValid() ? m_webcam->resolution() : frame.size();
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    QPainter(&picture).drawImage(0, 0, frame.toImage());
+    QPainter(&picture).drawImage(0, 0, frame);
     // Released before the event, whose handler may start another capture or drop the taker.
     m_webcam->stop();
     m_frameCount = 0;

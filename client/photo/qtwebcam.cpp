@@ -4,6 +4,7 @@
 #include <QCameraDevice>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
@@ -50,13 +51,18 @@ void QtWebcam::start(const QSize &resolution, int framesPerSecond)
     m_sink = new QVideoSink(this);
     m_session->setCamera(m_camera);
     m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &Webcam::frameReady);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &Webcam::frameArrived);
     m_camera->start();
 }
 
 QSize QtWebcam::resolution() const
 {
     return m_camera ? m_camera->cameraFormat().resolution() : QSize();
+}
+
+QImage QtWebcam::currentFrame() const
+{
+    return m_sink ? m_sink->videoFrame().toImage() : QImage();
 }
 
 void QtWebcam::stop()

@@ -16,6 +16,7 @@ public:
     bool isAvailable() const override;
     void start(const QSize &resolution, int framesPerSecond) override;
     QSize resolution() const override;
+    QImage currentFrame() const override;
     void stop() override;
 
 private:

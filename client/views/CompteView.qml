@@ -9,15 +9,9 @@ Page {
     title: "Votre Compte"
     Compte { id: screen }
 
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: page.title
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: page.title
+        backVisible: false
     }
 
     ColumnLayout {
@@ -33,6 +27,46 @@ Page {
             // The record gives the date as yyyy-MM-dd; shown the French way.
             readonly property date day: Date.fromLocaleString(Qt.locale("C"), Sessionpseudo.inscription, "yyyy-MM-dd")
             value: isNaN(day.getTime()) ? Sessionpseudo.inscription : Qt.formatDate(day, "dd/MM/yyyy")
+        }
+        Label {
+            Layout.topMargin: 12
+            text: "Membres bloqués"
+            font.family: "RobotoBold"
+            font.pixelSize: 15
+            Accessible.name: text
+        }
+        Label {
+            visible: screen.bloques.length === 0
+            text: "Vous n'avez bloqué personne."
+            opacity: 0.7
+            Accessible.name: text
+        }
+        Repeater {
+            model: screen.bloques
+            // The rows reach the screen through the property given here, outside them.
+            onItemAdded: (index, item) => item.logique = screen
+            delegate: RowLayout {
+                id: ligne
+                required property string modelData
+                property Compte logique: null
+                Layout.fillWidth: true
+                Accessible.role: Accessible.ListItem
+                Accessible.name: "Membre bloqué : " + modelData
+                Label {
+                    Layout.fillWidth: true
+                    text: ligne.modelData
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 16
+                }
+                Button {
+                    objectName: "debloquer_" + ligne.modelData
+                    text: "Débloquer"
+                    Accessible.name: "Débloquer " + ligne.modelData
+                    Accessible.onPressAction: clicked()
+                    onClicked: if (ligne.logique) ligne.logique.debloquer(ligne.modelData)
+                }
+            }
         }
         Button {
             Layout.fillWidth: true

@@ -8,7 +8,7 @@ Page {
     title: "contact"
     Contact { id: screen }
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Contacter " + screen.pseudo
         onBack: screen.retourpageprecedente()
     }
@@ -18,29 +18,26 @@ Page {
         anchors.margins: 16
         spacing: 12
 
-        Image {
+        MemberPhoto {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 120
             Layout.preferredHeight: 120
             source: screen.photo
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            Accessible.role: Accessible.Graphic
-            Accessible.name: "Photo de " + screen.pseudo
+            membre: screen.pseudo
         }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
+        MemberText {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             text: screen.pseudo
-            textFormat: Text.PlainText
             font.family: "RobotoBold"
             font.pixelSize: 22
             Accessible.name: "Membre " + screen.pseudo
         }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
+        MemberText {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
             text: screen.region
-            textFormat: Text.PlainText
             font.pixelSize: 15
             Accessible.name: "Région " + screen.region
         }

@@ -9,15 +9,9 @@ Page {
     title: "inscription"
     Inscription { id: screen }
 
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Inscription"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: "Inscription"
+        backVisible: false
     }
 
     Flickable {
@@ -40,12 +34,12 @@ Page {
                 font.pixelSize: 16
                 Accessible.name: text
             }
-            SigninField {
+            LabelledField {
                 label: "Pseudo"
                 text: screen.pseudo
                 onEdited: (value) => screen.pseudo = value
             }
-            SigninField {
+            LabelledField {
                 label: "Mot de passe"
                 echoMode: TextInput.Password
                 text: screen.passe
@@ -63,20 +57,20 @@ Page {
                 onFirst: screen.vousrecherchezhommes()
                 onSecond: screen.vousrecherchezfemmes()
             }
-            SigninField {
+            LabelledField {
                 label: "Année de naissance"
                 hint: "par exemple 1991"
                 numeric: true
                 text: screen.annee
                 onEdited: (value) => screen.annee = value
             }
-            SigninField {
+            LabelledField {
                 label: "Code postal"
                 numeric: true
                 text: screen.codepostal
                 onEdited: (value) => screen.codepostal = value
             }
-            SigninField {
+            LabelledField {
                 label: "Ville"
                 text: screen.ville
                 onEdited: (value) => screen.ville = value
@@ -102,62 +96,6 @@ Page {
                 text: "Déjà inscrit ? Se connecter"
                 Accessible.name: text
                 onClicked: screen.pagedelog()
-            }
-        }
-    }
-
-    // An entry with its French label above it.
-    component SigninField: ColumnLayout {
-        property alias label: caption.text
-        property alias text: field.text
-        property alias echoMode: field.echoMode
-        property string hint: ""
-        property bool numeric: false
-        signal edited(string value)
-        Layout.fillWidth: true
-        spacing: 0
-        Label {
-            id: caption
-            font.pixelSize: 13
-            opacity: 0.7
-        }
-        TextField {
-            id: field
-            Layout.fillWidth: true
-            placeholderText: parent.hint
-            inputMethodHints: parent.numeric ? Qt.ImhDigitsOnly : Qt.ImhNoPredictiveText
-            Accessible.name: caption.text
-            onTextEdited: parent.edited(text)
-        }
-    }
-
-    // A pair of choices, man or woman, that can change but never be cleared.
-    component ChoicePair: ColumnLayout {
-        id: pair
-        property alias label: caption.text
-        property string code
-        signal first()
-        signal second()
-        Layout.fillWidth: true
-        Layout.topMargin: 6
-        spacing: 0
-        Label {
-            id: caption
-            font.pixelSize: 13
-            opacity: 0.7
-        }
-        RowLayout {
-            RadioButton {
-                text: "Un homme"
-                checked: pair.code === "1"
-                Accessible.name: pair.label + " : un homme"
-                onClicked: pair.first()
-            }
-            RadioButton {
-                text: "Une femme"
-                checked: pair.code === "2"
-                Accessible.name: pair.label + " : une femme"
-                onClicked: pair.second()
             }
         }
     }

@@ -8,7 +8,7 @@ Page {
     title: "liremesmessdirect"
     Liremesmessdirect { id: screen }
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Message de " + screen.auteur
         onBack: screen.retourpageprecedente()
     }
@@ -19,34 +19,32 @@ Page {
         spacing: 12
 
         RowLayout {
+            Layout.fillWidth: true
             spacing: 12
-            Image {
+            MemberPhoto {
                 Layout.preferredWidth: 64
                 Layout.preferredHeight: 64
                 source: screen.photo
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                Accessible.role: Accessible.Graphic
-                Accessible.name: "Photo de " + screen.auteur
+                membre: screen.auteur
             }
-            Label {
+            MemberText {
                 Layout.fillWidth: true
                 text: screen.auteur
-                textFormat: Text.PlainText
                 font.family: "RobotoBold"
                 font.pixelSize: 20
                 Accessible.name: "Auteur " + screen.auteur
             }
         }
         ScrollView {
+            id: defilement
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Label {
+            // Only up and down: a long line wraps to the view's width.
+            contentWidth: availableWidth
+            MemberText {
                 objectName: "message"
-                width: parent ? parent.width : implicitWidth
+                width: defilement.availableWidth
                 text: screen.message
-                textFormat: Text.PlainText
-                wrapMode: Label.Wrap
                 font.pixelSize: 16
                 Accessible.name: "Message : " + text
             }

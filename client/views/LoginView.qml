@@ -10,24 +10,14 @@ Page {
     title: "login"
     Login { id: screen }
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            spacing: 4
-            Label {
-                Layout.fillWidth: true
-                text: "En direct"
-                font.family: "RobotoBold"
-                font.pixelSize: 20
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            ToolButton {
-                text: "Menu"
-                Accessible.name: "Menu"
-                onClicked: screen.retourmenu()
-            }
+    header: TitleBar {
+        titre: "En direct"
+        backVisible: false
+        actions: ToolButton {
+            text: "Menu"
+            font.capitalization: Font.MixedCase
+            Accessible.name: "Menu"
+            onClicked: screen.retourmenu()
         }
     }
 
@@ -44,6 +34,7 @@ Page {
                     Layout.fillWidth: true
                     text: !screen.listeconnectes.loaded ? "Recherche des membres connectés…"
                         : screen.nbreconnectes + (screen.nbreconnectes > 1 ? " membres connectés" : " membre connecté")
+                    wrapMode: Text.Wrap
                     font.pixelSize: 15
                     Accessible.name: text
                 }
@@ -57,37 +48,18 @@ Page {
             }
         }
 
-        ListView {
-            id: liste
+        ListFrame {
             objectName: "liste"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            model: screen.listeconnectes
+            records: screen.listeconnectes
             delegate: CustomList_ItemRenderer { }
-            ScrollBar.vertical: ScrollBar { }
+            emptyText: "Aucun membre n'est connecté pour le moment."
+            busyName: "Chargement des membres connectés"
             Accessible.role: Accessible.List
             Accessible.name: "Membres connectés"
             EventTarget.onReceived: (event) => screen.onListEvent(event.type, event.data)
-
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: !screen.listeconnectes.loaded
-                visible: running
-                Accessible.name: "Chargement des membres connectés"
-            }
-            Label {
-                objectName: "vide"
-                anchors.centerIn: parent
-                width: parent.width - 48
-                visible: screen.listeconnectes.loaded && liste.count === 0
-                text: "Aucun membre n'est connecté pour le moment."
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                font.pixelSize: 16
-                opacity: 0.7
-                Accessible.name: text
-            }
+            onRefresh: screen.recharger()
         }
     }
 }

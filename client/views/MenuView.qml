@@ -10,15 +10,9 @@ Page {
     title: "menu"
     V.Menu { id: screen }
 
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "menu"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+    header: V.TitleBar {
+        titre: "menu"
+        backVisible: false
     }
 
     Flickable {
@@ -35,10 +29,10 @@ Page {
             rowSpacing: 12
             columnSpacing: 12
 
-            MenuButton { text: "En direct"; onClicked: screen.retourlogin() }
-            MenuButton { text: "Chat"; onClicked: screen.retourchatroom() }
-            MenuButton { text: "Coups de coeur"; onClicked: screen.coupdecoeurs() }
-            MenuButton {
+            V.MenuButton { text: "En direct"; onClicked: screen.retourlogin() }
+            V.MenuButton { text: "Chat"; onClicked: screen.retourchatroom() }
+            V.MenuButton { text: "Coups de coeur"; onClicked: screen.coupdecoeurs() }
+            V.MenuButton {
                 id: bal
                 objectName: "bal"
                 text: screen.mess !== "" ? "Boîte aux lettres (" + screen.mess + ")" : "Boîte aux lettres"
@@ -55,18 +49,10 @@ Page {
                     Accessible.name: "Chargement du nombre de messages"
                 }
             }
-            MenuButton { text: "Mon profil"; onClicked: screen.profil() }
-            MenuButton { text: "Les inscrits"; onClicked: screen.inscrits() }
-            MenuButton { text: "Mon compte"; onClicked: screen.moncomptes() }
-            MenuButton { text: "Recherche"; onClicked: screen.cherche() }
+            V.MenuButton { text: "Mon profil"; onClicked: screen.profil() }
+            V.MenuButton { text: "Les inscrits"; onClicked: screen.inscrits() }
+            V.MenuButton { text: "Mon compte"; onClicked: screen.moncomptes() }
+            V.MenuButton { text: "Recherche"; onClicked: screen.cherche() }
         }
-    }
-
-    component MenuButton: Button {
-        Layout.fillWidth: true
-        Layout.preferredHeight: 72
-        Layout.preferredWidth: 1
-        font.pixelSize: 15
-        Accessible.name: text
     }
 }

@@ -1,18 +1,145 @@
 import QtQuick
 import QtQuick.Controls
-import Velunor
+import QtQuick.Layouts
+import Velunor as V
 
-// Placeholder: shows only the screen's title until the screen is built.
+// The own profile: the four photo slots with their delete buttons, the values as the server
+// holds them, the way to the editor and back to the menu.
 Page {
-    title: "Mon profil"
-    Monprofil { }
+    id: page
+    title: "Voici Votre profil"
+    V.Monprofil { id: screen }
+
     header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: "Mon profil"
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.name: text
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                text: "‹"
+                font.pixelSize: 28
+                Accessible.name: "Retour au menu"
+                onClicked: screen.retour()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: page.title
+                font.family: "RobotoBold"
+                font.pixelSize: 20
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        ScrollBar.vertical: ScrollBar { }
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: Math.min(page.width - 32, 560)
+            spacing: 12
+
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 4
+                columnSpacing: 8
+                rowSpacing: 12
+                Repeater {
+                    model: screen.photos
+                    // The slot's press reaches the screen from here, outside the delegate.
+                    onItemAdded: (index, item) => item.supprimer.connect(() => screen.supprimer(index))
+                    delegate: ColumnLayout {
+                        id: slot
+                        signal supprimer()
+                        required property var modelData
+                        required property int index
+                        readonly property string letter: "abcd"[index]
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Rectangle {
+                            Layout.fillWidth: true
+                            // Portrait tiles of a quarter of the row, photos being 3 by 4.
+                            Layout.preferredHeight: (slot.parent.width - 24) / 4 * 4 / 3
+                            color: "#eeeef2"
+                            radius: 4
+                            Image {
+                                anchors.fill: parent
+                                anchors.margins: 2
+                                source: slot.modelData.adresse
+                                fillMode: Image.PreserveAspectFit
+                                asynchronous: true
+                                Accessible.role: Accessible.Graphic
+                                Accessible.name: "Photo " + slot.letter
+                            }
+                            Label {
+                                anchors.centerIn: parent
+                                visible: slot.modelData.adresse === ""
+                                width: parent.width - 8
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                text: "Pas de photo"
+                                font.pixelSize: 12
+                                opacity: 0.6
+                            }
+                        }
+                        Button {
+                            Layout.fillWidth: true
+                            leftPadding: 2
+                            rightPadding: 2
+                            font.pixelSize: 11
+                            text: slot.modelData.libelle
+                            enabled: slot.modelData.pleine
+                            Accessible.name: "Photo " + slot.letter + " : " + text
+                            onClicked: slot.supprimer()
+                        }
+                    }
+                }
+            }
+
+            Button {
+                Layout.fillWidth: true
+                text: "Modifier mon profil"
+                highlighted: true
+                font.family: "RobotoBold"
+                Accessible.name: text
+                onClicked: screen.modifier()
+            }
+
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: screen.chargement
+                visible: running
+                Accessible.name: "Chargement du profil"
+            }
+
+            Repeater {
+                model: screen.lignes
+                delegate: ColumnLayout {
+                    id: row
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.titre + " : " + modelData.valeur
+                    Label {
+                        text: row.modelData.titre
+                        font.pixelSize: 13
+                        opacity: 0.7
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.valeur !== "" ? row.modelData.valeur : "—"
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        font.pixelSize: 16
+                    }
+                }
+            }
         }
     }
 }

@@ -1,12 +1,7 @@
-import QtQuick.Controls
 import Velunor
 
-// Placeholder until the duo screens are built: shows the screen's title only.
-Page {
+// The recipient's duo.
+DuoLayout {
     title: "onmedemandeenduo"
-    Onmedemandeenduo { }
-    header: LiveTitleBar {
-        titre: "Duo en direct"
-        backVisible: false
-    }
+    screen: Onmedemandeenduo { }
 }

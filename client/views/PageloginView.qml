@@ -10,15 +10,9 @@ Page {
     title: screen.titre
     Pagelogin { id: screen }
 
-    header: ToolBar {
-        Label {
-            anchors.centerIn: parent
-            text: screen.titre
-            font.family: "RobotoBold"
-            font.pixelSize: 20
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+    header: TitleBar {
+        titre: screen.titre
+        backVisible: false
     }
 
     ColumnLayout {
@@ -35,35 +29,17 @@ Page {
             font.pixelSize: 16
             Accessible.name: text
         }
-        Label {
-            Layout.topMargin: 4
-            Layout.bottomMargin: -6
-            text: "Pseudo"
-            font.pixelSize: 13
-            opacity: 0.7
-        }
-        TextField {
-            Layout.fillWidth: true
-            placeholderText: "Pseudo"
+        LabelledField {
+            label: "Pseudo"
             text: screen.pseudo
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            Accessible.name: "Pseudo"
-            onTextEdited: screen.pseudo = text
+            onEdited: (value) => screen.pseudo = value
         }
-        Label {
-            Layout.topMargin: 4
-            Layout.bottomMargin: -6
-            text: "Mot de passe"
-            font.pixelSize: 13
-            opacity: 0.7
-        }
-        TextField {
-            Layout.fillWidth: true
-            placeholderText: "Mot de passe"
+        LabelledField {
+            label: "Mot de passe"
             echoMode: TextInput.Password
             text: screen.passe
-            Accessible.name: "Mot de passe"
-            onTextEdited: screen.passe = text
+            onEdited: (value) => screen.passe = value
             onAccepted: screen.validation()
         }
         // The row that the refused state inserts among the form's rows.

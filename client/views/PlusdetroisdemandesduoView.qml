@@ -9,7 +9,7 @@ Page {
     title: "Vous ne pouvez pas demandez plus de trois duo"
     Plusdetroisdemandesduo { id: screen }
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: page.title
         backVisible: false
     }
@@ -19,14 +19,11 @@ Page {
         anchors.margins: 16
         spacing: 10
 
-        Label {
+        MemberText {
             Layout.fillWidth: true
             text: "Abandonnez une de vos trois demandes de duo en attente pour demander un duo à "
                   + screen.pseudo + ", ou annulez cette nouvelle demande."
-            textFormat: Text.PlainText
-            wrapMode: Label.WordWrap
             font.pixelSize: 15
-            Accessible.name: text
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -34,44 +31,23 @@ Page {
             visible: running
             Accessible.name: "Chargement de vos demandes de duo"
         }
-        Repeater {
-            model: [
-                { photo: screen.photo1, pseudo: screen.destinataires[0] },
-                { photo: screen.photo2, pseudo: screen.destinataires[1] },
-                { photo: screen.photo3, pseudo: screen.destinataires[2] }
-            ]
-            delegate: RowLayout {
-                id: slot
-                required property var modelData
-                required property int index
-                Layout.fillWidth: true
-                visible: screen.loaded && slot.modelData.pseudo !== ""
-                spacing: 12
-                Image {
-                    Layout.preferredWidth: 64
-                    Layout.preferredHeight: 64
-                    source: slot.modelData.photo
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: "Photo de " + slot.modelData.pseudo
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: slot.modelData.pseudo
-                    textFormat: Text.PlainText
-                    elide: Label.ElideRight
-                    font.pixelSize: 16
-                    Accessible.name: "Demande de duo à " + slot.modelData.pseudo
-                }
-                Button {
-                    font.capitalization: Font.MixedCase
-                    text: "Abandonner"
-                    Accessible.name: "Abandonner la demande de duo à " + slot.modelData.pseudo
-                    onClicked: [screen.abandonnezduo1, screen.abandonnezduo2,
-                                screen.abandonnezduo3][slot.index]()
-                }
-            }
+        Demande {
+            membre: screen.destinataires[0]
+            photoSource: screen.photo1
+            visible: screen.loaded && membre !== ""
+            onAbandon: screen.abandonnezduo1()
+        }
+        Demande {
+            membre: screen.destinataires[1]
+            photoSource: screen.photo2
+            visible: screen.loaded && membre !== ""
+            onAbandon: screen.abandonnezduo2()
+        }
+        Demande {
+            membre: screen.destinataires[2]
+            photoSource: screen.photo3
+            visible: screen.loaded && membre !== ""
+            onAbandon: screen.abandonnezduo3()
         }
         Item { Layout.fillHeight: true }
         Button {
@@ -81,6 +57,22 @@ Page {
             highlighted: true
             Accessible.name: "Annuler la demande de duo à " + screen.pseudo
             onClicked: screen.annulationdemande()
+        }
+    }
+
+    // One pending request: the member asked, and the button that gives the request up.
+    component Demande: MemberRow {
+        id: demande
+        signal abandon()
+        Layout.fillWidth: true
+        profileEnabled: false
+        photoSize: 64
+        Accessible.name: "Demande de duo à " + membre
+        actions: Button {
+            font.capitalization: Font.MixedCase
+            text: "Abandonner"
+            Accessible.name: "Abandonner la demande de duo à " + demande.membre
+            onClicked: demande.abandon()
         }
     }
 }

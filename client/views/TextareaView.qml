@@ -9,7 +9,7 @@ Page {
     Textarea { id: screen }
     Component.onCompleted: area.forceActiveFocus()
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Votre message  ci-dessous"
         onBack: screen.retourlogin()
     }
@@ -19,9 +19,9 @@ Page {
         anchors.margins: 16
         spacing: 12
 
-        Label {
+        MemberText {
+            Layout.fillWidth: true
             text: "À " + screen.pseudo
-            textFormat: Text.PlainText
             font.pixelSize: 15
             Accessible.name: "Destinataire " + screen.pseudo
         }

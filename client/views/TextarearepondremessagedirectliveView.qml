@@ -9,7 +9,7 @@ Page {
     Textarearepondremessagedirectlive { id: screen }
     Component.onCompleted: area.forceActiveFocus()
 
-    header: LiveTitleBar {
+    header: TitleBar {
         titre: "Répondre à " + screen.auteur
         onBack: screen.retour()
     }

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "app/screen.h"
+#include "duoscreen.h"
 
-/// Placeholder until the duo screens are built: only the screen's title.
-class duoarea : public Screen {
+/// The requester's duo screen, opened by the lobby once the duo is accepted.
+class duoarea : public DuoScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(Duoarea)
 
 public:
-    using Screen::Screen;
+    explicit duoarea(QObject *parent = nullptr)
+        : DuoScreen(requester, parent)
+    {
+    }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/wire.h"
 #include "app/recordlistmodel.h"
 #include "app/screen.h"
 
@@ -53,7 +54,8 @@ private:
 
     int m_nbreconnectes = 0;
     QString m_nombredemesmessages;
-    RecordListModel m_listeconnectes;
+    RecordListModel m_listeconnectes { wire::pseudo,
+        { wire::pseudo, wire::photo, wire::region, wire::genre } };
     bool m_requete_surveillanceDuo_en_cours = false;
     Timer *m_surveillanceDuo = nullptr;
     Timer *m_nombreMessages = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/wire.h"
 #include "app/recordlistmodel.h"
 #include "app/screen.h"
 
@@ -25,5 +26,6 @@ protected:
     void created() override;
 
 private:
-    RecordListModel m_listeconnectes;
+    RecordListModel m_listeconnectes { wire::indice,
+        { wire::auteur, wire::message, wire::photo, wire::indice } };
 };

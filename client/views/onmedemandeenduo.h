@@ -1,12 +1,15 @@
 #pragma once
 
-#include "app/screen.h"
+#include "duoscreen.h"
 
-/// Placeholder until the duo screens are built: only the screen's title.
-class onmedemandeenduo : public Screen {
+/// The recipient's duo screen, opened by the live message list on "Accepter".
+class onmedemandeenduo : public DuoScreen {
     Q_OBJECT
     QML_NAMED_ELEMENT(Onmedemandeenduo)
 
 public:
-    using Screen::Screen;
+    explicit onmedemandeenduo(QObject *parent = nullptr)
+        : DuoScreen(recipient, parent)
+    {
+    }
 };

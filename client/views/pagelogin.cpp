@@ -32,7 +32,7 @@ void pagelogin::pagedelog()
 void pagelogin::resultatrequete(const ops::SignIn &answer)
 {
     if (answer.refused)
-        return refuse(Refusal::WrongEntries);
+        return refuse(answer.suspended ? Refusal::Suspended : Refusal::WrongEntries);
     if (sessionpseudo::instance().ouvrirSession(answer.record))
         open(screens::login);
 }
@@ -48,7 +48,13 @@ void pagelogin::refuse(Refusal refusal)
 
 QString pagelogin::avis() const
 {
-    return m_refusal == Refusal::TooManyAttempts
-        ? u"Trop de tentatives de connexion. Patientez quelques minutes avant de réessayer."_s
-        : u"Pseudo ou mot de passe incorrect. Vérifiez-les et réessayez."_s;
+    switch (m_refusal) {
+    case Refusal::TooManyAttempts:
+        return u"Trop de tentatives de connexion. Patientez quelques minutes avant de réessayer."_s;
+    case Refusal::Suspended:
+        return u"Votre compte est suspendu."_s;
+    case Refusal::WrongEntries:
+        break;
+    }
+    return u"Pseudo ou mot de passe incorrect. Vérifiez-les et réessayez."_s;
 }

@@ -34,7 +34,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    enum class Refusal { WrongEntries, TooManyAttempts };
+    enum class Refusal { WrongEntries, TooManyAttempts, Suspended };
     void resultatrequete(const ops::SignIn &answer);
     void refuse(Refusal refusal);
 

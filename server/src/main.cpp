@@ -2,6 +2,7 @@
 #include "app/options.h"
 #include "app/server.h"
 #include "demo/demo.h"
+#include "moderation/moderate.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -59,6 +60,8 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QCoreApplication app(argc, argv);
     app.setApplicationName(u"velunor-server"_s);
+    if (app.arguments().value(1) == "moderate"_L1)
+        return moderate(app.arguments().mid(2));
     QString error;
     const auto config = parseOptions(app.arguments(), &error);
     if (!config) {

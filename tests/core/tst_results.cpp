@@ -57,6 +57,35 @@ private Q_SLOTS:
         QVERIFY(results::jsonObject(body).isEmpty());
     }
 
+    // "Not JSON" is told from "JSON of another shape" (a lone value counts as JSON).
+    void jsonOrNot_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<int>("type");
+        QTest::newRow("array") << "[1]"_ba << true << int(QJsonValue::Array);
+        QTest::newRow("object") << "{}"_ba << true << int(QJsonValue::Object);
+        QTest::newRow("number") << " 42\n"_ba << true << int(QJsonValue::Double);
+        QTest::newRow("text") << "\"ok\""_ba << true << int(QJsonValue::String);
+        QTest::newRow("null") << "null"_ba << true << int(QJsonValue::Null);
+        QTest::newRow("empty") << QByteArray() << false << 0;
+        QTest::newRow("html") << "<html>erreur</html>"_ba << false << 0;
+        QTest::newRow("two values") << "1,2"_ba << false << 0;
+        QTest::newRow("broken out of the wrapping") << "1],[2"_ba << false << 0;
+        QTest::newRow("truncated") << "[{"_ba << false << 0;
+        QTest::newRow("huge") << ("\"" + QByteArray(results::MaxBodyBytes, 'x') + "\"") << false
+                              << 0;
+    }
+    void jsonOrNot()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, json);
+        const std::optional<QJsonValue> value = results::json(body);
+        QCOMPARE(value.has_value(), json);
+        if (json)
+            QTEST(int(value->type()), "type");
+    }
+
     void xmlLookupAtAnyDepth()
     {
         const auto xml = XmlResult::parse(

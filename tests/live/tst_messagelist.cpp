@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(!again->listeconnectes()->isLoaded());
         QVERIFY(env.net->fail(u"messages"_s));
         QVERIFY(again->listeconnectes()->isLoaded()); // the view stops waiting
-        QVERIFY(again->listeconnectes()->hasFailed()); // and says the service does not answer
+        QVERIFY(again->listeconnectes()->isFailed()); // and says the service does not answer
         QCOMPARE(again->listeconnectes()->count(), 0);
         QVERIFY(AlertHost::instance().alerts().isEmpty());
     }

@@ -1,6 +1,7 @@
 // The photo taker's platform sources: gallery picker, camera application, webcam, gallery.
 #include "filechooserrequest.h"
 #include "photofixtures.h"
+#include "photosources.h"
 #include "prisedephoto.h"
 
 #include <QBuffer>
@@ -10,8 +11,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
 
 using namespace Qt::StringLiterals;
 using namespace Fixtures;
@@ -103,18 +102,15 @@ public:
     }
     QSize resolution() const override { return QSize(640, 480); }
     void stop() override { ++stops; }
+    QImage currentFrame() const override { return m_frame; }
     void sendFrames(int count, const QSize &size)
     {
-        QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRX8888));
-        frame.map(QVideoFrame::WriteOnly);
-        for (int y = 0; y < size.height(); ++y) {
-            auto *row = reinterpret_cast<quint32 *>(frame.bits(0) + y * frame.bytesPerLine(0));
-            std::fill(row, row + size.width(), 0xFFFF0000u); // opaque red, as BGRX bytes
-        }
-        frame.unmap();
+        m_frame = QImage(size, QImage::Format_RGB32);
+        m_frame.fill(Qt::red);
         for (int i = 0; i < count; ++i)
-            Q_EMIT frameReady(frame);
+            Q_EMIT frameArrived();
     }
+    QImage m_frame;
     bool available = true;
     int starts = 0;
     int stops = 0;
@@ -398,6 +394,7 @@ void TestPriseDePhotoSources::defaultWebcamOnThisMachine()
     if (!QMediaDevices::videoInputs().isEmpty())
         QSKIP("this machine has a camera; the fake camera covers the capture");
     Prise_de_Photo taker(true);
+    PhotoSources::equip(taker);
     QSignalSpy complete(&taker, &Prise_de_Photo::complete);
     LogCapture logs;
     taker.fromAPN();

@@ -3,8 +3,10 @@
 #include "app/server.h"
 #include "app/services.h"
 #include "pgcluster.h"
+#include "redisinstance.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -77,6 +79,17 @@ ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo,
             return;
         m_config.pgConnInfo = pg->createDatabase();
     }
+    if (RedisInstance::wanted()) {
+        RedisInstance *redis = RedisInstance::shared(&m_error);
+        if (!redis)
+            return;
+        m_config.redisAddress = redis->address();
+        // Fixtures on one database share their keys; every fresh one gets keys of its own.
+        const QString names = m_config.pgConnInfo.isEmpty() ? m_dir.path() : m_config.pgConnInfo;
+        m_config.redisPrefix = QString::fromLatin1(
+            QCryptographicHash::hash(names.toUtf8(), QCryptographicHash::Sha1).toHex().left(12)
+            + ':');
+    }
     if (tune)
         tune(m_config);
     m_server = std::make_unique<VelunorServer>(m_config, clock);
@@ -90,6 +103,11 @@ Database &ServerFixture::db()
     return m_server->services().db;
 }
 
+Services &ServerFixture::services()
+{
+    return m_server->services();
+}
+
 HttpReply ServerFixture::wait(QNetworkReply *reply)
 {
     QEventLoop loop;
@@ -98,7 +116,7 @@ HttpReply ServerFixture::wait(QNetworkReply *reply)
         loop.exec();
     HttpReply result { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
         reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString().toUtf8(),
-        reply->rawHeader("Cache-Control") };
+        reply->rawHeader("Cache-Control"), reply->rawHeader("Retry-After") };
     reply->deleteLater();
     return result;
 }
@@ -125,6 +143,16 @@ QNetworkReply *ServerFixture::send(const QString &path, const Fields &fields, co
     if (!idempotencyKey.isEmpty())
         request.setRawHeader("Idempotency-Key", idempotencyKey);
     return m_network.post(request, body);
+}
+
+HttpReply ServerFixture::postBody(const QString &path, const QByteArray &body,
+    const QList<std::pair<QByteArray, QByteArray>> &headers)
+{
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port()).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    return wait(m_network.post(request, body));
 }
 
 HttpReply ServerFixture::get(const QString &url)

@@ -15,6 +15,7 @@
 class Database;
 class PgCluster;
 class QNetworkReply;
+struct Services;
 class VelunorServer;
 
 using Fields = QList<std::pair<QString, QString>>;
@@ -25,6 +26,7 @@ struct HttpReply {
     QByteArray body;
     QByteArray contentType;
     QByteArray cacheControl {};
+    QByteArray retryAfter {};
     QJsonObject object() const;
     QJsonArray array() const;
     /// Texts of every element of that name, at any depth, in document order.
@@ -37,7 +39,8 @@ class ServerFixture {
 public:
     /// `engine` "sqlite" or "postgres"; the latter takes a fresh database of the shared cluster.
     /// `pgConnInfo` joins an existing database instead, as a second server process would.
-    /// `tune` changes the configuration before the server starts.
+    /// `tune` changes the configuration before the server starts, e.g. `pwhash` "interactive"
+    /// where hashing must take its real time.
     explicit ServerFixture(const QString &engine = QStringLiteral("sqlite"),
         const QString &pgConnInfo = {}, const std::function<void(ServerConfig &)> &tune = {});
     ~ServerFixture();
@@ -53,6 +56,9 @@ public:
     QNetworkReply *send(const QString &path, const Fields &fields, const QString &token = {},
         const QByteArray &idempotencyKey = {});
     static HttpReply wait(QNetworkReply *reply);
+    /// A body sent as it is, with headers of the caller's.
+    HttpReply postBody(const QString &path, const QByteArray &body,
+        const QList<std::pair<QByteArray, QByteArray>> &headers = {});
     HttpReply get(const QString &url);
     /// Registers a member (postcode 35000 Rennes by default) and returns its token.
     QString signUp(const QString &pseudo, const QString &genre = QStringLiteral("1"),
@@ -63,6 +69,8 @@ public:
 
     /// The storage as the main serving thread sees it, to count rows.
     Database &db();
+    /// The services of the main serving thread.
+    Services &services();
 
     ManualClock clock;
 

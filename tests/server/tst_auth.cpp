@@ -10,6 +10,8 @@ class AuthTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void memberOperationsNeedAToken();
+    void bearerSchemeInAnyCase_data();
+    void bearerSchemeInAnyCase();
     void signIn_data();
     void signIn();
     void registrationIsCheckedAgain_data();
@@ -41,13 +43,39 @@ void AuthTest::memberOperationsNeedAToken()
         u"coupdecoeur/infomessage"_s, u"supprimepseudo"_s, u"recupmessage"_s, u"supprimermessage"_s,
         u"liremessagebal/infomessage"_s, u"repondrebals"_s, u"lecontacterbal"_s, u"envoimessage"_s,
         u"monprofil/recupprofil"_s, u"photooupas"_s, u"supprimerphotoa"_s, u"supprimerphotob"_s,
-        u"supprimerphotoc"_s, u"supprimerphotod"_s, u"modifprofil"_s, u"envoi"_s };
+        u"supprimerphotoc"_s, u"supprimerphotod"_s, u"modifprofil"_s, u"envoi"_s, u"bloquer"_s,
+        u"debloquer"_s, u"bloques"_s, u"signaler"_s };
     const QString forged = QString(64, u'a');
     for (const QString &path : paths) {
         QCOMPARE_EQ(server.post(path).status, 401);
         QCOMPARE_EQ(server.post(path, {}, forged).status, 401);
         QCOMPARE_EQ(server.post(path, {}, u"short"_s).status, 401);
     }
+}
+
+void AuthTest::bearerSchemeInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<int>("status");
+    QTest::newRow("Bearer") << "Bearer %1"_ba << 200;
+    QTest::newRow("bearer") << "bearer %1"_ba << 200;
+    QTest::newRow("BEARER") << "BEARER %1"_ba << 200;
+    QTest::newRow("two blanks") << "Bearer  %1"_ba << 200;
+    QTest::newRow("no blank") << "Bearer%1"_ba << 401;
+    QTest::newRow("other scheme") << "Basic %1"_ba << 401;
+    QTest::newRow("no scheme") << "%1"_ba << 401;
+    QTest::newRow("no token") << "bearer "_ba << 401;
+}
+
+void AuthTest::bearerSchemeInAnyCase()
+{
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    ServerFixture server;
+    const QByteArray token = server.signUp(u"Anna"_s, u"2"_s).toLatin1();
+    const HttpReply reply = server.postBody(
+        u"deconnexion"_s, {}, { { "Authorization", authorization.replace("%1", token) } });
+    QCOMPARE_EQ(reply.status, status);
 }
 
 void AuthTest::signIn_data()
@@ -221,12 +249,26 @@ void AuthTest::postcodeCheck_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("region");
     QTest::newRow("as written") << u"42000"_s << u"Saint-Étienne"_s << 1 << u"84"_s;
+    QTest::newRow("lower case, blank") << u"42000"_s << u"saint etienne"_s << 1 << u"84"_s;
+    QTest::newRow("St in capitals") << u"42000"_s << u"ST ETIENNE"_s << 1 << u"84"_s;
     QTest::newRow("registration form") << u"42000"_s << u"saint-etienne"_s << 1 << u"84"_s;
-    QTest::newRow("blanks") << u"42000"_s << u"SAINT ETIENNE"_s << 1 << u"84"_s;
-    QTest::newRow("editor form") << u"06000"_s << u"Nice"_s << 1 << u"93"_s;
-    QTest::newRow("apostrophe") << u"95100"_s << u"Argenteuil"_s << 1 << u"11"_s;
+    QTest::newRow("editor form, one hyphen") << u"42100"_s << u"Saint-Étienne"_s << 1 << u"84"_s;
+    QTest::newRow("arrondissement by its town") << u"75001"_s << u"Paris"_s << 1 << u"11"_s;
+    QTest::newRow("delivery name over two arrondissements")
+        << u"13004"_s << u"Marseille"_s << 1 << u"93"_s;
+    QTest::newRow("overseas") << u"97400"_s << u"Saint-Denis"_s << 1 << u"04"_s;
+    QTest::newRow("Corsica") << u"20000"_s << u"Ajaccio"_s << 1 << u"94"_s;
+    QTest::newRow("apostrophe left out") << u"16340"_s << u"l isle d espagnac"_s << 1 << u"75"_s;
+    QTest::newRow("apostrophe") << u"01160"_s << u"Pont-d’Ain"_s << 1 << u"84"_s;
+    // One postcode, several communes: each one matches.
+    QTest::newRow("shared postcode, first") << u"01000"_s << u"Bourg-en-Bresse"_s << 1 << u"84"_s;
+    QTest::newRow("shared postcode, second")
+        << u"01000"_s << u"St Denis les Bourg"_s << 1 << u"84"_s;
+    QTest::newRow("ligature typed out") << u"02600"_s << u"Coeuvres-et-Valsery"_s << 1 << u"32"_s;
     QTest::newRow("other town") << u"42000"_s << u"Lyon"_s << 0 << QString();
+    QTest::newRow("town of another postcode") << u"75001"_s << u"Marseille"_s << 0 << QString();
     QTest::newRow("unknown postcode") << u"00000"_s << u"Paris"_s << 0 << QString();
+    QTest::newRow("empty town") << u"75001"_s << QString() << 0 << QString();
     QTest::newRow("injection") << u"75001' OR '1'='1"_s << u"Paris"_s << 0 << QString();
 }
 
@@ -245,6 +287,12 @@ void AuthTest::postcodeCheck()
     QCOMPARE_EQ(o.value(u"code_region"_s).toString(), region);
     QCOMPARE_EQ(o.value(u"indice"_s).toInt(-1) > 0, rows == 1);
     QCOMPARE_EQ(o.value(u"nom_region"_s).toString().isEmpty(), rows != 1);
+    // A commune checked again keeps its number.
+    const QJsonObject again = server
+                                  .post(u"verifvillecodepostal"_s,
+                                      { { u"codepostal"_s, postcode }, { u"ville"_s, town } })
+                                  .object();
+    QCOMPARE_EQ(again.value(u"indice"_s), o.value(u"indice"_s));
 }
 
 QTEST_GUILESS_MAIN(AuthTest)

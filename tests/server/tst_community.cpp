@@ -15,6 +15,7 @@ class CommunityTest : public QObject {
 private Q_SLOTS:
     void chatRoom_data() { ServerFixture::addEngineRows(); }
     void chatRoom();
+    void watchesFollowSlotsAndCameras();
     void mailLife_data() { ServerFixture::addEngineRows(); }
     void mailLife();
     void crushesAndVisits();
@@ -120,6 +121,48 @@ void CommunityTest::chatRoom()
     server.clock.advance(11000);
     QCOMPARE_EQ(
         server.post(u"recuperationpseudo"_s, {}, carl).xmlTexts(u"pseudo"_s), QStringList());
+}
+
+void CommunityTest::watchesFollowSlotsAndCameras()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString carl = server.signUp(u"Carl"_s);
+    for (const QString &token : { anna, bob, carl })
+        server.post(u"insertionpseudodanschatroom"_s, {}, token);
+    server.post(u"camoupascam"_s, { { u"cam"_s, u"1"_s } }, bob);
+    server.post(u"camoupascam"_s, { { u"cam"_s, u"0"_s } }, carl);
+    auto watch = [&](const QString &token, const QString &slot, const QString &pseudo) {
+        return server
+            .post(u"ilaunecamoupas"_s, { { u"infocam"_s, slot }, { u"pseudo"_s, pseudo } }, token)
+            .object()
+            .value(u"ligne"_s)
+            .toInt(-1);
+    };
+    auto watchers = [&](const QString &token) {
+        QStringList pseudos
+            = values(server.post(u"quelpseudomematte"_s, {}, token).array(), u"pseudo"_s);
+        pseudos.sort();
+        return pseudos;
+    };
+    QCOMPARE_EQ(watch(anna, u"cam1"_s, u"Carl"_s), 0); // in the room without a camera
+    QCOMPARE_EQ(watch(anna, u"cam2"_s, u"Bob"_s), 1);
+    QCOMPARE_EQ(watch(carl, u"cam1"_s, u"Bob"_s), 1);
+    QCOMPARE_EQ(watchers(bob), QStringList({ u"Anna"_s, u"Carl"_s }));
+    QCOMPARE_EQ(watchers(carl), QStringList { u"Anna"_s });
+    // A slot shows one member: pointing it elsewhere stops watching the first.
+    QCOMPARE_EQ(watch(anna, u"cam1"_s, u"Bob"_s), 1);
+    QCOMPARE_EQ(watchers(carl), QStringList());
+    QCOMPARE_EQ(watchers(bob), QStringList({ u"Anna"_s, u"Carl"_s }));
+    // A member who leaves the room is watched by nobody, and watches nobody.
+    server.post(u"effacerpseudoduchatroom"_s, {}, bob);
+    QCOMPARE_EQ(watchers(bob), QStringList());
+    QCOMPARE_EQ(watch(anna, u"cam2"_s, u"Bob"_s), 0);
+    QCOMPARE_EQ(watch(carl, u"cam2"_s, u"Anna"_s), 0);
+    QCOMPARE_EQ(watchers(anna), QStringList { u"Carl"_s });
+    server.post(u"effacerpseudoduchatroom"_s, {}, carl);
+    QCOMPARE_EQ(watchers(anna), QStringList());
 }
 
 void CommunityTest::mailLife()
@@ -273,7 +316,11 @@ void CommunityTest::membersListPagesAndFilters()
     }
     QCOMPARE_EQ(page({ { u"cheveuxx"_s, u"1 OR 1=1"_s } }).status, 400);
     QCOMPARE_EQ(page({ { u"ages"_s, u"40"_s } }).status, 400);
-    QCOMPARE_EQ(server.post(u"regionale"_s, {}, viewer).array().size(), 13);
+    // Every region of the postcode table, overseas ones included.
+    const QJsonArray regions = server.post(u"regionale"_s, {}, viewer).array();
+    QCOMPARE_EQ(regions.size(), 18);
+    QVERIFY(regions.contains(
+        QJsonObject { { u"nom_region"_s, u"La Réunion"_s }, { u"code_region"_s, u"04"_s } }));
 }
 
 void CommunityTest::search()
@@ -346,7 +393,7 @@ void CommunityTest::profileEditing()
                     .toString(),
         u"Annabelle"_s);
     const QJsonObject mine = server.post(u"monprofil/recupprofil"_s, {}, anna).object();
-    QCOMPARE_EQ(mine.value(u"nom_ville"_s).toString(), u"Lyon"_s);
+    QCOMPARE_EQ(mine.value(u"nom_ville"_s).toString(), u"Lyon 3e Arrondissement"_s);
     QCOMPARE_EQ(mine.value(u"nom_departement"_s).toString(), u"Rhône"_s);
     QCOMPARE_EQ(mine.value(u"religion"_s).toString(), u"agnostique"_s);
     QCOMPARE_EQ(mine.value(u"interet"_s).toString(), u"Voyage"_s);

@@ -21,9 +21,9 @@ private Q_SLOTS:
 
 namespace {
 
-QByteArray picture(const char *format)
+QByteArray picture(const char *format, const QSize &size = QSize(300, 200))
 {
-    QImage image(300, 200, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -121,6 +121,11 @@ void PhotosTest::refusedUploads_data()
     QTest::newRow("other member") << u"indice"_s << u"2"_s << 403;
     QTest::newRow("traversal") << u"chiffre2"_s << u"../"_s << 403;
     QTest::newRow("too large") << u"image"_s << QString(5 * 1024 * 1024, u'A') << 413;
+    // The stated bounds: 4096 pixels a side.
+    QTest::newRow("wider than 4096")
+        << u"image"_s << clientBase64(picture("JPEG", QSize(4097, 8))) << 400;
+    QTest::newRow("taller than 4096")
+        << u"image"_s << clientBase64(picture("JPEG", QSize(8, 4097))) << 400;
 }
 
 void PhotosTest::refusedUploads()

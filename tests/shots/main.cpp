@@ -3,8 +3,10 @@
 #include "app/environment.h"
 #include "app/fonts.h"
 #include "app/httptransport.h"
+#include "app/rtmpmedia.h"
 #include "app/screenstack.h"
 #include "app/velunor.h"
+#include "localmediaserver.h"
 #include "scene.h"
 #include "serverprocess.h"
 
@@ -36,6 +38,16 @@ int main(int argc, char *argv[])
     }
     Settings settings = Settings::fromBuild();
     settings.serviceUrl = server.serviceUrl();
+    LocalMediaServer media;
+    if (scene->media) {
+        if (!media.start(server.serviceUrl().authority())) {
+            std::fprintf(stderr, "the media server did not start\n");
+            return 1;
+        }
+        settings.mediaHost = media.host();
+        Environment::instance().installMedia(std::make_shared<RtmpMediaFactory>(CameraChoice {
+            CameraChoice::Synthetic, { .size = { 640, 480 }, .mark = QColor(255, 128, 0) } }));
+    }
     Environment::instance().install(std::make_shared<HttpTransport>(settings.serviceUrl),
         std::make_shared<QtScheduler>(), settings);
 
@@ -50,7 +62,9 @@ int main(int argc, char *argv[])
         return 1;
     shell.start();
     shell.initialisation(window);
-    SceneContext context { server.serviceUrl() };
+    if (!scene->window.isEmpty())
+        window->resize(scene->window);
+    SceneContext context { server.serviceUrl(), settings.mediaHost };
     if (scene->prepare)
         scene->prepare(context);
 

@@ -2,6 +2,7 @@
 
 #include "app/results.h"
 
+#include <QSize>
 #include <QStringList>
 #include <QUrl>
 
@@ -10,6 +11,7 @@
 /// What a scene gets to set the client up before its picture is taken.
 struct SceneContext {
     QUrl serviceUrl;
+    QString mediaHost; ///< the scene's own media server, when it asked for one
     /// Sends an operation to the server and waits for its body (empty on failure); used to
     /// prepare members and messages as another client would.
     QByteArray call(const QString &path, const QList<QPair<QString, QString>> &params,
@@ -25,6 +27,9 @@ struct Scene {
     QStringList serverArguments; ///< extra options for the reference server
     int settleMs = 1500; ///< how long the client runs before the picture
     std::function<void(SceneContext &)> prepare;
+    QSize window = {}; ///< the window's size; the shell's own when empty
+    /// A media server of its own, and a synthetic camera for the client.
+    bool media = false;
 };
 
 class SceneRegistry {

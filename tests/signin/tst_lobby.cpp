@@ -158,7 +158,7 @@ private Q_SLOTS:
     {
         QVERIFY(env->net->fail(u"dialoguedirect"_s));
         QVERIFY(lobby->listeconnectes()->isLoaded());
-        QVERIFY(lobby->listeconnectes()->hasFailed()); // not "nobody is connected"
+        QVERIFY(lobby->listeconnectes()->isFailed()); // not "nobody is connected"
         QCOMPARE(lobby->listeconnectes()->count(), 0);
         QCOMPARE(lobby->nbreconnectes(), 0);
         // A pull to refresh asks again; its answer replaces the notice.
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(env->net->reply(u"dialoguedirect"_s,
             "<dialoguedirect><reponseconnectes><nbreconnectes>1</nbreconnectes>"
             "</reponseconnectes><connecte><pseudo>Zoe</pseudo></connecte></dialoguedirect>"));
-        QVERIFY(!lobby->listeconnectes()->hasFailed());
+        QVERIFY(!lobby->listeconnectes()->isFailed());
         QCOMPARE(lobby->listeconnectes()->count(), 1);
         QCOMPARE(lobby->nbreconnectes(), 1);
     }

@@ -79,8 +79,9 @@ private Q_SLOTS:
         ScreenStack::instance().open(u"menu"_s);
         std::unique_ptr<compte> screen(env.open<compte>(u"compte"_s));
         env.clock->advance(6000);
+        // The blocked members are read once at opening.
         QCOMPARE(env.net->names(),
-            (QStringList { u"deconnexion"_s, u"deconnexion"_s, u"deconnexion"_s }));
+            (QStringList { u"bloques"_s, u"deconnexion"_s, u"deconnexion"_s, u"deconnexion"_s }));
         screen->retouraumenu();
         QCOMPARE(ScreenStack::instance().currentKind(), u"menu"_s);
         QCOMPARE(ScreenStack::instance().depth(), 1);

@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 #include "app/screenstack.h"
+#include "fakemedia.h"
 #include "faketransport.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
@@ -9,16 +10,19 @@
 
 #include <memory>
 
-/// A fake transport, a virtual clock and an empty stack for the life of one test.
+/// A fake transport, a virtual clock, a fake media layer and an empty stack for the life of
+/// one test.
 struct TestEnv {
     std::shared_ptr<FakeTransport> net = std::make_shared<FakeTransport>();
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<FakeMedia> media = std::make_shared<FakeMedia>();
 
     TestEnv()
     {
         Environment::instance().install(net, clock,
             { QUrl(QStringLiteral("http://127.0.0.1:1/api/")), QStringLiteral("127.0.0.1"),
                 QStringLiteral("Velunor") });
+        Environment::instance().installMedia(media);
         ScreenStack::instance().reset();
         closeAlerts();
     }

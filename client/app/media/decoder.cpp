@@ -32,7 +32,7 @@ bool Decoder::open(const QByteArray &url)
     const int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        qCInfo(lcMedia) << "cannot play" << url << avErrorText(rc);
+        qCInfo(lcMedia) << "cannot play" << loggable(url) << avErrorText(rc);
         return false;
     }
     for (unsigned index = 0; index < m_format->nb_streams; ++index)
@@ -79,7 +79,7 @@ bool Decoder::step()
         pickStream(index);
     if (index == m_videoIndex && m_video)
         decode(m_video.get(), m_packet.get());
-    else if (index == m_audioIndex && m_audio)
+    else if (index == m_audioIndex && m_audio && onSound) // no listener: sound is not decoded
         decode(m_audio.get(), m_packet.get());
     av_packet_unref(m_packet.get());
     return true;

@@ -23,7 +23,7 @@ public:
 
     QSize size; ///< pictures are scaled to it; the stream's own size when empty
     std::function<void(const QVideoFrame &)> onPicture;
-    std::function<void(const QAudioBuffer &)> onSound;
+    std::function<void(const QAudioBuffer &)> onSound; ///< none: the sound is skipped
 
 private:
     void pickStream(int index);

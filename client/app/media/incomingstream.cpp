@@ -1,7 +1,6 @@
 #include "incomingstream.h"
 
 #include "decoder.h"
-#include "mediaconnection.h"
 #include "soundoutput.h"
 
 #include <QThread>
@@ -9,14 +8,14 @@
 // Pictures the interface has not shown yet; past this a new one is dropped rather than queued.
 static constexpr int maxPendingFrames = 2;
 
-IncomingStream::IncomingStream(
-    const QString &address, const QString &name, QVideoSink *sink, QSize size, QObject *parent)
+IncomingStream::IncomingStream(const QByteArray &url, const QString &name, QVideoSink *sink,
+    QSize size, Sound sound, QObject *parent)
     : QObject(parent)
     , m_name(name)
-    , m_url(MediaConnection::streamUrl(address, name))
+    , m_url(url)
     , m_sink(sink)
     , m_size(size)
-    , m_sound(new SoundOutput(this))
+    , m_sound(sound == Sound::Played ? new SoundOutput(this) : nullptr)
     , m_thread(QThread::create([this] { run(); }))
 {
     m_thread->start();
@@ -39,12 +38,21 @@ void IncomingStream::run()
         QMetaObject::invokeMethod(
             this, [this, frame] { show(frame); }, Qt::QueuedConnection);
     };
-    decoder.onSound = [this](const QAudioBuffer &buffer) {
-        QMetaObject::invokeMethod(
-            this, [this, buffer] { hear(buffer); }, Qt::QueuedConnection);
-    };
+    if (m_sound)
+        decoder.onSound = [this](const QAudioBuffer &buffer) {
+            QMetaObject::invokeMethod(
+                this, [this, buffer] { hear(buffer); }, Qt::QueuedConnection);
+        };
     if (decoder.open(m_url))
         while (decoder.step()) { }
+    // After close() too (its abort ends reading): the queued call then finds it closed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_closed)
+                Q_EMIT stopped();
+        },
+        Qt::QueuedConnection);
 }
 
 void IncomingStream::show(const QVideoFrame &frame)
@@ -73,6 +81,7 @@ void IncomingStream::close()
     // Reading may wait on a stream that sends nothing: cut it short at once.
     m_abort = true;
     m_thread->wait();
-    m_sound->stop();
+    if (m_sound)
+        m_sound->stop();
     Q_EMIT closed();
 }

@@ -13,13 +13,16 @@ class QThread;
 class SoundOutput;
 
 /// Plays a live stream by name: its pictures, scaled to the given size, go to a video sink
-/// (a VideoOutput's videoSink) and its sound to the default output. Reading and decoding run
-/// on a thread of their own; frames and signals arrive on the owner's thread.
+/// (a VideoOutput's videoSink) and its sound, unless left out, to the default output. Reading
+/// and decoding run on a thread of their own; frames and signals arrive on the owner's thread.
 class IncomingStream : public QObject {
     Q_OBJECT
 public:
-    IncomingStream(const QString &address, const QString &name, QVideoSink *sink, QSize size,
-        QObject *parent = nullptr);
+    enum class Sound { Played, LeftOut };
+
+    /// `url`: the stream's address (MediaConnection::streamUrl), which may hold the token.
+    IncomingStream(const QByteArray &url, const QString &name, QVideoSink *sink, QSize size,
+        Sound sound = Sound::Played, QObject *parent = nullptr);
     ~IncomingStream() override;
 
     QString name() const { return m_name; }
@@ -30,6 +33,9 @@ public:
 Q_SIGNALS:
     /// The first picture reached the sink.
     void playing();
+    /// Playing ended before close(): the media server refused to serve the stream (the
+    /// service did not allow it) or the connection to it broke.
+    void stopped();
     void soundReceived(const QAudioBuffer &buffer);
     void closed();
 

@@ -49,6 +49,8 @@ QImage SyntheticSource::pattern(qint64 frameIndex, quint32 code) const
     const int side = size.height() / 6;
     const int travel = qMax(1, size.width() - side);
     painter.fillRect(int(frameIndex * 8 % travel), size.height() - 2 * side, side, side, Qt::black);
+    if (m_options.mark.isValid())
+        painter.fillRect(markBand(size), m_options.mark);
     painter.setPen(Qt::black);
     painter.setFont(QFont(u"monospace"_s, side / 3));
     painter.drawText(QRect(0, size.height() / 2 - side, size.width(), side), Qt::AlignCenter,
@@ -56,6 +58,12 @@ QImage SyntheticSource::pattern(qint64 frameIndex, quint32 code) const
     painter.end();
     TimeCode::draw(image, code);
     return image;
+}
+
+QRect SyntheticSource::markBand(QSize size)
+{
+    const int height = size.height() / 8;
+    return { 0, size.height() - height, size.width(), height };
 }
 
 QAudioFormat SyntheticSource::audioFormat() const
@@ -73,7 +81,8 @@ QAudioBuffer SyntheticSource::tone(qint64 fromSample, qint64 count) const
     QByteArray data(count * sizeof(qint16), Qt::Uninitialized);
     auto *samples = reinterpret_cast<qint16 *>(data.data());
     for (qint64 i = 0; i < count; ++i)
-        samples[i] = qint16(8000 * std::sin(2 * M_PI * toneHz * (fromSample + i) / sampleRate));
+        samples[i]
+            = qint16(8000 * std::sin(2 * M_PI * m_options.toneHz * (fromSample + i) / sampleRate));
     return QAudioBuffer(data, format, fromSample * 1'000'000 / sampleRate);
 }
 

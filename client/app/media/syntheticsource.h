@@ -2,12 +2,15 @@
 
 #include "mediasource.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 
 /// Stands in for a camera and microphone: colour bars with a moving square, a readable time
-/// code (see TimeCode) and a 440 Hz tone. For tests, benchmarks and machines without a camera.
+/// code (see TimeCode), an optional colour band along the bottom that tells one source from
+/// another, and a tone (440 Hz by default). For tests, benchmarks and machines without a camera.
 class SyntheticSource : public MediaSource {
     Q_OBJECT
 public:
@@ -16,7 +19,11 @@ public:
         int frameRate = 15;
         bool video = true;
         bool audio = true;
+        int toneHz = 440;
+        QColor mark = {}; ///< the bottom band's colour; none when invalid
     };
+    /// The bottom band that carries the mark, in a picture of that size.
+    static QRect markBand(QSize size);
     explicit SyntheticSource(QObject *parent = nullptr);
     SyntheticSource(const Options &options, QObject *parent = nullptr);
 
@@ -28,7 +35,6 @@ public:
     void stop() override;
 
     static constexpr int sampleRate = 44100;
-    static constexpr int toneHz = 440;
 
 private:
     void tick();

@@ -13,6 +13,8 @@ Call<SignIn> loginpseudo(const QString &pseudo, const QString &passe)
             const QJsonObject result = results::jsonObject(body);
             SignIn answer;
             answer.refused = results::looseEquals(result.value(u"valider"_s), 0);
+            answer.suspended
+                = answer.refused && results::greaterThanZero(result.value(u"suspendu"_s));
             if (!answer.refused)
                 answer.record = result;
             return answer;
@@ -25,9 +27,11 @@ Call<PostcodeCheck> verifvillecodepostal(const QString &codepostal, const QStrin
                  { { u"codepostal"_s, codepostal }, { u"ville"_s, ville } } },
         [](const QByteArray &body) {
             const QJsonObject result = results::jsonObject(body);
-            return PostcodeCheck { results::looseEquals(result.value(u"rows"_s), 1),
+            return PostcodeCheck { !result.isEmpty() || body.trimmed() == "{}",
+                results::looseEquals(result.value(u"rows"_s), 1),
                 results::text(result.value(u"indice"_s)).toInt(),
-                results::text(result.value(u"nom_region"_s)) };
+                results::text(result.value(u"nom_region"_s)),
+                results::text(result.value(u"code_region"_s)) };
         } };
 }
 

@@ -15,14 +15,17 @@ struct MemberRecord {
 };
 
 struct SignIn : MemberRecord {
-    bool refused = false; ///< wrong pseudonym or password
+    bool refused = false; ///< wrong pseudonym or password, or a suspended account
+    bool suspended = false; ///< refused because the account is suspended
 };
 Call<SignIn> loginpseudo(const QString &pseudo, const QString &passe);
 
 struct PostcodeCheck {
+    bool parsed = false; ///< the answer is a JSON object
     bool matches = false; ///< exactly one locality has that postcode and town
     int indice = 0;
     QString nomRegion;
+    QString codeRegion;
 };
 Call<PostcodeCheck> verifvillecodepostal(const QString &codepostal, const QString &ville);
 

@@ -17,4 +17,38 @@ inline constexpr QLatin1StringView destinataire { "destinataire" };
 inline constexpr QLatin1StringView indicedestinataire { "indicedestinataire" };
 inline constexpr QLatin1StringView token { "token" };
 
+// mail
+inline constexpr QLatin1StringView image { "image" };
+inline constexpr QLatin1StringView lecture { "lecture" };
+inline constexpr QLatin1StringView numero { "numero" };
+inline constexpr QLatin1StringView mailenvoyeur { "mailenvoyeur" };
+inline constexpr QLatin1StringView genreenvoyeur { "genreenvoyeur" };
+inline constexpr QLatin1StringView genreauteur { "genreauteur" };
+
+// profile
+inline constexpr QLatin1StringView nom_pays { "nom_pays" };
+inline constexpr QLatin1StringView nom_region { "nom_region" };
+inline constexpr QLatin1StringView nom_departement { "nom_departement" };
+inline constexpr QLatin1StringView nom_ville { "nom_ville" };
+inline constexpr QLatin1StringView pays { "pays" };
+inline constexpr QLatin1StringView departement { "departement" };
+inline constexpr QLatin1StringView ville { "ville" };
+inline constexpr QLatin1StringView origine { "origine" };
+inline constexpr QLatin1StringView religion { "religion" };
+inline constexpr QLatin1StringView cheveux { "cheveux" };
+inline constexpr QLatin1StringView yeux { "yeux" };
+inline constexpr QLatin1StringView taille { "taille" };
+inline constexpr QLatin1StringView poids { "poids" };
+inline constexpr QLatin1StringView fumeur { "fumeur" };
+inline constexpr QLatin1StringView sportif { "sportif" };
+inline constexpr QLatin1StringView interet { "interet" };
+inline constexpr QLatin1StringView matrimoniale { "matrimoniale" };
+inline constexpr QLatin1StringView enfants { "enfants" };
+inline constexpr QLatin1StringView profession { "profession" };
+inline constexpr QLatin1StringView description { "description" };
+inline constexpr QLatin1StringView photoa { "photoa" };
+inline constexpr QLatin1StringView photob { "photob" };
+inline constexpr QLatin1StringView photoc { "photoc" };
+inline constexpr QLatin1StringView photod { "photod" };
+
 } // namespace wire

@@ -91,3 +91,4 @@ void addChatroomOperations(Operations &ops);
 void addMemberListOperations(Operations &ops);
 void addMailOperations(Operations &ops);
 void addProfileOperations(Operations &ops);
+void addSafetyOperations(Operations &ops);

@@ -6,11 +6,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Stateless, so that a sequence cut at the end of a value is an error and not silently
+// dropped; a NUL is refused too, for no stored text may hold one (PostgreSQL cannot).
 std::optional<QString> decodeComponent(QByteArray raw)
 {
     raw.replace('+', ' ');
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(QByteArray::fromPercentEncoding(raw));
+    const QByteArray bytes = QByteArray::fromPercentEncoding(raw);
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
     if (utf8.hasError())
         return std::nullopt;
     return text;
@@ -18,7 +24,7 @@ std::optional<QString> decodeComponent(QByteArray raw)
 
 } // namespace
 
-std::optional<Params> Params::fromForm(const QByteArray &body)
+std::optional<Params> Params::fromForm(const QByteArray &body, Repeats repeats)
 {
     Params params;
     for (const QByteArray &pair : body.split('&')) {
@@ -30,6 +36,8 @@ std::optional<Params> Params::fromForm(const QByteArray &body)
         if (!key || !value)
             return std::nullopt;
         if (value->size() > MaxText && *key != "image"_L1)
+            return std::nullopt;
+        if (repeats == Repeats::Refused && params.m_values.contains(*key))
             return std::nullopt;
         params.m_values.insert(*key, *value);
     }

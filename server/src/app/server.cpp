@@ -1,22 +1,25 @@
 #include "server.h"
 
-#include "auth/loginlimiter.h"
+#include "auth/bearer.h"
 #include "auth/passwords.h"
 #include "auth/tokens.h"
 #include "clock.h"
+#include "domain/communes.h"
 #include "domain/duos.h"
-#include "domain/localities.h"
 #include "domain/members.h"
 #include "domain/rooms.h"
 #include "httpfront.h"
 #include "listener.h"
+#include "live/memorylivestate.h"
+#include "live/presencesync.h"
+#include "live/redislivestate.h"
+#include "media/mediagate.h"
 #include "photos/photostore.h"
-#include "presence/presence.h"
-#include "presence/presencesync.h"
 #include "replay/replays.h"
 #include "reply.h"
 #include "services.h"
 #include "storage/database.h"
+#include "storage/datalock.h"
 #include "worker.h"
 #include "workerpool.h"
 
@@ -38,7 +41,7 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
 {
     for (auto add : { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
              addChatroomOperations, addMemberListOperations, addMailOperations,
-             addProfileOperations })
+             addProfileOperations, addSafetyOperations })
         add(m_operations);
 }
 
@@ -93,12 +96,13 @@ int VelunorServer::connectionLimit() const
 bool VelunorServer::startPools(QString *error)
 {
     const Worker::Shared shared { m_config, m_clock, *m_presence, *m_tokens, *m_passwords,
-        *m_logins, *m_photos, *m_duoStarts };
+        *m_photos };
     m_main = std::make_unique<Worker>();
     if (!m_main->open(shared, error))
         return false;
     try {
-        Localities::seed(m_main->services().db);
+        Communes::shipped(); // read once, before the first request
+        m_main->services().db.refreshStatistics();
     } catch (const StorageError &e) {
         *error = QString::fromUtf8(e.what());
         return false;
@@ -120,6 +124,8 @@ bool VelunorServer::startPools(QString *error)
     m_front = std::make_unique<HttpFront>(
         limits, [this](Request &&req, const Respond &respond) { handle(std::move(req), respond); },
         [this](Request::Method, const QString &path) {
+            if (MediaGate::actionFor(path))
+                return MediaGate::MaxBody;
             const Operation *op
                 = path.startsWith("/api/"_L1) ? m_byPath.value(path.mid(5)) : nullptr;
             return op ? op->maxBody : DefaultBody;
@@ -141,6 +147,11 @@ bool VelunorServer::startPools(QString *error)
 
 quint16 VelunorServer::start(QString *error)
 {
+    if (m_config.engine == "sqlite"_L1) {
+        m_dataLock = std::make_unique<DataLock>();
+        if (!m_dataLock->acquire(m_config.dataDir, error))
+            return 0;
+    }
     quint16 port = 0;
     m_listener = Listener::open(QHostAddress(m_config.listenAddress), m_config.port, &port, error);
     if (m_listener < 0) {
@@ -159,12 +170,11 @@ quint16 VelunorServer::start(QString *error)
     // Threads that wait for PostgreSQL's answers leave the event loop to the others.
     if (m_config.threads == 0)
         m_config.threads = m_config.engine == "postgres"_L1 ? 8 : 4;
-    m_presence = std::make_unique<Presence>(m_clock);
-    m_tokens = std::make_unique<Tokens>(m_clock);
+    if (!startLiveState(error))
+        return 0;
+    m_tokens = std::make_unique<Tokens>(m_clock, *m_presence);
     m_passwords = std::make_unique<Passwords>(m_config.pwhash);
-    m_logins = std::make_unique<LoginLimiter>(m_clock);
     m_photos = std::make_unique<PhotoStore>(m_config.dataDir);
-    m_duoStarts = std::make_unique<DuoStarts>();
     Replays::Limits replayLimits;
     replayLimits.memory.ttlMs = m_config.replayTtlMs;
     replayLimits.memory.maxEntries = m_config.replayMax;
@@ -173,10 +183,11 @@ quint16 VelunorServer::start(QString *error)
         return 0;
     connect(&m_sweep, &QTimer::timeout, this, &VelunorServer::sweepPresence);
     m_sweep.start(2000);
-    if (m_config.engine == "postgres"_L1) {
+    if (auto *memory = dynamic_cast<MemoryLiveState *>(m_presence.get());
+        memory && m_config.engine == "postgres"_L1) {
         m_syncThread = new QThread;
         m_syncThread->setObjectName(u"presence-sync"_s);
-        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *m_presence);
+        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *memory);
         m_syncThread->start();
         m_sync->moveToThread(m_syncThread);
         bool ok = false;
@@ -196,6 +207,13 @@ void VelunorServer::handle(Request &&req, const Respond &respond)
             return route(*op, std::move(req), respond);
     } else if (path.startsWith("/photos/"_L1) && req.method() == Request::Method::Get) {
         return servePhoto(path.mid(8), respond);
+    } else if (const auto action = MediaGate::actionFor(path)) {
+        QElapsedTimer timer;
+        timer.start();
+        auto [response, member] = MediaGate::answer(
+            t_serving->services(), *action, req.method() == Request::Method::Post, req.body());
+        logRequest(path, member, response.statusCode(), timer.nsecsElapsed() / 1000);
+        return respond(std::move(response));
     }
     respond(Reply::notFound(u"operation inconnue"_s));
 }
@@ -246,12 +264,6 @@ QByteArray headerValue(const Request &req, const char *name)
     return {};
 }
 
-QString bearerToken(const Request &req)
-{
-    const QByteArray value = headerValue(req, "authorization");
-    return value.startsWith("Bearer ") ? QString::fromLatin1(value.mid(7)).trimmed() : QString();
-}
-
 // Runs the handler; a storage fault becomes the answer, so whoever records it sees it too.
 void dispatch(const Operation &op, Call &call, const Respond &respond)
 {
@@ -277,7 +289,7 @@ std::optional<QHttpServerResponse> VelunorServer::admit(Services &s, const Opera
     if (!params)
         return Reply::badRequest(u"formulaire invalide"_s);
     member = 0;
-    token = bearerToken(req);
+    token = bearerToken(headerValue(req, "authorization"));
     if (op.needsToken) {
         const auto resolved = m_tokens->resolve(s.db, token);
         if (!resolved)
@@ -335,4 +347,20 @@ void VelunorServer::sweepPresence()
     } catch (const StorageError &) {
         // The next sweep tries again.
     }
+}
+
+bool VelunorServer::startLiveState(QString *error)
+{
+    if (m_config.redisAddress.isEmpty()) {
+        m_presence = std::make_unique<MemoryLiveState>(m_clock);
+        return true;
+    }
+    auto redis = std::make_unique<RedisLiveState>(
+        m_clock, m_config.redisAddress, m_config.redisPrefix.toUtf8());
+    if (!redis->check(error)) {
+        *error = u"redis at %1: %2"_s.arg(m_config.redisAddress, *error);
+        return false;
+    }
+    m_presence = std::move(redis);
+    return true;
 }

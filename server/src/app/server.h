@@ -11,11 +11,12 @@
 #include <vector>
 
 class Clock;
+class DataLock;
 class HttpFront;
-class LoginLimiter;
 class Passwords;
 class PhotoStore;
-class Presence;
+class LiveState;
+class MemoryLiveState;
 class PresenceSync;
 class Replays;
 class QThread;
@@ -24,7 +25,6 @@ class Respond;
 class Tokens;
 class Worker;
 class WorkerPool;
-struct DuoStarts;
 struct Services;
 
 /// The reference service: every operation over HTTP, on a pool of serving threads that share
@@ -54,6 +54,7 @@ private:
         qint64 micros) const;
     void sweepPresence();
     int connectionLimit() const;
+    bool startLiveState(QString *error);
 
     static constexpr int WritePoolThreads = 4;
     static constexpr int SignInPoolThreads = 2;
@@ -62,17 +63,16 @@ private:
     static constexpr int MaxUploadsPending = 8;
     static constexpr int BackgroundNice = 10;
 
+    std::unique_ptr<DataLock> m_dataLock; // SQLite: this process alone on the data file
     ServerConfig m_config;
     const Clock &m_clock;
     Operations m_operations;
     int m_listener = -1;
     QHash<QString, const Operation *> m_byPath;
-    std::unique_ptr<Presence> m_presence;
+    std::unique_ptr<LiveState> m_presence;
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Passwords> m_passwords;
-    std::unique_ptr<LoginLimiter> m_logins;
     std::unique_ptr<PhotoStore> m_photos;
-    std::unique_ptr<DuoStarts> m_duoStarts;
     std::unique_ptr<Replays> m_replays;
     std::unique_ptr<Worker> m_main;
     std::vector<std::unique_ptr<Worker>> m_serving; // one per serving thread, made there

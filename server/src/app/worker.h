@@ -7,7 +7,6 @@
 #include <memory>
 
 class Database;
-struct DuoStarts;
 class Duos;
 class Members;
 struct ServerConfig;
@@ -20,12 +19,10 @@ public:
     struct Shared {
         const ServerConfig &config;
         const Clock &clock;
-        Presence &presence;
+        LiveState &presence;
         Tokens &tokens;
         Passwords &passwords;
-        LoginLimiter &logins;
         PhotoStore &photos;
-        DuoStarts &duoStarts;
     };
 
     Worker();

@@ -20,6 +20,8 @@ public:
     ~Passwords();
 
     bool busy() const { return m_pending.loadRelaxed() >= MaxQueued; }
+    /// How many verifications have run, for the sign-in limits' checks.
+    qint64 verifications() const { return m_verifications.loadRelaxed(); }
     /// The encoded hash, or the empty text on failure.
     QFuture<QString> hash(const QString &password);
     /// Whether the password matches; an empty stored hash is compared with a dummy so that an
@@ -32,4 +34,5 @@ private:
     QString m_dummyHash;
     QThreadPool m_pool;
     QAtomicInt m_pending;
+    QAtomicInteger<qint64> m_verifications;
 };

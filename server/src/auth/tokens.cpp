@@ -1,6 +1,7 @@
 #include "tokens.h"
 
 #include "app/clock.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -21,8 +22,9 @@ struct Tokens::Flight {
     std::optional<Cached> found;
 };
 
-Tokens::Tokens(const Clock &clock)
+Tokens::Tokens(const Clock &clock, LiveState &live)
     : m_clock(clock)
+    , m_live(live)
 {
 }
 
@@ -85,6 +87,15 @@ std::optional<qint64> Tokens::resolve(Database &db, const QString &token)
     if (token.size() != 64)
         return std::nullopt;
     const QByteArray key = digest(token);
+    const std::optional<qint64> member = cached(db, key);
+    // Another process may have revoked it while this one still holds it.
+    if (!member || m_live.isRevoked(key))
+        return std::nullopt;
+    return member;
+}
+
+std::optional<qint64> Tokens::cached(Database &db, const QByteArray &key)
+{
     const qint64 now = m_clock.epochSeconds();
     const auto member = [now](const std::optional<Cached> &c) {
         return c && c->expiresAt > now ? std::optional<qint64>(c->member) : std::nullopt;
@@ -141,6 +152,7 @@ std::optional<qint64> Tokens::resolve(Database &db, const QString &token)
 void Tokens::revoke(Database &db, const QString &token)
 {
     const QByteArray key = digest(token);
+    m_live.revoke(key, LifetimeSeconds);
     Shard &shard = shardOf(key);
     {
         QMutexLocker lock(&shard.mutex);

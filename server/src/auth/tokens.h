@@ -11,19 +11,21 @@
 
 class Clock;
 class Database;
+class LiveState;
 
 /// Session tokens: 256 random bits shown once to the client, kept only as a SHA-256 digest.
 /// Lookups are cached for a while so that heartbeats do not read the database. The cache is
 /// split in shards with a lock each, held only around the map: a miss queries outside any lock,
 /// and one query runs per token however many requests ask for it meanwhile. Each entry is kept
 /// for a random time within the last quarter of CacheMs, so tokens looked up together do not all
-/// miss together again.
+/// miss together again. A revocation goes to the live state too, which every process checks on
+/// every request.
 class Tokens {
 public:
     static constexpr qint64 LifetimeSeconds = 24 * 3600;
     static constexpr qint64 CacheMs = 30'000;
 
-    explicit Tokens(const Clock &clock);
+    Tokens(const Clock &clock, LiveState &live);
     ~Tokens();
 
     QString issue(Database &db, qint64 member);
@@ -50,7 +52,10 @@ private:
     qint64 freshUntil() const;
     void keep(Shard &shard, const QByteArray &key, const Cached &entry);
     std::optional<Cached> lookUp(Database &db, const QByteArray &key);
+    /// The member from the cache or the database, one query per token at a time.
+    std::optional<qint64> cached(Database &db, const QByteArray &key);
 
     const Clock &m_clock;
+    LiveState &m_live;
     std::array<Shard, ShardCount> m_shards;
 };

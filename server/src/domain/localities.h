@@ -4,20 +4,17 @@
 
 class Database;
 
-/// The postcode and town table behind `verifvillecodepostal`.
+/// The localities that members live in: a commune of the postcode table, kept as a row of the
+/// `localities` table once a member or a check has named it.
 namespace Localities {
 
 struct Match {
-    int rows = 0; // localities with that postcode and town
+    int rows = 0; // 1 when the postcode and the town name a commune
     qint64 id = 0; // set when rows is 1
     QString region;
     QString regionCode;
 };
 
-/// Fills the table from the shipped file (or `csvPath`) when it is empty.
-void seed(Database &db, const QString &csvPath = {});
-/// Town names compare without case, accents, blanks, hyphens or apostrophes mattering.
-QString townKey(const QString &town);
 Match find(Database &db, const QString &postcode, const QString &town);
 
 } // namespace Localities

@@ -9,7 +9,7 @@
 #include "auth/tokens.h"
 #include "domain/localities.h"
 #include "domain/members.h"
-#include "presence/presence.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -43,29 +43,46 @@ struct LoginRequest {
     QString passe;
 };
 
+// A throttled attempt: 429, which the sign-in screen shows as "wait", with the wait itself.
+QHttpServerResponse throttled(qint64 retryAfterMs)
+{
+    QHttpServerResponse response = Reply::error(Status::TooManyRequests, u"trop de tentatives"_s);
+    response.setHeader("Retry-After", QByteArray::number((retryAfterMs + 999) / 1000));
+    return response;
+}
+
 void loginpseudo(Call &call, const Respond &respond)
 {
     const LoginRequest req { call.params.text(u"pseudo"_s), call.params.text(u"passe"_s) };
     Services &s = call.services;
+    if (s.passwords.busy())
+        return respond(Reply::error(Status::TooManyRequests, u"serveur occupe"_s));
     const QString key = Members::pseudoKey(req.pseudo);
-    if (!s.logins.allowed(key, call.address) || s.passwords.busy())
-        return respond(Reply::error(Status::TooManyRequests, u"trop de tentatives"_s));
+    qint64 retryAfterMs = 0;
+    // Counted before the hash, so that parallel attempts cannot outrun the limits.
+    const auto attempt = s.presence.admitSignIn(key, call.address, &retryAfterMs);
+    if (!attempt)
+        return respond(throttled(retryAfterMs));
     qint64 member = 0;
     QString hash;
+    bool suspended = false;
     QSqlQuery &row = s.db.run(Sql::memberLogin, { key });
     if (row.next()) {
         member = row.value(0).toLongLong();
         hash = row.value(1).toString();
+        suspended = row.value(2).toInt() != 0;
     }
     row.finish();
     Services *services = &s;
     s.passwords.verify(hash, req.passe)
-        .then(s.context, [services, respond, member, key, address = call.address](bool match) {
+        .then(s.context, [services, respond, member, suspended, attempt = *attempt](bool match) {
             respond(guarded([&] {
-                if (!match) {
-                    services->logins.failed(key, address);
+                if (!match)
                     return Reply::json(QJsonObject { { u"valider"_s, 0 } });
-                }
+                services->presence.signInSucceeded(attempt);
+                // Told only to whoever holds the password.
+                if (suspended)
+                    return Reply::json(QJsonObject { { u"valider"_s, 0 }, { u"suspendu"_s, 1 } });
                 services->db.run(Sql::touchLogin, { services->clock.epochSeconds(), member });
                 return signedIn(*services, member);
             }));

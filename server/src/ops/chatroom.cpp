@@ -5,9 +5,10 @@
 #include "app/services.h"
 #include "app/xmlwriter.h"
 #include "common.h"
+#include "domain/blocks.h"
 #include "domain/members.h"
 #include "domain/rooms.h"
-#include "presence/presence.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 
@@ -47,7 +48,10 @@ QHttpServerResponse recuperationpseudo(Call &call)
 {
     Services &s = call.services;
     XmlWriter xml(u"chatroom"_s);
+    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
     for (qint64 id : presentIds(s, s.db.run(Sql::roomMembers))) {
+        if (blocked.contains(id))
+            continue;
         const auto member = s.members.summary(id);
         if (!member)
             continue;
@@ -62,8 +66,11 @@ QHttpServerResponse recuperationpseudo(Call &call)
 QHttpServerResponse recuperationmessages(Call &call)
 {
     QJsonArray lines;
+    const QSet<qint64> blocked = Blocks::around(call.services.db, call.member);
     QSqlQuery &rows = call.services.db.run(Sql::lastRoomMessages);
     while (rows.next()) {
+        if (blocked.contains(rows.value(2).toLongLong()))
+            continue;
         lines.prepend(QJsonObject { { u"pseudo"_s, rows.value(0).toString() },
             { u"message"_s, rows.value(1).toString() } });
     }
@@ -90,6 +97,9 @@ QHttpServerResponse ilaunecamoupas(Call &call)
     if (!picked)
         return Reply::notFound();
     Database &db = call.services.db;
+    // Across a block the picked member looks gone: no watch row, no camera.
+    if (Blocks::between(db, call.member, *picked))
+        return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
     if (db.scalar(Sql::inRoom, { call.member }).isValid())
         db.run(Sql::setWatch, { call.member, slot, *picked });
     const bool camera = call.services.presence.isPresent(*picked)
@@ -101,8 +111,9 @@ QHttpServerResponse quelpseudomematte(Call &call)
 {
     Services &s = call.services;
     QJsonArray watchers;
+    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
     for (qint64 id : presentIds(s, s.db.run(Sql::watchersOf, { call.member }))) {
-        if (id != call.member)
+        if (id != call.member && !blocked.contains(id))
             watchers.append(QJsonObject { { u"pseudo"_s, s.members.pseudo(id) } });
     }
     return Reply::json(watchers);

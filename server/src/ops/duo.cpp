@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "app/xmlwriter.h"
 #include "common.h"
+#include "domain/blocks.h"
 #include "domain/duos.h"
 #include "domain/members.h"
 #include "storage/database.h"
@@ -34,6 +35,10 @@ QHttpServerResponse placeRequest(Call &call, qint64 other)
         return answer(0, 0);
     if (call.services.duos.activeOf(other))
         return answer(0, 1);
+    // Across a block the request is answered as placed and never reaches the other member,
+    // who looks like one who does not answer.
+    if (Blocks::between(db, call.member, other))
+        return answer(0, 0);
     db.run(Sql::insertDuo, { call.member, other, call.services.clock.epochSeconds() });
     return answer(0, 0);
 }

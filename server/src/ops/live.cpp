@@ -5,9 +5,10 @@
 #include "app/services.h"
 #include "app/xmlwriter.h"
 #include "common.h"
+#include "domain/blocks.h"
 #include "domain/duos.h"
 #include "domain/members.h"
-#include "presence/presence.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 
@@ -23,6 +24,8 @@ QHttpServerResponse dialoguedirect(Call &call)
     Services &s = call.services;
     QList<qint64> present = s.presence.presentMembers();
     present.removeAll(call.member);
+    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
+    present.removeIf([&](qint64 id) { return blocked.contains(id); });
     XmlWriter xml(u"dialoguedirect"_s);
     xml.begin(u"reponseconnectes"_s);
     xml.field(u"nbreconnectes"_s, QString::number(present.size()));
@@ -66,7 +69,9 @@ QHttpServerResponse lecontacterlive(Call &call)
         return Reply::notFound();
     Database &db = call.services.db;
     const QVariant listed = db.scalar(Sql::lastTextListed, { call.member, *other });
-    const bool unread = listed.isValid() && listed.toInt() == 0;
+    // Across a block the last message stays unread, as with a member who does not read.
+    const bool unread
+        = (listed.isValid() && listed.toInt() == 0) || Blocks::between(db, call.member, *other);
     const bool asked = db.scalar(Sql::pendingDuoTo, { call.member, *other }).isValid();
     return Reply::json(
         QJsonObject { { u"lu"_s, unread ? 1 : 0 }, { u"dejaduo"_s, asked ? 1 : 0 } });
@@ -80,6 +85,9 @@ QHttpServerResponse areacontacter(Call &call)
         return Reply::notFound();
     if (!text || *other == call.member)
         return Reply::badRequest();
+    // Across a block the message is dropped and answered as delivered.
+    if (Blocks::between(call.services.db, call.member, *other))
+        return Reply::ok();
     call.services.db.run(Sql::insertLive,
         { call.member, *other, Text, Ops::brText(*text), call.services.clock.epochSeconds() });
     return Reply::ok();
@@ -100,6 +108,7 @@ QHttpServerResponse messages(Call &call)
 {
     Services &s = call.services;
     XmlWriter xml(u"messages"_s);
+    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
     QList<qint64> requesters;
     QSqlQuery &duos = s.db.run(Sql::pendingDuosForRecipient, { call.member });
     while (duos.next())
@@ -122,6 +131,8 @@ QHttpServerResponse messages(Call &call)
     }
     live.finish();
     for (const Row &row : rows) {
+        if (blocked.contains(row.sender))
+            continue;
         const auto author = s.members.summary(row.sender);
         if (!author)
             continue;
@@ -230,9 +241,11 @@ QHttpServerResponse arearepondrelive(Call &call)
     const QString body = Ops::brText(*text + call.params.text(u"messageprecedent"_s));
     const bool answeredMine = call.params.has(u"indice"_s) && ownRow(call, Text);
     Database &db = call.services.db;
+    const bool held = Blocks::between(db, call.member, *other);
     db.transaction([&] {
-        db.run(Sql::insertLive,
-            { call.member, *other, Text, body, call.services.clock.epochSeconds() });
+        if (!held)
+            db.run(Sql::insertLive,
+                { call.member, *other, Text, body, call.services.clock.epochSeconds() });
         if (answeredMine)
             db.run(Sql::deleteLive, { *call.params.number(u"indice"_s) });
     });

@@ -4,6 +4,7 @@
 #include "app/reply.h"
 #include "app/services.h"
 #include "common.h"
+#include "domain/blocks.h"
 #include "domain/members.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
@@ -85,6 +86,9 @@ QHttpServerResponse sendMail(Call &call, const QString &textKey)
     const auto text = Ops::nonEmpty(call, textKey);
     if (!text || *recipient == call.member)
         return Reply::badRequest();
+    // Across a block the mail is dropped and answered as sent.
+    if (Blocks::between(call.services.db, call.member, *recipient))
+        return Reply::ok();
     call.services.db.run(Sql::insertMail,
         { call.member, *recipient, Ops::brText(*text), call.services.clock.epochSeconds() });
     return Reply::ok();

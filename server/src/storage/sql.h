@@ -12,15 +12,12 @@ inline constexpr char lockMigrations[] = "SELECT pg_advisory_lock(70077)";
 inline constexpr char unlockMigrations[] = "SELECT pg_advisory_unlock(70077)";
 
 // Localities
-inline constexpr char countLocalities[] = "SELECT count(*) FROM localities";
-inline constexpr char insertLocality[]
+inline constexpr char keepLocality[]
     = "INSERT INTO localities (codepostal, ville_key, nom_ville, nom_departement, nom_region, "
-      "code_region) VALUES (?, ?, ?, ?, ?, ?)";
-inline constexpr char findLocalities[]
-    = "SELECT id, nom_region, code_region FROM localities WHERE codepostal = ? AND ville_key = ? "
-      "ORDER BY id";
-inline constexpr char listRegions[]
-    = "SELECT DISTINCT nom_region, code_region FROM localities ORDER BY nom_region";
+      "code_region, code_commune) VALUES (?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT (codepostal, code_commune) DO NOTHING";
+inline constexpr char localityOfCommune[]
+    = "SELECT id FROM localities WHERE codepostal = ? AND code_commune = ?";
 
 // Sessions
 inline constexpr char insertSession[]
@@ -37,7 +34,8 @@ inline constexpr char insertMember[]
       "ON CONFLICT (pseudo_key) DO NOTHING RETURNING id";
 inline constexpr char memberIdByPseudo[] = "SELECT id FROM members WHERE pseudo_key = ?";
 inline constexpr char memberExists[] = "SELECT id FROM members WHERE id = ?";
-inline constexpr char memberLogin[] = "SELECT id, pass_hash FROM members WHERE pseudo_key = ?";
+inline constexpr char memberLogin[]
+    = "SELECT id, pass_hash, suspended FROM members WHERE pseudo_key = ?";
 inline constexpr char touchLogin[] = "UPDATE members SET last_login = ? WHERE id = ?";
 inline constexpr char memberSummary[]
     = "SELECT m.pseudo, m.genre, l.nom_region, p.id FROM members m "
@@ -58,27 +56,6 @@ inline constexpr char updateProfile[]
       "telephone = ?, locality_id = ?, birth_year = ?, taille = ?, poids = ?, religion = ?, "
       "origine = ?, cheveux = ?, yeux = ?, fumeur = ?, sportif = ?, enfants = ?, interet = ?, "
       "matrimoniale = ?, updated_at = ? WHERE id = ?";
-
-// Members list and search; an empty filter value matches every member.
-#define VELUNOR_MEMBER_FILTER                                                                      \
-    " FROM members m JOIN localities l ON l.id = m.locality_id "                                   \
-    "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "                                   \
-    "WHERE m.id <> ? AND (? = '' OR m.cheveux = ?) AND (? = '' OR m.yeux = ?) "                    \
-    "AND (? = '' OR m.fumeur = ?) AND (? = '' OR m.matrimoniale = ?) "                             \
-    "AND (? = '' OR m.religion = ?) AND (? = '' OR m.enfants = ?) "                                \
-    "AND (? = '' OR l.code_region = ?) AND m.birth_year BETWEEN ? AND ?"
-inline constexpr char membersPage[]
-    = "SELECT m.id, m.pseudo, m.genre, l.nom_region, l.nom_ville, m.birth_year, "
-      "p.id" VELUNOR_MEMBER_FILTER " ORDER BY m.id DESC LIMIT ? OFFSET ?";
-inline constexpr char membersCount[] = "SELECT count(*)" VELUNOR_MEMBER_FILTER;
-#undef VELUNOR_MEMBER_FILTER
-inline constexpr char searchPseudo[]
-    = "SELECT m.id, m.pseudo, m.genre, p.id FROM members m "
-      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
-      "WHERE m.id <> ? AND m.pseudo_key LIKE ? ESCAPE '!' ORDER BY m.pseudo_key LIMIT 50";
-inline constexpr char newestMembers[] = "SELECT m.id, m.pseudo, m.genre, p.id FROM members m "
-                                        "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
-                                        "WHERE m.id <> ? ORDER BY m.id DESC LIMIT 20";
 
 // Presence shared between processes (PostgreSQL only); ids and times travel as arrays.
 inline constexpr char upsertPresence[]

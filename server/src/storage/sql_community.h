@@ -23,9 +23,9 @@ inline constexpr char watchersOf[]
       "JOIN room_members r ON r.member_id = w.watcher_id WHERE w.watched_id = ?";
 inline constexpr char insertRoomMessage[]
     = "INSERT INTO room_messages (member_id, body, created_at) VALUES (?, ?, ?)";
-inline constexpr char lastRoomMessages[]
-    = "SELECT m.pseudo, r.body FROM room_messages r JOIN members m ON m.id = r.member_id "
-      "ORDER BY r.id DESC LIMIT 50";
+inline constexpr char lastRoomMessages[] = "SELECT m.pseudo, r.body, r.member_id FROM "
+                                           "room_messages r JOIN members m ON m.id = r.member_id "
+                                           "ORDER BY r.id DESC LIMIT 50";
 
 // Mailbox
 inline constexpr char insertMail[]

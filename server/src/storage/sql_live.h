@@ -12,9 +12,13 @@ inline constexpr char liveForRecipient[]
       "ORDER BY id DESC LIMIT 200";
 inline constexpr char markLiveListed[]
     = "UPDATE live_messages SET listed = 1 WHERE recipient_id = ? AND listed = 0";
-// The lobby's count, polled by every member: live rows and pending duo requests at once.
+// The lobby's count, polled by every member: live rows and pending duo requests at once. Rows
+// across a block are not counted (pending requests across one are deleted by the block).
 inline constexpr char countLobbyRows[]
-    = "SELECT (SELECT count(*) FROM live_messages WHERE recipient_id = ?) "
+    = "SELECT (SELECT count(*) FROM live_messages l WHERE l.recipient_id = ? AND NOT EXISTS "
+      "(SELECT 1 FROM blocks b WHERE (b.blocker_id = l.recipient_id AND b.blocked_id = "
+      "l.sender_id) "
+      "OR (b.blocker_id = l.sender_id AND b.blocked_id = l.recipient_id))) "
       "+ (SELECT count(*) FROM duos WHERE recipient_id = ? AND status = 0)";
 inline constexpr char lastTextListed[]
     = "SELECT listed FROM live_messages WHERE sender_id = ? AND recipient_id = ? AND kind = 0 "

@@ -12,6 +12,8 @@ Item {
         + "<connecte><pseudo>Zoe</pseudo><photo></photo><region>Alsace</region><genre>2</genre></connecte>"
         + "</dialoguedirect>"
 
+    readonly property string notice: "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
+
     Component { id: view; LoginView { anchors.fill: parent } }
 
     TestCase {
@@ -52,21 +54,34 @@ Item {
             compare(fixture.currentKind(), data.kind)
         }
 
-        function test_emptyListSaysSo_data() {
+        function test_emptyOrFailedListSaysWhich_data() {
+            const empty = "Aucun membre n'est connecté pour le moment."
             return [
-                { tag: "no member", answer: true },
-                { tag: "failed request", answer: false },
+                { tag: "no member", answer: true, shown: empty, hidden: root.notice },
+                { tag: "failed request", answer: false, shown: root.notice, hidden: empty },
             ]
         }
-        function test_emptyListSaysSo(data) {
+        function test_emptyOrFailedListSaysWhich(data) {
             const page = createTemporaryObject(view, root)
             if (data.answer)
                 verify(fixture.reply("dialoguedirect", "<dialoguedirect><reponseconnectes><nbreconnectes>0</nbreconnectes></reponseconnectes></dialoguedirect>"))
             else
                 verify(fixture.fail("dialoguedirect"))
-            tryVerify(() => fixture.named(page, "Aucun membre n'est connecté pour le moment.") !== null)
+            tryVerify(() => fixture.named(page, data.shown) !== null)
+            compare(fixture.named(page, data.hidden), null)
             compare(fixture.named(page, "Chargement des membres connectés"), null)
             verify(fixture.names(page).includes("0 membre connecté"))
+        }
+
+        function test_failedListIsAskedAgain() {
+            const page = createTemporaryObject(view, root)
+            verify(fixture.fail("dialoguedirect"))
+            tryVerify(() => fixture.named(page, root.notice) !== null)
+            mouseClick(fixture.named(page, "Réessayer"))
+            compare(fixture.count("dialoguedirect"), 2)
+            verify(fixture.reply("dialoguedirect", root.rows))
+            tryVerify(() => fixture.named(page, "Zoe, Alsace") !== null)
+            compare(fixture.named(page, root.notice), null)
         }
     }
 }

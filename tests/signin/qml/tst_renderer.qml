@@ -9,6 +9,12 @@ Item {
 
     Component { id: renderer; CustomList_ItemRenderer { } }
 
+    // The roles a list gives its rows, from a row of the answer.
+    function roles(row) {
+        return { pseudo: row.pseudo || "", photo: row.photo || "", region: row.region || "",
+                 genre: row.genre || "", record: row }
+    }
+
     TestCase {
         name: "CustomList_ItemRenderer"
         when: windowShown
@@ -23,14 +29,16 @@ Item {
             ]
         }
         function test_contactWordingByGender(data) {
-            const item = createTemporaryObject(renderer, root, { row: data.row })
+            const item = createTemporaryObject(renderer, root, root.roles(data.row))
             compare(findChild(item, "contact").text, data.label)
         }
 
         function test_reusedRendererFollowsItsCurrentRow() {
             const item = createTemporaryObject(renderer, root,
-                { row: { pseudo: "Paul", genre: "1", region: "Bretagne", photo: "" } })
-            item.row = { pseudo: "Zoe", genre: "2", region: "Alsace", photo: "" }
+                root.roles({ pseudo: "Paul", genre: "1", region: "Bretagne", photo: "" }))
+            const zoe = root.roles({ pseudo: "Zoe", genre: "2", region: "Alsace", photo: "" })
+            for (const role in zoe)
+                item[role] = zoe[role]
             compare(findChild(item, "contact").text, "La contacter")
             compare(item.Accessible.name, "Zoe, Alsace")
             compare(fixture.unnamedControls(item), [])

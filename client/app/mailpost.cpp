@@ -1,0 +1,66 @@
+#include "mailpost.h"
+
+#include "ops/mail.h"
+#include "pendingwrites.h"
+#include "popup/alert.h"
+#include "screenstack.h"
+
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcMail, "velunor.mail")
+
+MailPost &MailPost::instance()
+{
+    static MailPost post;
+    return post;
+}
+
+void MailPost::send(const Request &mail, const Draft &draft)
+{
+    Q_ASSERT(!mail.idempotencyKey.isEmpty());
+    Reply *reply = PendingWrites::instance().send(mail);
+    connect(reply, &Reply::failed, &instance(),
+        [draft, key = mail.idempotencyKey, name = mail.operation.name](const Failure &failure) {
+            qCDebug(lcMail) << name << "failed:" << failure.kind << failure.httpStatus;
+            instance().offer(draft, key, failure);
+        });
+}
+
+Record MailPost::reopened(const Draft &draft, const QByteArray &idempotencyKey)
+{
+    Record data = draft.data;
+    data.insert(brouillon, draft.text);
+    data.insert(cle, QString::fromLatin1(idempotencyKey));
+    return data;
+}
+
+MailPost::Key::Key(const Record &data)
+    : m_text(data.value(brouillon).toString())
+    , m_key(data.value(cle).toString().toLatin1())
+{
+}
+
+QByteArray MailPost::Key::forText(const QString &text)
+{
+    if (m_key.isEmpty() || text != m_text) {
+        m_text = text;
+        m_key = ops::newMailKey();
+    }
+    return m_key;
+}
+
+void MailPost::offer(const Draft &draft, const QByteArray &idempotencyKey, const Failure &)
+{
+    // The confirmation was shown at the send: this pop-up comes above whatever is shown now.
+    Alert *popup = Alert::show(this,
+        u"Votre message à %1 n'a pas pu être envoyé. Voulez-vous le retrouver pour l'envoyer "
+        "de nouveau\u00a0?"_s.arg(draft.pseudo),
+        u"Attention"_s, false);
+    popup->setWidth(200);
+    connect(popup, &Alert::oui, this, [popup, draft, idempotencyKey] {
+        popup->titleWindowClosed(); // the answer is taken: the question goes
+        ScreenStack::instance().open(draft.kind, reopened(draft, idempotencyKey));
+    });
+}

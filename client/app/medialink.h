@@ -1,0 +1,73 @@
+#pragma once
+
+#include "media/incomingstream.h"
+
+#include <QAudioBuffer>
+#include <QObject>
+#include <QSize>
+
+class QVideoSink;
+
+/// A stream that a screen publishes or plays, as the screen holds it.
+class MediaStream : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    /// Pictures of the stream reach its area now; false before the first one, once they stop
+    /// coming and once the stream is closed.
+    bool isShowing() const { return m_showing; }
+    /// Ends the stream and takes its picture away; nothing of it shows afterwards.
+    virtual void close() = 0;
+
+Q_SIGNALS:
+    void showingChanged();
+    /// The sound of a played stream as it is played (never when its sound is left out).
+    void soundReceived(const QAudioBuffer &buffer);
+
+protected:
+    void setShowing(bool showing)
+    {
+        if (showing == m_showing)
+            return;
+        m_showing = showing;
+        Q_EMIT showingChanged();
+    }
+
+private:
+    bool m_showing = false;
+};
+
+/// One screen's connection to the media server, as the screens see it; the real one goes over
+/// RTMP (RtmpMediaFactory), tests put a fake in its place.
+class MediaLink : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    /// Connects as the signed-in member: the real link gives every stream the transport's
+    /// session token, without which the media server takes and serves none.
+    virtual void connectTo(const QString &address) = 0;
+    virtual bool isConnected() const = 0;
+    /// Publishes the device's camera, and its microphone when it has one, live under `name`,
+    /// showing the camera in `preview` when given; null when the device has no camera or the
+    /// connection is not established.
+    virtual MediaStream *publishCamera(const QString &name, QVideoSink *preview) = 0;
+    /// Plays the live stream `name` into `sink` at `size`; null unless connected.
+    virtual MediaStream *play(
+        const QString &name, QVideoSink *sink, QSize size, IncomingStream::Sound sound)
+        = 0;
+    /// Ends the connection and every stream of it still open.
+    virtual void close() = 0;
+
+Q_SIGNALS:
+    /// The connection succeeded: the only status a screen acts upon.
+    void connected();
+};
+
+/// Makes each screen's own media connection.
+class MediaFactory {
+public:
+    virtual ~MediaFactory() = default;
+    virtual MediaLink *connection(QObject *parent) = 0;
+};

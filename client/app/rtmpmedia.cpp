@@ -1,0 +1,174 @@
+#include "rtmpmedia.h"
+
+#include "environment.h"
+#include "media/mediaconnection.h"
+#include "media/outgoingstream.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cstring>
+
+namespace {
+
+// Without a new picture for this long the area shows that nothing plays, not a frozen one.
+constexpr int staleMs = 2500;
+
+/// A picture of a synthetic source as a frame for a video sink.
+QVideoFrame frameOf(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QVideoFrame frame(QVideoFrameFormat(rgb.size(), QVideoFrameFormat::Format_BGRX8888));
+    if (rgb.isNull() || !frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int y = 0; y < rgb.height(); ++y)
+        memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgb.constScanLine(y),
+            size_t(rgb.width()) * 4);
+    frame.unmap();
+    return frame;
+}
+
+/// A stream whose pictures go to a sink: it shows while they keep coming.
+class SinkStream : public MediaStream {
+public:
+    SinkStream(QVideoSink *sink, QObject *parent)
+        : MediaStream(parent)
+        , m_sink(sink)
+    {
+        m_stale.setSingleShot(true);
+        m_stale.setInterval(staleMs);
+        connect(&m_stale, &QTimer::timeout, this, [this] { setShowing(false); });
+        if (m_sink)
+            connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &f) {
+                setShowing(f.isValid());
+                if (f.isValid())
+                    m_stale.start();
+            });
+    }
+
+    void close() override
+    {
+        if (std::exchange(m_closed, true))
+            return;
+        end();
+        m_stale.stop();
+        if (m_sink) {
+            disconnect(m_sink, nullptr, this, nullptr);
+            m_sink->setVideoFrame({}); // the area keeps no last picture
+        }
+        setShowing(false);
+        deleteLater();
+    }
+
+protected:
+    virtual void end() = 0;
+    QPointer<QVideoSink> m_sink;
+
+private:
+    QTimer m_stale;
+    bool m_closed = false;
+};
+
+class PlayedStream final : public SinkStream {
+public:
+    PlayedStream(IncomingStream *stream, QVideoSink *sink, QObject *parent)
+        : SinkStream(sink, parent)
+        , m_stream(stream)
+    {
+        connect(stream, &IncomingStream::soundReceived, this, &MediaStream::soundReceived);
+        // Closing the connection ends the stream too.
+        connect(stream, &IncomingStream::closed, this, [this] { close(); });
+    }
+
+private:
+    void end() override
+    {
+        if (m_stream) {
+            m_stream->close();
+            m_stream->deleteLater();
+        }
+    }
+    QPointer<IncomingStream> m_stream;
+};
+
+class PublishedStream final : public SinkStream {
+public:
+    PublishedStream(
+        OutgoingStream *stream, MediaSource *source, QVideoSink *preview, QObject *parent)
+        : SinkStream(preview, parent)
+        , m_stream(stream)
+    {
+        if (preview && qobject_cast<SyntheticSource *>(source))
+            connect(source, &MediaSource::videoFrame, this, [this](const QImage &image) {
+                if (m_sink)
+                    m_sink->setVideoFrame(frameOf(image));
+            });
+        connect(stream, &OutgoingStream::closed, this, [this] { close(); });
+    }
+
+private:
+    void end() override
+    {
+        if (m_stream) {
+            m_stream->close();
+            m_stream->deleteLater();
+        }
+    }
+    QPointer<OutgoingStream> m_stream;
+};
+
+class RtmpMediaLink final : public MediaLink {
+public:
+    RtmpMediaLink(CameraChoice camera, QObject *parent)
+        : MediaLink(parent)
+        , m_camera(camera)
+    {
+        connect(&m_connection, &MediaConnection::connected, this, &MediaLink::connected);
+    }
+
+    void connectTo(const QString &address) override
+    {
+        m_connection.connectTo(address, Environment::instance().transport().token());
+    }
+    bool isConnected() const override { return m_connection.isConnected(); }
+
+    MediaStream *publishCamera(const QString &name, QVideoSink *preview) override
+    {
+        OutgoingStream *stream = nullptr;
+        if (m_camera.kind == CameraChoice::Device) {
+            stream = m_connection.publishCamera(name, preview);
+        } else if (m_camera.kind == CameraChoice::Synthetic && m_connection.isConnected()) {
+            auto *source = new SyntheticSource(m_camera.synthetic);
+            stream = m_connection.publish(name, source);
+            if (stream)
+                source->setParent(stream);
+            else
+                delete source;
+        }
+        if (!stream)
+            return nullptr;
+        return new PublishedStream(stream, stream->findChild<MediaSource *>(), preview, this);
+    }
+
+    MediaStream *play(
+        const QString &name, QVideoSink *sink, QSize size, IncomingStream::Sound sound) override
+    {
+        IncomingStream *stream = m_connection.play(name, sink, size, sound);
+        return stream ? new PlayedStream(stream, sink, this) : nullptr;
+    }
+
+    void close() override { m_connection.close(); }
+
+private:
+    CameraChoice m_camera;
+    MediaConnection m_connection;
+};
+
+} // namespace
+
+MediaLink *RtmpMediaFactory::connection(QObject *parent)
+{
+    return new RtmpMediaLink(m_camera, parent);
+}

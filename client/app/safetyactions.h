@@ -1,0 +1,24 @@
+#pragma once
+
+#include "transport.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+/// The block and report actions that several screens offer for a member: the confirmation
+/// question, the requests and the notices. The screen hands its own fire-and-forget sender.
+namespace safety {
+
+using Sender = std::function<void(const Request &)>;
+
+/// Asks "Voulez-vous vraiment bloquer … ?" in the pop-up; on yes sends the block and tells it.
+void confirmBlock(QObject *owner, const QString &pseudo, Sender send);
+/// Sends a report with the reason of that index among the captions; false when out of range.
+bool report(QObject *owner, const QString &pseudo, int reason, const QString &text, Sender send);
+/// The reasons' French captions, in the order of their indexes.
+QStringList reasons();
+
+} // namespace safety

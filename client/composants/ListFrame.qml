@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velunor
+
+// A list of records with its states: a busy indicator until the first answer, the empty text
+// once an answer has no row, and a notice while the latest answer is a failure. Pulling the list
+// down past its top, or the notice's button, asks for the list again (refresh()).
+ListView {
+    id: frame
+
+    required property RecordListModel records
+    property string emptyText
+    property string busyName: "Chargement de la liste"
+    /// How far the list must be pulled down past its top to ask again.
+    property real pullDistance: 72
+    signal refresh()
+
+    // From a pull until the next answer, rows or failure.
+    property bool refreshing: false
+
+    function askAgain() {
+        refreshing = true
+        refresh()
+    }
+
+    model: records
+    clip: true
+    boundsBehavior: Flickable.DragOverBounds
+    ScrollIndicator.vertical: ScrollIndicator { }
+    onDragEnded: if (verticalOvershoot <= -pullDistance) askAgain()
+
+    Component.onCompleted: records.answered.connect(() => frame.refreshing = false)
+
+    // The states are drawn over the list's viewport, not inside its moving content.
+    BusyIndicator {
+        parent: frame
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: frame.records.count > 0 ? 8 : (frame.height - height) / 2
+        running: !frame.records.loaded || frame.refreshing
+        visible: running
+        Accessible.name: frame.busyName
+    }
+    Label {
+        objectName: "vide"
+        parent: frame
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: frame.records.loaded && !frame.records.failed && frame.records.count === 0
+                 && !frame.refreshing
+        text: frame.emptyText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        font.pixelSize: 16
+        opacity: 0.7
+        Accessible.name: text
+    }
+    Pane {
+        objectName: "echec"
+        parent: frame
+        visible: frame.records.failed && !frame.refreshing
+        x: 16
+        width: parent.width - 32
+        // Over the rows when there are some, in the middle of the empty list otherwise.
+        y: frame.records.count > 0 ? 8 : (frame.height - height) / 2
+        padding: 12
+        background: Rectangle {
+            radius: 8
+            color: "#fff3e0"
+            border.color: "#ffb74d"
+        }
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                text: "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 15
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Réessayer"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                // Qt 6.4 buttons ignore a screen reader's press unless they handle it themselves.
+                Accessible.onPressAction: clicked()
+                onClicked: frame.askAgain()
+            }
+        }
+    }
+}

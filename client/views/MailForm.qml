@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velunor
+
+// The form of the three mail screens: the recipient, the text area, send and back.
+ColumnLayout {
+    id: form
+
+    property string destinataire
+    property alias text: area.text
+    property bool busy: false
+    signal envoyer(string text)
+    signal retour()
+
+    function prendreFocus() { area.forceActiveFocus() }
+
+    spacing: 12
+
+    MemberText {
+        Layout.fillWidth: true
+        text: "À " + form.destinataire
+        font.pixelSize: 15
+        Accessible.name: "Destinataire " + form.destinataire
+    }
+    ScrollView {
+        id: defile
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        TextArea {
+            id: area
+            objectName: "area"
+            wrapMode: TextArea.WrapAtWordBoundaryOrAnywhere
+            placeholderText: "Votre message"
+            textFormat: TextEdit.PlainText
+            Accessible.name: "Votre message"
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Button {
+            Layout.fillWidth: true
+            text: "Retour"
+            font.capitalization: Font.MixedCase
+            Accessible.name: "Retour"
+            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
+            onClicked: form.retour()
+        }
+        Button {
+            Layout.fillWidth: true
+            text: "Envoyer"
+            highlighted: true
+            font.capitalization: Font.MixedCase
+            Accessible.name: "Envoyer le message"
+            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
+            onClicked: form.envoyer(area.text)
+            BusyIndicator {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: parent.height * 0.6
+                width: height
+                running: form.busy
+                visible: running
+                Accessible.name: "Envoi en cours"
+            }
+        }
+    }
+}

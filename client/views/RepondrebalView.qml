@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Velunor
+
+// Writing a mail to the screen's recipient.
+Page {
+    title: "Répondre à " + screen.pseudo
+    Repondrebal { id: screen }
+    Component.onCompleted: {
+        form.text = screen.brouillon // the text of a mail that could not leave, handed back
+        form.prendreFocus()
+    }
+
+    header: TitleBar {
+        titre: "Répondre à " + screen.pseudo
+        backVisible: false
+    }
+
+    MailForm {
+        id: form
+        anchors.fill: parent
+        anchors.margins: 16
+        destinataire: screen.pseudo
+        busy: screen.busy
+        onEnvoyer: text => screen.envoyer(text)
+        onRetour: screen.retour()
+    }
+}

@@ -1,0 +1,40 @@
+#include "blocks.h"
+
+#include "duos.h"
+#include "storage/database.h"
+#include "storage/sql_safety.h"
+
+namespace Blocks {
+
+bool between(Database &db, qint64 a, qint64 b)
+{
+    return db.scalar(Sql::blockBetween, { a, b, b, a }).isValid();
+}
+
+QSet<qint64> around(Database &db, qint64 member)
+{
+    QSet<qint64> ids;
+    QSqlQuery &rows = db.run(Sql::blockedAround, { member, member });
+    while (rows.next())
+        ids.insert(rows.value(0).toLongLong());
+    rows.finish();
+    return ids;
+}
+
+void block(Database &db, Duos &duos, qint64 blocker, qint64 blocked, qint64 now)
+{
+    db.transaction([&] {
+        db.run(Sql::insertBlock, { blocker, blocked, now });
+        db.run(Sql::deletePendingDuosBetween, { blocker, blocked, blocked, blocker });
+        db.run(Sql::deleteWatchesBetween, { blocker, blocked, blocked, blocker });
+    });
+    if (const auto duo = duos.activeWith(blocker, blocked))
+        duos.end(duo->id);
+}
+
+void unblock(Database &db, qint64 blocker, qint64 blocked)
+{
+    db.run(Sql::deleteBlock, { blocker, blocked });
+}
+
+} // namespace Blocks

@@ -1,0 +1,53 @@
+#include "reports.h"
+
+#include "storage/database.h"
+#include "storage/sql_safety.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace Reports {
+
+const QStringList &reasons()
+{
+    static const QStringList codes { u"harcelement"_s, u"fauxprofil"_s, u"contenuchoquant"_s,
+        u"mineur"_s, u"autre"_s };
+    return codes;
+}
+
+QByteArray evidence(Database &db, qint64 a, qint64 b)
+{
+    QJsonArray live;
+    QSqlQuery &rows = db.run(Sql::liveBetween, { a, b, b, a });
+    while (rows.next()) {
+        live.append(QJsonObject { { u"de"_s, rows.value(0).toLongLong() },
+            { u"type"_s, rows.value(1).toInt() }, { u"texte"_s, rows.value(2).toString() },
+            { u"le"_s, rows.value(3).toLongLong() } });
+    }
+    rows.finish();
+    QJsonArray mails;
+    QSqlQuery &mailRows = db.run(Sql::mailsBetween, { a, b, b, a });
+    while (mailRows.next()) {
+        mails.append(QJsonObject { { u"de"_s, mailRows.value(0).toLongLong() },
+            { u"texte"_s, mailRows.value(1).toString() },
+            { u"le"_s, mailRows.value(2).toLongLong() } });
+    }
+    mailRows.finish();
+    return QJsonDocument(QJsonObject { { u"live"_s, live }, { u"courrier"_s, mails } })
+        .toJson(QJsonDocument::Compact);
+}
+
+bool file(Database &db, qint64 reporter, qint64 reported, const QString &reason,
+    const QString &text, qint64 now)
+{
+    constexpr qint64 Day = 24 * 3600;
+    const QString proof = QString::fromUtf8(evidence(db, reporter, reported));
+    return db.run(Sql::insertReport, { reporter, reported, reason, text, proof, now / Day, now })
+               .numRowsAffected()
+        > 0;
+}
+
+} // namespace Reports

@@ -1,0 +1,67 @@
+#include "presencesync.h"
+
+#include "app/clock.h"
+#include "app/config.h"
+#include "memorylivestate.h"
+#include "storage/database.h"
+#include "storage/sql.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString idArray(const QList<qint64> &values)
+{
+    QStringList texts;
+    for (qint64 v : values)
+        texts << QString::number(v);
+    return u'{' + texts.join(u',') + u'}';
+}
+
+} // namespace
+
+PresenceSync::PresenceSync(
+    const ServerConfig &config, const Clock &clock, MemoryLiveState &presence)
+    : m_config(config)
+    , m_clock(clock)
+    , m_presence(presence)
+{
+}
+
+PresenceSync::~PresenceSync() = default;
+
+bool PresenceSync::start(QString *error)
+{
+    m_db = Database::open(m_config, error);
+    if (!m_db)
+        return false;
+    m_presence.setShared(true);
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &PresenceSync::round);
+    m_timer->start(m_config.presenceSyncMs);
+    return true;
+}
+
+void PresenceSync::round()
+{
+    const QHash<qint64, qint64> seen = m_presence.takeSeen();
+    const QList<qint64> gone = m_presence.takeGone();
+    const qint64 now = m_clock.now().toMSecsSinceEpoch();
+    try {
+        m_db->transaction([&] {
+            if (!seen.isEmpty())
+                m_db->run(Sql::upsertPresence, { idArray(seen.keys()), idArray(seen.values()) });
+            if (!gone.isEmpty())
+                m_db->run(Sql::deletePresence, { idArray(gone) });
+            m_db->run(Sql::prunePresence, { now - 3600 * 1000 });
+        });
+        QHash<qint64, qint64> remote;
+        QSqlQuery &rows = m_db->run(Sql::recentPresence, { now - LiveState::TimeoutMs });
+        while (rows.next())
+            remote.insert(rows.value(0).toLongLong(), rows.value(1).toLongLong());
+        rows.finish();
+        m_presence.setRemote(std::move(remote));
+    } catch (const StorageError &) {
+        // Presence stays local until the next round.
+    }
+}

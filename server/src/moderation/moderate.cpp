@@ -1,0 +1,129 @@
+#include "moderate.h"
+
+#include "app/config.h"
+#include "domain/members.h"
+#include "storage/database.h"
+#include "storage/sql.h"
+#include "storage/sql_safety.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList statusNames { u"ouvert"_s, u"classe"_s, u"suspendu"_s };
+
+QString when(qint64 at)
+{
+    return QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate);
+}
+
+int list(Database &db, QTextStream &out)
+{
+    QSqlQuery &rows = db.run(Sql::openReports);
+    while (rows.next()) {
+        out << rows.value(0).toLongLong() << '\t' << when(rows.value(4).toLongLong()) << '\t'
+            << rows.value(1).toString() << " -> " << rows.value(2).toString() << '\t'
+            << rows.value(3).toString() << '\n';
+    }
+    rows.finish();
+    return 0;
+}
+
+int show(Database &db, QTextStream &out, qint64 id)
+{
+    QSqlQuery &row = db.run(Sql::reportById, { id });
+    if (!row.next()) {
+        out << "no report " << id << '\n';
+        return 1;
+    }
+    const int status = row.value(7).toInt();
+    out << "report " << id << " (" << statusNames.value(status) << ")\n"
+        << "from: " << row.value(1).toString() << "\nabout: " << row.value(2).toString()
+        << "\nreason: " << row.value(3).toString() << "\nat: " << when(row.value(6).toLongLong())
+        << "\ntext: " << row.value(4).toString() << "\nevidence: " << row.value(5).toString()
+        << '\n';
+    row.finish();
+    return 0;
+}
+
+int suspend(Database &db, QTextStream &out, const QString &pseudo)
+{
+    const QVariant id = db.scalar(Sql::memberIdByPseudo, { Members::pseudoKey(pseudo) });
+    if (!id.isValid()) {
+        out << "no member " << pseudo << '\n';
+        return 1;
+    }
+    db.transaction([&] {
+        db.run(Sql::suspendMember, { id });
+        db.run(Sql::deleteSessionsOf, { id });
+        db.run(Sql::closeReportsOf, { id });
+    });
+    out << "suspended " << pseudo << '\n';
+    return 0;
+}
+
+int dismiss(Database &db, QTextStream &out, qint64 id)
+{
+    if (db.run(Sql::dismissReport, { id }).numRowsAffected() == 0) {
+        out << "no open report " << id << '\n';
+        return 1;
+    }
+    out << "dismissed " << id << '\n';
+    return 0;
+}
+
+} // namespace
+
+int moderate(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"velunor moderation: reports and suspensions"_s);
+    const QCommandLineOption data(u"data"_s, u"Data folder."_s, u"folder"_s);
+    const QCommandLineOption engine(
+        u"db"_s, u"Storage engine: sqlite or postgres."_s, u"engine"_s, u"sqlite"_s);
+    const QCommandLineOption pg(u"pg"_s, u"PostgreSQL connection."_s, u"conninfo"_s);
+    parser.addOptions({ data, engine, pg });
+    QTextStream out(stdout);
+    const QStringList commands { u"list"_s, u"show"_s, u"suspend"_s, u"dismiss"_s };
+    const bool parsed = parser.parse(QStringList { u"moderate"_s } + arguments);
+    const QStringList rest = parser.positionalArguments();
+    const bool wantsArgument = !rest.isEmpty() && rest[0] != "list"_L1;
+    if (!parsed || parser.value(data).isEmpty() || rest.isEmpty() || !commands.contains(rest[0])
+        || rest.size() != (wantsArgument ? 2 : 1)
+        || (parser.value(engine) != "sqlite"_L1 && parser.value(engine) != "postgres"_L1)) {
+        std::fprintf(stderr,
+            "usage: velunor-server moderate --data DIR [--db sqlite|postgres] [--pg CONNINFO] "
+            "list|show N|suspend PSEUDO|dismiss N\n");
+        return 2;
+    }
+    ServerConfig config;
+    config.dataDir = parser.value(data);
+    config.engine = parser.value(engine);
+    config.pgConnInfo = parser.value(pg);
+    QString error;
+    const auto db = Database::open(config, &error);
+    if (!db) {
+        std::fprintf(stderr, "velunor-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    bool numberOk = false;
+    const qint64 number = wantsArgument ? rest[1].toLongLong(&numberOk) : 0;
+    try {
+        if (rest[0] == "list"_L1)
+            return list(*db, out);
+        if (rest[0] == "suspend"_L1)
+            return suspend(*db, out, rest[1]);
+        if (!numberOk)
+            return 2;
+        return rest[0] == "show"_L1 ? show(*db, out, number) : dismiss(*db, out, number);
+    } catch (const StorageError &e) {
+        std::fprintf(stderr, "velunor-server: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,219 @@
+// Three members' clients, each in a process of its own (velunor-member), with the reference
+// server and the media server: a duo with video, sound and text to its end, then the chat
+// room with its slots, captions and watchers. A and B publish synthetic cameras told apart by
+// their band colour and tone; C has no camera.
+#include "localmediaserver.h"
+#include "serverprocess.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Wait = 20000;
+
+struct Camera {
+    QString mark;
+    int hz;
+};
+const Camera cameraA { u"#ff8000"_s, 440 };
+const Camera cameraB { u"#00a0ff"_s, 660 };
+
+class Member {
+public:
+    Member(const QString &pseudo)
+        : m_pseudo(pseudo)
+    {
+    }
+    ~Member()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    bool start(const QUrl &service, const QString &media, const std::optional<Camera> &camera)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(VELUNOR_MEMBER_BIN),
+            { service.toString(), media, m_pseudo,
+                camera ? u"synthetic:%1:%2"_s.arg(camera->mark).arg(camera->hz) : u"none"_s });
+        return m_process.waitForStarted() && readLine() == "ready";
+    }
+    void send(const QString &command) { m_process.write(command.toUtf8() + '\n'); }
+    QJsonObject state()
+    {
+        send(u"state"_s);
+        return QJsonDocument::fromJson(readLine()).object();
+    }
+    QJsonObject area(const char *name) { return state().value(QLatin1String(name)).toObject(); }
+    QString kind() { return state().value(u"kind"_s).toString(); }
+    QString text(const char *property) { return state().value(QLatin1String(property)).toString(); }
+    QStringList rows() { return strings(state().value(u"rows"_s)); }
+    QStringList alerts() { return strings(state().value(u"alerts"_s)); }
+    void say(const QString &line)
+    {
+        send(u"input "_s + line);
+        send(u"call envoimessage"_s);
+    }
+
+private:
+    static QStringList strings(const QJsonValue &array)
+    {
+        QStringList out;
+        for (const QJsonValue &v : array.toArray())
+            out << v.toString();
+        return out;
+    }
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(10000))
+                return {};
+        return m_process.readLine().trimmed();
+    }
+
+    QString m_pseudo;
+    QProcess m_process;
+};
+
+bool near(const QString &seen, const QString &expected)
+{
+    const QColor a(seen), b(expected);
+    return a.isValid() && qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60
+        && qAbs(a.blue() - b.blue()) < 60;
+}
+
+/// The area shows live pictures of that camera (its band, a recent time code).
+bool showsLive(const QJsonObject &area, const Camera &camera)
+{
+    const qint64 age = area.value(u"age"_s).toInteger(-1);
+    return area.value(u"picture"_s).toBool() && area.value(u"frames"_s).toInt() >= 3
+        && near(area.value(u"mark"_s).toString(), camera.mark) && age >= 0 && age < 3000;
+}
+
+bool hears(const QJsonObject &area, const Camera &camera)
+{
+    return area.value(u"sounds"_s).toInt() > 0
+        && qAbs(area.value(u"hz"_s).toInt() - camera.hz) < 40;
+}
+
+} // namespace
+
+class TestDuoMedia : public QObject {
+    Q_OBJECT
+
+    ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s } };
+    LocalMediaServer m_media;
+    Member m_a { u"Anna"_s }, m_b { u"Bruno"_s }, m_c { u"Chloe"_s };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.isRunning(), qPrintable(m_server.error()));
+        QVERIFY(m_media.start(m_server.serviceUrl().authority()));
+        QVERIFY(m_a.start(m_server.serviceUrl(), m_media.host(), cameraA));
+        QVERIFY(m_b.start(m_server.serviceUrl(), m_media.host(), cameraB));
+        QVERIFY(m_c.start(m_server.serviceUrl(), m_media.host(), std::nullopt));
+    }
+
+    void duo()
+    {
+        // A asks B from B's contact screen and waits in the lobby; B accepts.
+        m_a.send(u"open contact {\"pseudo\":\"Bruno\"}"_s);
+        m_a.send(u"call duodemande"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_a.kind(), u"login"_s, Wait);
+        m_b.send(u"open messagedirectlive"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_b.rows().contains(u"Anna"_s), Wait);
+        m_b.send(u"accept Anna"_s);
+        QCOMPARE(m_b.kind(), u"onmedemandeenduo"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_a.kind(), u"duoarea"_s, Wait);
+
+        // Each sees and hears the other, and sees the own camera.
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_a.area("uiD"), cameraB), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_b.area("uiD"), cameraA), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(hears(m_a.area("uiD"), cameraB), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(hears(m_b.area("uiD"), cameraA), Wait);
+        QVERIFY(showsLive(m_a.area("uiC"), cameraA));
+        QVERIFY(showsLive(m_b.area("uiC"), cameraB));
+
+        m_a.say(u"Bonjour Bruno"_s);
+        m_b.say(u"Salut Anna"_s);
+        for (Member *member : { &m_a, &m_b })
+            QTRY_VERIFY_WITH_TIMEOUT(member->text("textarea").contains(u"Anna : Bonjour Bruno\n"_s)
+                    && member->text("textarea").contains(u"Bruno : Salut Anna\n"_s),
+                Wait);
+        QVERIFY(m_a.text("textarea").startsWith(u"Duo entre Anna et Bruno\n"_s));
+
+        // A leaves with the leave button and sees nothing; B is told once.
+        m_a.send(u"call sortirduo"_s);
+        QCOMPARE(m_a.kind(), u"login"_s);
+        const QString left = u"Votre correspondant est sorti du dio"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(m_b.kind(), u"login"_s, Wait);
+        QCOMPARE(m_b.alerts().count(left), 1);
+        QTest::qWait(3000);
+        QCOMPARE(m_b.alerts().count(left), 1);
+        QVERIFY(!m_a.alerts().join(u'|').contains(u"sorti"_s));
+    }
+
+    void chatRoom()
+    {
+        for (Member *member : { &m_a, &m_b, &m_c }) {
+            member->send(u"open menu"_s);
+            member->send(u"call retourchatroom"_s);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_a.rows(), QStringList({ u"Anna"_s, u"Bruno"_s, u"Chloe"_s }), Wait);
+
+        // A watches B in slot 2: pictures only, no sound; B learns that one member watches.
+        m_a.send(u"pick Bruno"_s);
+        m_a.send(u"call tonton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_a.area("uiD"), cameraB), Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_b.text("nbredepersonnesquimematte"),
+            u"1 Personnes te mattent clique ici \n pour voir"_s, Wait);
+        QCOMPARE(m_b.text("quitumatte"), u"Anna\n"_s);
+        QCOMPARE(m_a.area("uiD").value(u"sounds"_s).toInt(), 0);
+        QCOMPARE(m_a.text("textlabeluid"), u"Bruno\n n'a pas activé \n sa webcam"_s);
+
+        // C has no camera: the captions say so and slot 1 shows no picture.
+        m_a.send(u"pick Chloe"_s);
+        m_a.send(u"call tonton1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_a.text("textlabeluic"), u"Chloe \n  n'a pas de \n webcam"_s, Wait);
+        QCOMPARE(m_a.text("textlabeluid"), u"Chloe\n n'a pas de \n webcam"_s);
+        QTest::qWait(2000);
+        QVERIFY(!m_a.area("uiC").value(u"picture"_s).toBool());
+        QVERIFY(showsLive(m_a.area("uiD"), cameraB)); // slot 2 still plays B
+
+        // C, without a camera, watches B; B is watched twice.
+        m_c.send(u"pick Bruno"_s);
+        m_c.send(u"call tonton1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_c.area("uiC"), cameraB), Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_b.text("nbredepersonnesquimematte"),
+            u"2 Personnes te mattent clique ici \n pour voir"_s, Wait);
+        QStringList watchers = m_b.text("quitumatte").split(u'\n', Qt::SkipEmptyParts);
+        watchers.sort();
+        QCOMPARE(watchers, QStringList({ u"Anna"_s, u"Chloe"_s }));
+
+        // A leaves by the back key: the menu below; B is watched by C only.
+        m_a.send(u"back"_s);
+        QCOMPARE(m_a.kind(), u"menu"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_b.text("nbredepersonnesquimematte"),
+            u"1 Personnes te mattent clique ici \n pour voir"_s, Wait);
+        // B leaves by the back control: his stream ends and C's slot keeps no frozen picture.
+        m_b.send(u"call retour"_s);
+        QCOMPARE(m_b.kind(), u"menu"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_c.area("uiC").value(u"picture"_s).toBool(), Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_c.rows(), QStringList { u"Chloe"_s }, Wait);
+        m_c.send(u"back"_s);
+        QCOMPARE(m_c.kind(), u"menu"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDuoMedia)
+#include "tst_duo_media.moc"

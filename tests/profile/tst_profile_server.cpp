@@ -1,0 +1,211 @@
+// Against the real server: a 4000 x 3000 phone photo turned by its EXIF orientation goes up
+// through the editor and its file chooser, is seen upright at 225 x 300 in the own profile and in
+// another member's view, then is deleted; a save through the editor renames the member.
+#include "app/environment.h"
+#include "app/httptransport.h"
+#include "app/screenstack.h"
+#include "filechooserrequest.h"
+#include "photofixtures.h"
+#include "popup/alert.h"
+#include "popup/alerthost.h"
+#include "serverprocess.h"
+#include "session/sessionpseudo.h"
+#include "views/modificationprofil.h"
+#include "views/monprofil.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace Fixtures;
+
+Q_IMPORT_QML_PLUGIN(VelunorPlugin)
+
+namespace {
+
+template <typename S> S *current()
+{
+    return qobject_cast<S *>(ScreenStack::instance().current());
+}
+
+QStringList shownMessages()
+{
+    QStringList out;
+    for (Alert *a : AlertHost::instance().alerts())
+        out << a->message();
+    return out;
+}
+
+void closeAlerts()
+{
+    for (Alert *a : AlertHost::instance().alerts())
+        a->titleWindowClosed();
+}
+
+QImage download(const QString &address)
+{
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(address))));
+    QSignalSpy done(reply.get(), &QNetworkReply::finished);
+    if (!done.wait(10000) || reply->error() != QNetworkReply::NoError)
+        return {};
+    return QImage::fromData(reply->readAll(), "JPEG");
+}
+
+} // namespace
+
+class TestProfileServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::shared_ptr<HttpTransport> anna;
+    HttpTransport *bob = nullptr;
+
+    QByteArray call(HttpTransport &transport, const Operation &operation, const Params &params)
+    {
+        std::unique_ptr<Reply> reply(transport.send({ operation, params }));
+        QSignalSpy finished(reply.get(), &Reply::finished);
+        if (!finished.wait(10000))
+            return {};
+        return finished.first().first().toByteArray();
+    }
+    QJsonObject signUp(HttpTransport &transport, const QString &pseudo)
+    {
+        const QJsonObject record = results::jsonObject(call(transport, u"insertioninscrits"_s,
+            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
+                { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
+                { u"codepostal"_s, u"42000"_s }, { u"ville"_s, u"ST ETIENNE"_s } }));
+        transport.setToken(record.value(u"token"_s).toString().toUtf8());
+        return record;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = std::make_unique<ServerProcess>(
+            QStringList { u"--pwhash"_s, u"min"_s, u"--quiet"_s });
+        QVERIFY2(server->isRunning(), qPrintable(server->error()));
+        anna = std::make_shared<HttpTransport>(server->serviceUrl());
+        bob = new HttpTransport(server->serviceUrl());
+        Environment::instance().install(anna, std::make_shared<QtScheduler>(),
+            { server->serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
+        QVERIFY(sessionpseudo::instance().ouvrirSession(signUp(*anna, u"Anna"_s)));
+        QVERIFY(!signUp(*bob, u"Bob"_s).isEmpty());
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(u"qrc:/qt/qml"_s);
+        engine->load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
+        QVERIFY(!engine->rootObjects().isEmpty());
+    }
+    void cleanupTestCase()
+    {
+        ScreenStack::instance().reset();
+        engine.reset();
+        Environment::instance().release();
+        delete bob;
+    }
+    void cleanup() { closeAlerts(); }
+
+    void phonePhotoUprightInBothProfilesThenDeleted()
+    {
+        QTemporaryDir dir;
+        QByteArray phone
+            = jpegWithExif(markedPicture(4000, 3000), exifBlock({ { Dir::Primary, 6 } }));
+        if (phone.size() < 70000)
+            phone = padded(phone, 70000);
+        const QString path = writeFile(dir.path(), u"telephone.jpg"_s, phone);
+
+        ScreenStack::instance().open(u"menu"_s);
+        ScreenStack::instance().open(u"monprofil"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>()->profilCharge(), 10000);
+        current<monprofil>()->modifier();
+        QTRY_VERIFY_WITH_TIMEOUT(current<modificationprofil>(), 10000);
+        modificationprofil *editor = current<modificationprofil>();
+        editor->choisirPhoto();
+        QVERIFY(editor->fileChooser() && editor->fileChooser()->isPending());
+        editor->fileChooser()->choose(QUrl::fromLocalFile(path).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(shownMessages(),
+            QStringList { u"Votre photo a bien été ajoutée ,elle sera visible par les connectés "
+                          "après validation"_s },
+            10000);
+        closeAlerts();
+
+        editor->retour();
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>(), 10000);
+        monprofil *mine = current<monprofil>();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            mine->photos().first().toMap().value(u"libelle"_s).toString(), u"Supprimer"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mine->profilCharge(), 10000);
+        const QString address = mine->photos().first().toMap().value(u"adresse"_s).toString();
+        const QImage seen = download(address);
+        QCOMPARE(seen.size(), QSize(225, 300));
+        QCOMPARE(markedCorner(seen), Corner::TopRight); // turned a quarter clockwise
+
+        // Bob's view of Anna's profile, and his search, give the same picture.
+        const QJsonObject theirs = results::jsonObject(call(*bob,
+            { u"recupprofil"_s, u"voirprofil/recupprofil"_s }, { { u"pseudo"_s, u"Anna"_s } }));
+        QCOMPARE(theirs.value(u"photoa"_s).toString(), address);
+        QCOMPARE(download(theirs.value(u"photoa"_s).toString()).size(), QSize(225, 300));
+        const QJsonArray found
+            = results::jsonArray(call(*bob, u"recuppseudo"_s, { { u"pseudo"_s, u"Anna"_s } }));
+        QCOMPARE(found.first().toObject().value(u"photoa"_s).toString(), address);
+
+        // Deletion at the first press; the new profile screen shows the empty slot.
+        // Compared through a guard: the new screen may take the old one's address.
+        const QPointer<monprofil> before(mine);
+        mine->supprimer(0);
+        QCOMPARE(shownMessages(), QStringList { u"Votre photo a été supprimée"_s });
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && current<monprofil>(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            current<monprofil>()->photos().first().toMap().value(u"libelle"_s).toString(),
+            u"No photo"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>()->profilCharge(), 10000);
+        QCOMPARE(current<monprofil>()->photos().first().toMap().value(u"adresse"_s).toString(),
+            QString());
+        QVERIFY(download(address).isNull());
+    }
+
+    void saveThroughTheEditorRenamesTheSession()
+    {
+        ScreenStack::instance().open(u"modificationprofil"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(current<modificationprofil>(), 10000);
+        modificationprofil *editor = current<modificationprofil>();
+        for (int list = 0; list < profilelists::Count; ++list)
+            editor->choisir(list, list < profilelists::Religion ? 20 : 1);
+        editor->setProperty("inputpseudo", u"Annabelle"_s);
+        editor->setProperty("inputmail", u"anna@example.org"_s);
+        editor->setProperty("inputprofession", u"pilote"_s);
+        editor->setProperty("inputdescription", u"Ligne un\nligne deux"_s);
+        editor->setProperty("inputville", u"saint etienne"_s);
+        editor->setProperty("inputcodepostal", u"42000"_s);
+
+        // An unknown postcode first.
+        editor->setProperty("inputcodepostal", u"00000"_s);
+        editor->envoimodif();
+        QTRY_COMPARE_WITH_TIMEOUT(shownMessages(),
+            QStringList {
+                u"Votre code postal ne correspond pas à la ville  \n que vous mentionnez"_s },
+            10000);
+        closeAlerts();
+        editor->setProperty("inputcodepostal", u"42000"_s);
+        editor->envoimodif();
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionpseudo::instance().pseudo(), u"Annabelle"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(current<monprofil>()->profilCharge(), 10000);
+        // The new screen loaded after the save had been stored.
+        const QVariantList rows = current<monprofil>()->lignes();
+        QCOMPARE(rows[3].toMap().value(u"valeur"_s), u"Saint-Étienne"_s);
+        QCOMPARE(rows[8].toMap().value(u"valeur"_s), u"120"_s);
+        QCOMPARE(rows.last().toMap().value(u"valeur"_s), u"Ligne un\nligne deux"_s);
+    }
+};
+
+QTEST_MAIN(TestProfileServer)
+#include "tst_profile_server.moc"

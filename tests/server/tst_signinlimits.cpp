@@ -1,0 +1,119 @@
+// Sign-in limits: attempts counted before hashing, growing delays, the member's own address.
+#include "app/clock.h"
+#include "app/services.h"
+#include "auth/loginlimiter.h"
+#include "auth/passwords.h"
+#include "boundclient.h"
+#include "serverfixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class SignInLimitsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void burstIsCountedBeforeHashing_data();
+    void burstIsCountedBeforeHashing();
+    void throttleSparesACleanAddress();
+    void addressLimitCountsFailuresOnly();
+};
+
+void SignInLimitsTest::burstIsCountedBeforeHashing_data()
+{
+    QTest::addColumn<bool>("onePseudonym");
+    QTest::addColumn<int>("checked");
+    QTest::newRow("one pseudonym") << true << LoginLimiter::FreePerPseudo;
+    QTest::newRow("one address, many pseudonyms") << false << LoginLimiter::FreePerAddress;
+}
+
+void SignInLimitsTest::burstIsCountedBeforeHashing()
+{
+    QFETCH(bool, onePseudonym);
+    QFETCH(int, checked);
+    // Real hashing time, so that the burst is all in before the first hash is done.
+    ServerFixture server(u"sqlite"_s, {}, [](ServerConfig &c) { c.pwhash = u"interactive"_s; });
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    server.signUp(u"Lucie"_s, u"2"_s, u"right1"_s);
+    QList<QByteArray> requests;
+    for (int i = 0; i < 100; ++i) {
+        const QString pseudo = onePseudonym ? u"Lucie"_s : u"Guess%1"_s.arg(i);
+        requests << BoundClient::formPost(u"loginpseudo"_s,
+            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"wrong%1"_s.arg(i) } }, server.port());
+    }
+    const Passwords &passwords = server.services().passwords;
+    const qint64 before = passwords.verifications();
+    const QList<HttpReply> replies
+        = BoundClient::burst(server.port(), QHostAddress::LocalHost, requests);
+    QCOMPARE_EQ(passwords.verifications() - before, checked);
+    int refused = 0, throttled = 0;
+    for (const HttpReply &reply : replies) {
+        refused += reply.status == 200 && reply.object().value(u"valider"_s).toInt(-1) == 0;
+        throttled += reply.status == 429;
+    }
+    QCOMPARE_EQ(refused, checked);
+    QCOMPARE_EQ(throttled, 100 - checked);
+}
+
+void SignInLimitsTest::throttleSparesACleanAddress()
+{
+    ServerFixture server;
+    server.signUp(u"Lucie"_s, u"2"_s, u"right1"_s);
+    const QHostAddress attacker(u"127.0.0.1"_s), member(u"127.0.0.2"_s), guesser(u"127.0.0.3"_s);
+    const auto signIn = [&](const QHostAddress &from, const QString &password) {
+        return BoundClient::post(server.port(), from, u"loginpseudo"_s,
+            { { u"pseudo"_s, u"Lucie"_s }, { u"passe"_s, password } });
+    };
+    const auto refused = [](const HttpReply &reply) {
+        return reply.status == 200 && reply.object().value(u"valider"_s).toInt(-1) == 0;
+    };
+    for (int i = 0; i < LoginLimiter::FreePerPseudo; ++i)
+        QVERIFY(refused(signIn(attacker, u"wrong1"_s)));
+    // Past the allowance every attempt waits a delay that doubles.
+    for (const QByteArray &wait : { "1"_ba, "2"_ba, "4"_ba }) {
+        const HttpReply held = signIn(attacker, u"wrong1"_s);
+        QCOMPARE_EQ(held.status, 429);
+        QCOMPARE_EQ(held.retryAfter, wait);
+        server.clock.advance(wait.toInt() * 1000);
+        QVERIFY(refused(signIn(attacker, u"wrong1"_s)));
+    }
+    // The member, from an address that has not failed, is not held by the attack.
+    const HttpReply in = signIn(member, u"right1"_s);
+    QCOMPARE_EQ(in.status, 200);
+    QCOMPARE_EQ(in.object().value(u"token"_s).toString().size(), 64);
+    // A fresh address gets one guess, then waits like the others, right password or not.
+    QVERIFY(refused(signIn(guesser, u"wrong1"_s)));
+    QCOMPARE_EQ(signIn(guesser, u"right1"_s).status, 429);
+    QCOMPARE_EQ(signIn(attacker, u"right1"_s).status, 429);
+    // The count decays as the attempts leave the window.
+    server.clock.advance(LoginLimiter::WindowMs);
+    QCOMPARE_EQ(signIn(attacker, u"right1"_s).status, 200);
+}
+
+void SignInLimitsTest::addressLimitCountsFailuresOnly()
+{
+    ManualClock clock;
+    LoginLimiter limiter(clock);
+    const QString address = u"192.0.2.7"_s;
+    qint64 wait = 0;
+    // Members signing in behind one shared address never fill its allowance.
+    for (int i = 0; i < 3 * LoginLimiter::FreePerAddress; ++i) {
+        const auto attempt = limiter.admit(u"member%1"_s.arg(i), address, &wait);
+        QVERIFY(attempt);
+        limiter.succeeded(*attempt);
+    }
+    for (int i = 0; i < LoginLimiter::FreePerAddress; ++i)
+        QVERIFY(limiter.admit(u"guess%1"_s.arg(i), address, &wait));
+    // Failures at other pseudonyms hold the address, even for a pseudonym it never tried.
+    QVERIFY(!limiter.admit(u"untried"_s, address, &wait));
+    QCOMPARE_EQ(wait, LoginLimiter::FirstDelayMs);
+    clock.advance(wait);
+    QVERIFY(limiter.admit(u"untried"_s, address, &wait));
+    QVERIFY(!limiter.admit(u"untried"_s, address, &wait));
+    QCOMPARE_EQ(wait, 2 * LoginLimiter::FirstDelayMs);
+    // Another address is not held.
+    QVERIFY(limiter.admit(u"untried"_s, u"192.0.2.8"_s, &wait));
+}
+
+QTEST_GUILESS_MAIN(SignInLimitsTest)
+#include "tst_signinlimits.moc"
