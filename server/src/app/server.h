@@ -60,7 +60,6 @@ private:
     // Each upload in hand holds its body and, while it is checked, the decoded picture.
     static constexpr int UploadPoolThreads = 2;
     static constexpr int MaxUploadsPending = 8;
-    static constexpr int BackgroundNice = 10;
 
     ServerConfig m_config;
     const Clock &m_clock;

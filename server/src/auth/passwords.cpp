@@ -3,19 +3,10 @@
 #include <QtConcurrent>
 
 #include <sodium.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Hashing takes whole cores for a while: it yields to the threads that serve requests.
-void yieldToServing()
-{
-    thread_local const bool lowered = setpriority(PRIO_PROCESS, pid_t(gettid()), 10) == 0;
-    Q_UNUSED(lowered);
-}
 
 QString hashWith(const QByteArray &password, unsigned long long ops, size_t mem)
 {
@@ -47,7 +38,6 @@ QFuture<QString> Passwords::hash(const QString &password)
 {
     m_pending.ref();
     return QtConcurrent::run(&m_pool, [this, bytes = password.toUtf8()] {
-        yieldToServing();
         QString result = hashWith(bytes, m_opsLimit, m_memLimit);
         m_pending.deref();
         return result;
@@ -60,7 +50,6 @@ QFuture<bool> Passwords::verify(const QString &storedHash, const QString &passwo
     const bool known = !storedHash.isEmpty();
     const QByteArray hash = (known ? storedHash : m_dummyHash).toLatin1();
     return QtConcurrent::run(&m_pool, [this, hash, known, bytes = password.toUtf8()] {
-        yieldToServing();
         const bool match
             = crypto_pwhash_str_verify(hash.constData(), bytes.constData(), bytes.size()) == 0;
         m_pending.deref();
