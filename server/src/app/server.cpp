@@ -109,9 +109,7 @@ bool VelunorServer::startPools(QString *error)
     }
     m_writes = std::make_unique<WorkerPool>(u"writes"_s, WritePoolThreads, 4096);
     m_signIns = std::make_unique<WorkerPool>(u"sign-in"_s, SignInPoolThreads, 1024);
-    // Decoding yields to the serving threads.
-    m_uploads = std::make_unique<WorkerPool>(
-        u"uploads"_s, UploadPoolThreads, MaxUploadsPending, BackgroundNice);
+    m_uploads = std::make_unique<WorkerPool>(u"uploads"_s, UploadPoolThreads, MaxUploadsPending);
     if (!m_writes->start(shared, error) || !m_signIns->start(shared, error)
         || !m_uploads->start(shared, error))
         return false;

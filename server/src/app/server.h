@@ -61,7 +61,6 @@ private:
     // Each upload in hand holds its body and, while it is checked, the decoded picture.
     static constexpr int UploadPoolThreads = 2;
     static constexpr int MaxUploadsPending = 8;
-    static constexpr int BackgroundNice = 10;
 
     std::unique_ptr<DataLock> m_dataLock; // SQLite: this process alone on the data file
     ServerConfig m_config;

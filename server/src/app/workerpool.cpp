@@ -2,13 +2,9 @@
 
 #include <QThread>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-WorkerPool::WorkerPool(QString name, int threads, int maxPending, int nice)
+WorkerPool::WorkerPool(QString name, int threads, int maxPending)
     : m_name(std::move(name))
     , m_maxPending(maxPending)
-    , m_nice(nice)
 {
     for (int i = 0; i < threads; ++i)
         m_slots.push_back(std::make_unique<Slot>());
@@ -38,12 +34,7 @@ bool WorkerPool::start(const Worker::Shared &shared, QString *error)
         slot.worker->moveToThread(slot.thread);
         bool ok = false;
         QMetaObject::invokeMethod(
-            slot.worker.get(),
-            [&] {
-                if (m_nice > 0)
-                    setpriority(PRIO_PROCESS, pid_t(gettid()), m_nice); // this thread only
-                ok = slot.worker->open(shared, error);
-            },
+            slot.worker.get(), [&] { ok = slot.worker->open(shared, error); },
             Qt::BlockingQueuedConnection);
         if (!ok)
             return false;

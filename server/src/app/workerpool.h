@@ -16,8 +16,7 @@ class QThread;
 /// to the least busy thread; past `maxPending` jobs, new ones are refused.
 class WorkerPool {
 public:
-    /// `nice` above 0 lowers the threads' priority, so that they yield to the serving threads.
-    WorkerPool(QString name, int threads, int maxPending, int nice = 0);
+    WorkerPool(QString name, int threads, int maxPending);
     ~WorkerPool();
 
     bool start(const Worker::Shared &shared, QString *error);
@@ -33,7 +32,6 @@ private:
     };
     QString m_name;
     int m_maxPending;
-    int m_nice;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::atomic<int> m_pending = 0;
 };
