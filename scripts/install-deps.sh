@@ -23,6 +23,8 @@ packages=(
   fonts-roboto python3-fonttools
   # server
   libsodium-dev sqlite3 postgresql
+  # the HTTP front (Boost.Beast and Asio, header-only)
+  libboost-dev
   # several processes: shared live state, the load balancer
   redis-server libhiredis-dev haproxy
   # photo

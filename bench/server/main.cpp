@@ -1,13 +1,13 @@
 // Load run against a reference server (or any HTTP server) on loopback: N simulated lobby
-// members for a fixed time; prints requests per second, latency percentiles and errors.
+// members for a fixed time, optionally with sign-ins or uploads beside them; prints requests
+// per second, latency percentiles, errors and the server's CPU time per request.
+#include "accounts.h"
+#include "drivers.h"
 #include "poller.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -17,49 +17,63 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Registers `count` members, a few at a time, and returns their tokens.
-QList<QByteArray> registerMembers(quint16 port, int count)
-{
-    QNetworkAccessManager network;
-    QList<QByteArray> tokens;
-    const QString run = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    int next = 0, pending = 0;
-    QEventLoop loop;
-    std::function<void()> more = [&] {
-        while (pending < 16 && next < count) {
-            const QByteArray body = "pseudo=b" + run.toLatin1() + "x" + QByteArray::number(next++)
-                + "&passe=bench1&genre=1&cherche=2&annee=1990&codepostal=35000&ville=Rennes";
-            QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/insertioninscrits"_s.arg(port)));
-            request.setHeader(
-                QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-            QNetworkReply *reply = network.post(request, body);
-            ++pending;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
-                tokens.append(QJsonDocument::fromJson(reply->readAll())
-                                  .object()
-                                  .value(u"token"_s)
-                                  .toString()
-                                  .toLatin1());
-                reply->deleteLater();
-                --pending;
-                if (next < count)
-                    more();
-                else if (pending == 0)
-                    loop.quit();
-            });
-        }
-    };
-    more();
-    loop.exec();
-    tokens.removeAll(QByteArray());
-    return tokens;
-}
-
 qint64 percentile(const QList<qint64> &sorted, double p)
 {
     return sorted.isEmpty()
         ? 0
         : sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(p * sorted.size())));
+}
+
+QString figures(QList<qint64> latencies)
+{
+    std::sort(latencies.begin(), latencies.end());
+    return u"p50=%1ms p99=%2ms max=%3ms"_s.arg(percentile(latencies, 0.50) / 1000.0, 0, 'f', 2)
+        .arg(percentile(latencies, 0.99) / 1000.0, 0, 'f', 2)
+        .arg((latencies.isEmpty() ? 0 : latencies.last()) / 1000.0, 0, 'f', 2);
+}
+
+/// User and system CPU time of a process, in clock ticks; -1 when it cannot be read.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+/// A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
+QString memory(qint64 pid, const QByteArray &key)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return u"?"_s;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return QString::number(
+                       line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong() / 1024)
+                + u"MiB"_s;
+    }
+    return u"?"_s;
+}
+
+/// Runs `object->start()` on a thread of its own; `done` counts it when it finishes.
+template <typename Driver> QThread *onThread(Driver *driver, QCoreApplication &app, int &left)
+{
+    auto *thread = new QThread;
+    driver->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, driver, &Driver::start);
+    QObject::connect(
+        driver, &Driver::finished, &app,
+        [&left, &app] {
+            if (--left == 0)
+                app.quit();
+        },
+        Qt::QueuedConnection);
+    ++left;
+    thread->start();
+    return thread;
 }
 
 } // namespace
@@ -73,59 +87,110 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOptions({ { u"port"_s, u"Server port on 127.0.0.1."_s, u"port"_s },
-        { u"members"_s, u"Simulated members."_s, u"n"_s, u"100"_s },
+        { u"members"_s, u"Simulated lobby members."_s, u"n"_s, u"100"_s },
+        { u"per-connection"_s, u"Members sharing one connection."_s, u"n"_s, u"1"_s },
         { u"seconds"_s, u"Length of the run."_s, u"s"_s, u"20"_s },
         { u"threads"_s, u"Client threads."_s, u"n"_s, u"4"_s },
         { u"label"_s, u"Name of the run in the output."_s, u"text"_s, u"run"_s },
-        { u"no-auth"_s, u"Send no token (for a server answering a fixed {})."_s } });
+        { u"no-auth"_s, u"Send no token (for a server answering a fixed {})."_s },
+        { u"accounts"_s, u"File of registered members, reused and extended."_s, u"file"_s },
+        { u"server-pid"_s, u"Process whose CPU time per request is reported."_s, u"pid"_s },
+        { u"signins"_s, u"Sign-ins per second beside the lobby."_s, u"n"_s, u"0"_s },
+        { u"uploaders"_s, u"Members uploading a 4096x4096 photo in a loop."_s, u"n"_s, u"0"_s } });
     parser.process(app);
     const quint16 port = parser.value(u"port"_s).toUShort();
     const int members = parser.value(u"members"_s).toInt();
+    const int perLine = std::max(1, parser.value(u"per-connection"_s).toInt());
     const int threads = std::max(1, parser.value(u"threads"_s).toInt());
     const qint64 durationMs = parser.value(u"seconds"_s).toLongLong() * 1000;
-    QList<QByteArray> tokens
-        = parser.isSet(u"no-auth"_s) ? QList<QByteArray>(members) : registerMembers(port, members);
-    if (tokens.size() < members) {
-        std::fprintf(
-            stderr, "only %lld of %d members could register\n", qlonglong(tokens.size()), members);
-        return 1;
+    const double signinRate = parser.value(u"signins"_s).toDouble();
+    const int uploaders = parser.value(u"uploaders"_s).toInt();
+    const qint64 serverPid = parser.value(u"server-pid"_s).toLongLong();
+
+    QList<Account> accounts;
+    QList<Account> signers;
+    if (parser.isSet(u"no-auth"_s)) {
+        accounts.resize(members);
+    } else {
+        accounts = Accounts::ensure(port, members + uploaders, parser.value(u"accounts"_s));
+        // Signed in with the server's own hash cost, so registered now rather than kept.
+        if (signinRate > 0)
+            signers = Accounts::ensure(port, 20, {}, 's');
+        if (accounts.size() < members + uploaders || (signinRate > 0 && signers.size() < 20)) {
+            std::fprintf(stderr, "not enough members could register\n");
+            return 1;
+        }
     }
+    if (durationMs == 0)
+        return 0; // registration only
+    QList<QByteArray> tokens;
+    for (int i = 0; i < members; ++i)
+        tokens << accounts[i].token;
+
+    int left = 0;
     QList<QThread *> workers;
     QList<Poller *> pollers;
-    int done = 0;
+    const qint64 cpuBefore = cpuTicks(serverPid);
     for (int t = 0; t < threads; ++t) {
-        auto *thread = new QThread;
-        auto *poller = new Poller(port,
-            tokens.mid(t * members / threads, (t + 1) * members / threads - t * members / threads),
-            durationMs);
-        poller->moveToThread(thread);
-        QObject::connect(thread, &QThread::started, poller, &Poller::start);
-        QObject::connect(
-            poller, &Poller::finished, &app,
-            [&] {
-                if (++done == threads)
-                    app.quit();
-            },
-            Qt::QueuedConnection);
-        workers << thread;
+        // Whole connections to each thread.
+        const int lines = (members + perLine - 1) / perLine;
+        const int from = std::min(members, t * lines / threads * perLine);
+        const int to = std::min(members, (t + 1) * lines / threads * perLine);
+        auto *poller = new Poller(port, tokens.mid(from, to - from), durationMs, perLine);
         pollers << poller;
-        thread->start();
+        workers << onThread(poller, app, left);
+    }
+    SignIns *signIns = nullptr;
+    if (signinRate > 0) {
+        signIns = new SignIns(port, signers, Accounts::Password, signinRate, durationMs);
+        workers << onThread(signIns, app, left);
+    }
+    Uploads *uploads = nullptr;
+    if (uploaders > 0) {
+        uploads = new Uploads(port, accounts.mid(members, uploaders), largeJpeg(), durationMs);
+        workers << onThread(uploads, app, left);
     }
     app.exec();
+    const qint64 cpuAfter = cpuTicks(serverPid);
     QList<qint64> latencies;
     qint64 errors = 0;
-    for (int t = 0; t < threads; ++t) {
-        workers[t]->quit();
-        workers[t]->wait();
-        latencies += pollers[t]->stats().latenciesUs;
-        errors += pollers[t]->stats().errors;
+    for (QThread *worker : workers) {
+        worker->quit();
+        worker->wait();
     }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("%-22s members=%-5d seconds=%lld requests=%lld req/s=%.0f p50=%.2fms p99=%.2fms "
-                "max=%.2fms errors=%lld\n",
-        qPrintable(parser.value(u"label"_s)), members, durationMs / 1000,
-        qlonglong(latencies.size()), latencies.size() * 1000.0 / durationMs,
-        percentile(latencies, 0.50) / 1000.0, percentile(latencies, 0.99) / 1000.0,
-        (latencies.isEmpty() ? 0 : latencies.last()) / 1000.0, errors);
+    for (Poller *poller : pollers) {
+        latencies += poller->stats().latenciesUs;
+        errors += poller->stats().errors;
+    }
+    QString line = u"%1 members=%2 connections=%3 seconds=%4 requests=%5 req/s=%6 %7 errors=%8"_s
+                       .arg(parser.value(u"label"_s), -16)
+                       .arg(members)
+                       .arg((members + perLine - 1) / perLine)
+                       .arg(durationMs / 1000)
+                       .arg(latencies.size())
+                       .arg(latencies.size() * 1000.0 / durationMs, 0, 'f', 0)
+                       .arg(figures(latencies))
+                       .arg(errors);
+    if (cpuBefore >= 0 && cpuAfter >= 0 && !latencies.isEmpty()) {
+        const double us = (cpuAfter - cpuBefore) * 1e6 / sysconf(_SC_CLK_TCK) / latencies.size();
+        line += u" cpu/request=%1us"_s.arg(us, 0, 'f', 1);
+    }
+    for (const auto &[name, driver] : { std::pair<const char *, QObject *> { "signins", signIns },
+             std::pair<const char *, QObject *> { "uploads", uploads } }) {
+        if (!driver)
+            continue;
+        const DriverStats s = signIns == driver ? signIns->stats() : uploads->stats();
+        line += u"\n    %1: done=%2 refused=%3 failed=%4 %5"_s.arg(QLatin1String(name))
+                    .arg(s.latenciesUs.size())
+                    .arg(s.refused)
+                    .arg(s.failed)
+                    .arg(figures(s.latenciesUs));
+    }
+    if (serverPid > 0) {
+        QThread::sleep(1);
+        line += u"\n    server memory: peak %1, %2 a second after the run"_s.arg(
+            memory(serverPid, "VmHWM"), memory(serverPid, "VmRSS"));
+    }
+    std::printf("%s\n", qPrintable(line));
     return 0;
 }

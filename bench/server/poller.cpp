@@ -2,40 +2,50 @@
 
 #include <QHostAddress>
 
-using namespace Qt::StringLiterals;
-
-Poller::Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs)
+Poller::Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs, int perLine)
     : m_port(port)
     , m_durationMs(durationMs)
 {
-    for (QByteArray &token : tokens) {
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (i % perLine == 0)
+            m_lines.append(new Line);
         auto *m = new Member;
-        m->token = token;
+        m->token = tokens[i];
+        m->line = m_lines.last();
         m_members.append(m);
     }
 }
 
-void Poller::connectMember(Member &m)
+Poller::~Poller()
 {
-    m.socket = std::make_unique<QTcpSocket>();
-    m.inbox.clear();
-    m.sentAt = -1;
-    QTcpSocket *socket = m.socket.get();
-    connect(socket, &QTcpSocket::readyRead, this, [this, &m] { onReadable(m); });
-    connect(socket, &QTcpSocket::connected, this, [this, &m] {
-        m.socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        pump(m);
+    qDeleteAll(m_members);
+    qDeleteAll(m_lines);
+}
+
+void Poller::connectLine(Line &line)
+{
+    line.socket = std::make_unique<QTcpSocket>();
+    line.inbox.clear();
+    line.current.reset();
+    QTcpSocket *socket = line.socket.get();
+    connect(socket, &QTcpSocket::readyRead, this, [this, &line] { onReadable(line); });
+    connect(socket, &QTcpSocket::connected, this, [this, &line] {
+        line.socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        pump(line);
     });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, &m] {
-        if (m_done || !m.socket)
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, &line] {
+        if (m_done || !line.socket)
             return;
         // The request on the wire and those waiting behind it are lost.
-        m_stats.errors += (m.sentAt >= 0 ? 1 : 0) + m.queue.size();
-        m.queue.clear();
-        m.duoInFlight = false;
-        m.socket->disconnect(this);
-        m.socket.release()->deleteLater();
-        QTimer::singleShot(200, this, [this, &m] { connectMember(m); });
+        m_stats.errors += (line.current ? 1 : 0) + line.queue.size();
+        for (const Pending &p : line.queue)
+            p.member->duoInFlight &= p.path != "duoaccepte";
+        if (line.current)
+            line.current->member->duoInFlight &= line.current->path != "duoaccepte";
+        line.queue.clear();
+        line.socket->disconnect(this);
+        line.socket.release()->deleteLater();
+        QTimer::singleShot(200, this, [this, &line] { connectLine(line); });
     });
     socket->connectToHost(QHostAddress::LocalHost, m_port);
 }
@@ -44,11 +54,11 @@ void Poller::start()
 {
     m_clock.start();
     m_buckets.resize(100);
-    for (qsizetype i = 0; i < m_members.size(); ++i) {
-        connectMember(*m_members[i]);
-        // Spread the members over the second, as independent clients would be.
+    for (Line *line : m_lines)
+        connectLine(*line);
+    // Spread the members over the second, as independent clients would be.
+    for (qsizetype i = 0; i < m_members.size(); ++i)
         m_buckets[(i * 100) / std::max<qsizetype>(1, m_members.size())].append(m_members[i]);
-    }
     m_wheel = new QTimer(this);
     m_wheel->setTimerType(Qt::PreciseTimer);
     connect(m_wheel, &QTimer::timeout, this, [this] {
@@ -67,10 +77,10 @@ void Poller::start()
     QTimer::singleShot(m_durationMs, this, [this] {
         m_done = true;
         m_wheel->stop();
-        for (Member *m : m_members) {
-            if (m->socket) {
-                m->socket->disconnect(this);
-                m->socket.release()->deleteLater();
+        for (Line *line : m_lines) {
+            if (line->socket) {
+                line->socket->disconnect(this);
+                line->socket.release()->deleteLater();
             }
         }
         Q_EMIT finished();
@@ -79,52 +89,50 @@ void Poller::start()
 
 void Poller::tick(Member &m, const QByteArray &path)
 {
-    m.queue.append({ path, m_clock.nsecsElapsed() / 1000 });
-    pump(m);
+    m.line->queue.append({ &m, path, m_clock.nsecsElapsed() / 1000 });
+    pump(*m.line);
 }
 
-void Poller::pump(Member &m)
+void Poller::pump(Line &line)
 {
-    if (!m.socket || m.socket->state() != QAbstractSocket::ConnectedState || m.sentAt >= 0
-        || m.queue.isEmpty())
+    if (!line.socket || line.socket->state() != QAbstractSocket::ConnectedState || line.current
+        || line.queue.isEmpty())
         return;
-    const auto [path, at] = m.queue.takeFirst();
-    m.current = path;
-    m.sentAt = at;
-    QByteArray request = "POST /api/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    if (!m.token.isEmpty())
-        request += "Authorization: Bearer " + m.token + "\r\n";
+    line.current = line.queue.takeFirst();
+    QByteArray request = "POST /api/" + line.current->path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!line.current->member->token.isEmpty())
+        request += "Authorization: Bearer " + line.current->member->token + "\r\n";
     request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 0\r\n\r\n";
-    m.socket->write(request);
+    line.socket->write(request);
 }
 
-void Poller::onReadable(Member &m)
+void Poller::onReadable(Line &line)
 {
-    if (m_done || !m.socket)
+    if (m_done || !line.socket)
         return;
-    m.inbox += m.socket->readAll();
+    line.inbox += line.socket->readAll();
     for (;;) {
-        const qsizetype end = m.inbox.indexOf("\r\n\r\n");
-        if (end < 0)
+        const qsizetype end = line.inbox.indexOf("\r\n\r\n");
+        if (end < 0 || !line.current)
             return;
-        const QByteArray head = m.inbox.left(end).toLower();
+        const QByteArray head = line.inbox.left(end).toLower();
         const qsizetype lengthAt = head.indexOf("content-length:");
         const qsizetype length = lengthAt < 0
             ? 0
             : head.mid(lengthAt + 15, head.indexOf('\r', lengthAt) - lengthAt - 15)
                   .trimmed()
                   .toLongLong();
-        if (m.inbox.size() < end + 4 + length)
+        if (line.inbox.size() < end + 4 + length)
             return;
         const bool ok = head.startsWith("http/1.1 200");
-        m.inbox.remove(0, end + 4 + length);
+        line.inbox.remove(0, end + 4 + length);
         if (ok)
-            m_stats.latenciesUs.append(m_clock.nsecsElapsed() / 1000 - m.sentAt);
+            m_stats.latenciesUs.append(m_clock.nsecsElapsed() / 1000 - line.current->tickUs);
         else
             ++m_stats.errors;
-        if (m.current == "duoaccepte")
-            m.duoInFlight = false;
-        m.sentAt = -1;
-        pump(m);
+        if (line.current->path == "duoaccepte")
+            line.current->member->duoInFlight = false;
+        line.current.reset();
+        pump(line);
     }
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 /// Figures of one thread's share of the simulated members.
 struct PollStats {
@@ -14,14 +15,16 @@ struct PollStats {
     qint64 errors = 0;
 };
 
-/// A share of the simulated members, on one thread: each member keeps one keep-alive
-/// connection and polls as the lobby does (heartbeat every 2000 ms, duo watch every 1000 ms
-/// with one request at a time, message count every 2000 ms). Latency counts from the tick,
-/// so a request that waits for its connection is measured with its wait.
+/// A share of the simulated members, on one thread. Each member polls as the lobby does
+/// (heartbeat every 2000 ms, duo watch every 1000 ms with one request at a time, message count
+/// every 2000 ms) over a keep-alive connection; `perLine` members share one connection (where
+/// the descriptors do not allow one each), their requests sent in turn. Latency counts from
+/// the tick, so a request that waits for its connection is measured with its wait.
 class Poller : public QObject {
     Q_OBJECT
 public:
-    Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs);
+    Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs, int perLine);
+    ~Poller() override;
     void start();
     PollStats stats() const { return m_stats; }
 
@@ -29,24 +32,33 @@ Q_SIGNALS:
     void finished();
 
 private:
+    struct Line;
     struct Member {
         QByteArray token;
-        std::unique_ptr<QTcpSocket> socket;
-        QList<std::pair<QByteArray, qint64>> queue; // path, tick time
-        qint64 sentAt = -1;
+        Line *line = nullptr;
         bool duoInFlight = false;
-        QByteArray inbox;
-        QByteArray current;
         int phase = 0;
     };
+    struct Pending {
+        Member *member;
+        QByteArray path;
+        qint64 tickUs;
+    };
+    struct Line {
+        std::unique_ptr<QTcpSocket> socket;
+        QList<Pending> queue;
+        std::optional<Pending> current;
+        QByteArray inbox;
+    };
     void tick(Member &m, const QByteArray &path);
-    void pump(Member &m);
-    void onReadable(Member &m);
-    void connectMember(Member &m);
+    void pump(Line &line);
+    void onReadable(Line &line);
+    void connectLine(Line &line);
 
     quint16 m_port;
     qint64 m_durationMs;
     QList<Member *> m_members;
+    QList<Line *> m_lines;
     QElapsedTimer m_clock;
     PollStats m_stats;
     /// One timer for all members: every 10 ms it serves the members whose second begins then

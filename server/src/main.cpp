@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,10 +40,24 @@ void quitOnSignals(QCoreApplication &app)
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Every connection holds a descriptor: take all that the hard limit allows.
+void raiseDescriptorLimit()
+{
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    raiseDescriptorLimit();
+    // Large blocks (request bodies, decoded pictures) are mapped on their own and go back to the
+    // system when freed, instead of staying in the heap after a burst of uploads.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QCoreApplication app(argc, argv);
     app.setApplicationName(u"velunor-server"_s);
     if (app.arguments().value(1) == "moderate"_L1)

@@ -62,13 +62,13 @@ void ServerFixture::addEngineRows()
     QTest::newRow("postgres") << u"postgres"_s;
 }
 
-ServerFixture::ServerFixture(
-    const QString &engine, const QString &pgConnInfo, const QString &pwhash)
+ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo,
+    const std::function<void(ServerConfig &)> &tune)
 {
     m_config.port = 0;
     m_config.dataDir = m_dir.path();
     m_config.engine = engine;
-    m_config.pwhash = pwhash;
+    m_config.pwhash = u"min"_s;
     m_config.logRequests = false;
     m_config.presenceSyncMs = 200;
     if (engine == "postgres"_L1 && !pgConnInfo.isEmpty()) {
@@ -90,6 +90,8 @@ ServerFixture::ServerFixture(
             QCryptographicHash::hash(names.toUtf8(), QCryptographicHash::Sha1).toHex().left(12)
             + ':');
     }
+    if (tune)
+        tune(m_config);
     m_server = std::make_unique<VelunorServer>(m_config, clock);
     m_config.port = m_server->start(&m_error);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class Database;
@@ -38,9 +39,10 @@ class ServerFixture {
 public:
     /// `engine` "sqlite" or "postgres"; the latter takes a fresh database of the shared cluster.
     /// `pgConnInfo` joins an existing database instead, as a second server process would.
-    /// `pwhash` "min", or "interactive" where hashing must take its real time.
+    /// `tune` changes the configuration before the server starts, e.g. `pwhash` "interactive"
+    /// where hashing must take its real time.
     explicit ServerFixture(const QString &engine = QStringLiteral("sqlite"),
-        const QString &pgConnInfo = {}, const QString &pwhash = QStringLiteral("min"));
+        const QString &pgConnInfo = {}, const std::function<void(ServerConfig &)> &tune = {});
     ~ServerFixture();
 
     /// Empty when the server runs; the reason otherwise.

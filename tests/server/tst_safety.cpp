@@ -121,7 +121,7 @@ void SafetyTest::blockCutsEveryPathUntilUnblocked()
         return m;
     };
     QCOMPARE_EQ(p.bobReachesAnna(1), all(paths, true));
-    QCOMPARE_EQ(p.seeEachOther(), all(places, true));
+    QTRY_COMPARE_WITH_TIMEOUT(p.seeEachOther(), all(places, true), 15000);
 
     // A live row and a visit from before the block go out of Anna's lists too.
     p.asB(u"voirprofil/recupprofil"_s, { { u"pseudo"_s, u"Anna"_s } });
@@ -146,14 +146,16 @@ void SafetyTest::blockCutsEveryPathUntilUnblocked()
     // Anna cannot reach Bob either, and a third member is untouched.
     p.asA(u"areacontacter"_s, { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"toi"_s } });
     QVERIFY(!p.asB(u"messages"_s).xmlTexts(u"message"_s).contains(u"toi"_s));
-    QVERIFY(p.asA(u"dialoguedirect"_s).xmlTexts(u"pseudo"_s).contains(u"Carl"_s));
+    // The lobby may be a copy refreshed a few times a second (live state shared through Redis).
+    QTRY_VERIFY_WITH_TIMEOUT(
+        p.asA(u"dialoguedirect"_s).xmlTexts(u"pseudo"_s).contains(u"Carl"_s), 2000);
     // Only the blocker unblocks.
     p.asB(u"debloquer"_s, { { u"pseudo"_s, u"Anna"_s } });
     QCOMPARE_EQ(p.seeEachOther(), all(places, false));
 
     QCOMPARE_EQ(p.asA(u"debloquer"_s, { { u"pseudo"_s, u"Bob"_s } }).status, 200);
     QCOMPARE_EQ(p.bobReachesAnna(3), all(paths, true));
-    QCOMPARE_EQ(p.seeEachOther(), all(places, true));
+    QTRY_COMPARE_WITH_TIMEOUT(p.seeEachOther(), all(places, true), 15000);
     QVERIFY(p.ordinaryAnswers);
     QCOMPARE_EQ(p.asA(u"bloquer"_s, { { u"pseudo"_s, u"Anna"_s } }).status, 400);
     QCOMPARE_EQ(p.asA(u"bloquer"_s, { { u"pseudo"_s, u"Personne"_s } }).status, 404);

@@ -3,7 +3,7 @@
 #include "app/services.h"
 #include "auth/loginlimiter.h"
 #include "auth/passwords.h"
-#include "rawclient.h"
+#include "boundclient.h"
 #include "serverfixture.h"
 
 #include <QTest>
@@ -32,19 +32,19 @@ void SignInLimitsTest::burstIsCountedBeforeHashing()
     QFETCH(bool, onePseudonym);
     QFETCH(int, checked);
     // Real hashing time, so that the burst is all in before the first hash is done.
-    ServerFixture server(u"sqlite"_s, {}, u"interactive"_s);
+    ServerFixture server(u"sqlite"_s, {}, [](ServerConfig &c) { c.pwhash = u"interactive"_s; });
     QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
     server.signUp(u"Lucie"_s, u"2"_s, u"right1"_s);
     QList<QByteArray> requests;
     for (int i = 0; i < 100; ++i) {
         const QString pseudo = onePseudonym ? u"Lucie"_s : u"Guess%1"_s.arg(i);
-        requests << RawClient::formPost(u"loginpseudo"_s,
+        requests << BoundClient::formPost(u"loginpseudo"_s,
             { { u"pseudo"_s, pseudo }, { u"passe"_s, u"wrong%1"_s.arg(i) } }, server.port());
     }
     const Passwords &passwords = server.services().passwords;
     const qint64 before = passwords.verifications();
     const QList<HttpReply> replies
-        = RawClient::burst(server.port(), QHostAddress::LocalHost, requests);
+        = BoundClient::burst(server.port(), QHostAddress::LocalHost, requests);
     QCOMPARE_EQ(passwords.verifications() - before, checked);
     int refused = 0, throttled = 0;
     for (const HttpReply &reply : replies) {
@@ -61,7 +61,7 @@ void SignInLimitsTest::throttleSparesACleanAddress()
     server.signUp(u"Lucie"_s, u"2"_s, u"right1"_s);
     const QHostAddress attacker(u"127.0.0.1"_s), member(u"127.0.0.2"_s), guesser(u"127.0.0.3"_s);
     const auto signIn = [&](const QHostAddress &from, const QString &password) {
-        return RawClient::post(server.port(), from, u"loginpseudo"_s,
+        return BoundClient::post(server.port(), from, u"loginpseudo"_s,
             { { u"pseudo"_s, u"Lucie"_s }, { u"passe"_s, password } });
     };
     const auto refused = [](const HttpReply &reply) {

@@ -19,7 +19,9 @@ class SystemClock final : public Clock {
 public:
     SystemClock() { m_timer.start(); }
     qint64 steadyMs() const override { return m_timer.elapsed(); }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // In UTC: local time takes a process-wide lock for the time zone on every call, which the
+    // serving threads would all queue on.
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
 
 private:
     QElapsedTimer m_timer;

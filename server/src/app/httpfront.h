@@ -1,24 +1,50 @@
 #pragma once
 
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include <QByteArray>
 #include <QHttpServerResponse>
-#include <QPointer>
-#include <QTcpSocket>
+#include <QList>
+#include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
-/// Sends one answer, now or later; a connection closed meanwhile gets nothing.
+/// One request as the front hands it over: read whole, within the limits, off the socket.
+class Request {
+public:
+    enum class Method { Get, Post, Other };
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    Request(Method method, QString path, Headers headers, QByteArray body, QString address)
+        : m_method(method)
+        , m_path(std::move(path))
+        , m_headers(std::move(headers))
+        , m_body(std::move(body))
+        , m_address(std::move(address))
+    {
+    }
+    Method method() const { return m_method; }
+    /// The decoded path, without the query.
+    const QString &path() const { return m_path; }
+    const Headers &headers() const { return m_headers; }
+    const QByteArray &body() const { return m_body; }
+    const QString &remoteAddress() const { return m_address; }
+
+private:
+    Method m_method;
+    QString m_path;
+    Headers m_headers;
+    QByteArray m_body;
+    QString m_address;
+};
+
+/// Sends one answer, now or later, from any thread; a connection closed meanwhile gets nothing.
+/// Copies share the answer: only the first call sends.
 class Respond {
 public:
-    Respond(const QHttpServerRequest &request, QTcpSocket *socket,
-        QHttpServerResponder (*make)(const QHttpServerRequest &, QTcpSocket *))
-        : m_socket(socket)
-        , m_close(asksToClose(request))
-        , m_responder(std::make_shared<std::unique_ptr<QHttpServerResponder>>(
-              std::make_unique<QHttpServerResponder>(make(request, socket))))
+    using Sink = std::function<void(QHttpServerResponse &&)>;
+    explicit Respond(Sink sink)
+        : m_state(std::make_shared<State>(std::move(sink)))
     {
     }
     using Hook = std::function<void(const QHttpServerResponse &)>;
@@ -36,64 +62,61 @@ public:
     }
     void operator()(QHttpServerResponse &&response) const
     {
-        if (!*m_responder)
+        if (m_state->sent.exchange(true))
             return;
         if (m_hook)
             m_hook(response);
-        if (m_socket) {
-            if (m_close)
-                response.setHeader("Connection", "close");
-            response.write(std::move(**m_responder));
-            m_responder->reset();
-            if (m_close)
-                m_socket->disconnectFromHost(); // after what is written has gone
-        } else {
-            // The responder still points at the deleted connection: never touch it again.
-            (void)m_responder->release();
-        }
+        m_state->sink(std::move(response));
     }
 
 private:
-    /// Qt's server keeps every connection open, but a caller that sends `Connection: close`
-    /// (nginx-rtmp's notifications, HTTP/1.0) reads the answer up to the connection's end.
-    static bool asksToClose(const QHttpServerRequest &request)
-    {
-        for (const auto &[name, value] : request.headers())
-            if (name.compare("connection", Qt::CaseInsensitive) == 0)
-                return value.toLower().contains("close");
-        return false;
-    }
-
-    QPointer<QTcpSocket> m_socket;
-    bool m_close = false;
-    std::shared_ptr<std::unique_ptr<QHttpServerResponder>> m_responder;
+    struct State {
+        explicit State(Sink s)
+            : sink(std::move(s))
+        {
+        }
+        std::atomic<bool> sent = false;
+        Sink sink;
+    };
+    std::shared_ptr<State> m_state;
     Hook m_hook;
 };
 
-/// The HTTP front: every request goes to one handler, which answers through Respond.
-/// (QHttpServer's own QFuture answers keep a reference to a request that is gone by then.)
-class HttpFront final : public QAbstractHttpServer {
-    Q_OBJECT
+/// What the front enforces before a handler sees anything.
+struct FrontLimits {
+    qsizetype headerBytes = 16 * 1024; ///< request line and headers, in all
+    int headerTimeoutMs = 10'000; ///< from a request's first byte (or the connection) to its end
+    int idleTimeoutMs = 60'000; ///< a kept-alive connection waiting for its next request
+    int bodyTimeoutMs = 60'000;
+    int writeTimeoutMs = 30'000;
+    int maxConnections = 0; ///< 0: what the descriptor limit leaves
+    int maxPerAddress = 256; ///< 0: no cap
+};
+
+/// The HTTP front: an event loop on epoll shared by a pool of serving threads. A thread that
+/// runs a handler leaves the sockets to the others, so one slow answer holds up no connection
+/// but its own.
+class HttpFront {
 public:
-    using Handler = std::function<void(const QHttpServerRequest &, const Respond &)>;
+    using Handler = std::function<void(Request &&, const Respond &)>;
+    /// The largest body a request for `path` may carry; bigger ones get 413 before reading.
+    using BodyLimit = std::function<qsizetype(Request::Method, const QString &path)>;
+    /// Runs first on every serving thread (opening its storage); false stops the start.
+    using ThreadStart = std::function<bool(int index, QString *error)>;
+    using ThreadEnd = std::function<void(int index)>;
 
-    explicit HttpFront(Handler handler, QObject *parent = nullptr)
-        : QAbstractHttpServer(parent)
-        , m_handler(std::move(handler))
-    {
-    }
+    HttpFront(FrontLimits limits, Handler handler, BodyLimit bodyLimit);
+    ~HttpFront();
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        m_handler(request, Respond(request, socket, &QAbstractHttpServer::makeResponder));
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        m_handler(request, Respond(request, socket, &QAbstractHttpServer::makeResponder));
-    }
+    /// Serves the listening socket `fd` on `threads` threads; false with `error` set.
+    bool start(int fd, int threads, ThreadStart onStart, ThreadEnd onEnd, QString *error);
+    /// Closes every connection and joins the threads.
+    void stop();
+    /// Connections open now.
+    int connections() const;
+
+    class Impl;
 
 private:
-    Handler m_handler;
+    std::unique_ptr<Impl> m_impl;
 };

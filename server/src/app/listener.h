@@ -3,8 +3,7 @@
 #include <QHostAddress>
 #include <QString>
 
-/// A listening TCP socket with SO_REUSEPORT, so that every serving thread can accept on the
-/// same port and the kernel spreads the connections among them.
+/// The listening TCP socket of the HTTP front.
 namespace Listener {
 
 /// The socket descriptor, or -1 with `error` set. `port` 0 takes a free one; `bound` tells it.

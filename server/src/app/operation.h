@@ -25,6 +25,10 @@ using Handler = std::function<QHttpServerResponse(Call &)>;
 /// A handler whose answer comes later, from slow work off the serving thread.
 using AsyncHandler = std::function<void(Call &, const Respond &)>;
 
+/// Where an operation runs. Polls and reads run on the serving threads; writes, sign-ins and
+/// uploads on pools of their own, so that their commits, hashes and decoding never hold a poll.
+enum class Pool { Serving, Writes, SignIn, Upload };
+
 /// One named operation: its path under /api/, whether it needs a token, its handler.
 struct Operation {
     QString path;
@@ -34,6 +38,7 @@ struct Operation {
     qsizetype maxBody = 64 * 1024;
     /// A resend with the same Idempotency-Key gets the first answer instead of running again.
     bool remembersAnswer = false;
+    Pool pool = Pool::Serving;
 };
 
 using Operations = std::vector<Operation>;
@@ -56,6 +61,8 @@ inline Operation publicOp(const QString &path, Handler handler, AsyncHandler slo
     op.needsToken = false;
     op.handler = std::move(handler);
     op.asyncHandler = std::move(slow);
+    if (op.asyncHandler)
+        op.pool = Pool::SignIn;
     return op;
 }
 
@@ -63,6 +70,15 @@ inline Operation publicOp(const QString &path, Handler handler, AsyncHandler slo
 inline Operation remembered(Operation op)
 {
     op.remembersAnswer = true;
+    if (op.pool == Pool::Serving)
+        op.pool = Pool::Writes;
+    return op;
+}
+
+/// An upload: decoded and checked on a small pool of its own.
+inline Operation upload(Operation op)
+{
+    op.pool = Pool::Upload;
     return op;
 }
 

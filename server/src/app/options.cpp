@@ -31,11 +31,21 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     const QCommandLineOption publicUrl(u"public-url"_s, u"Base of photo addresses."_s, u"url"_s);
     const QCommandLineOption pwhash(u"pwhash"_s,
         u"Password hash cost: interactive, or min for tests only."_s, u"level"_s, u"interactive"_s);
-    const QCommandLineOption threads(u"threads"_s, u"Serving threads."_s, u"n"_s, u"4"_s);
+    const QCommandLineOption threads(
+        u"threads"_s, u"Serving threads; 0: 4 on SQLite, 8 on PostgreSQL."_s, u"n"_s, u"0"_s);
+    const QCommandLineOption headerTimeout(u"header-timeout-ms"_s,
+        u"Time for a request's headers, from its first byte."_s, u"ms"_s, u"10000"_s);
+    const QCommandLineOption idleTimeout(u"idle-timeout-ms"_s,
+        u"Time a kept-alive connection may wait for its next request."_s, u"ms"_s, u"60000"_s);
+    const QCommandLineOption maxConnections(u"max-connections"_s,
+        u"Open connections at most; 0 takes what the descriptor limit leaves."_s, u"n"_s, u"0"_s);
+    const QCommandLineOption perAddress(u"max-per-address"_s,
+        u"Connections from one address at most; 0 for no cap."_s, u"n"_s, u"256"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
     parser.addOptions({ listen, port, data, db, pg, redis, redisPrefix, latest, update, publicUrl,
-        pwhash, threads, quiet, demo, relayKey });
+        pwhash, threads, headerTimeout, idleTimeout, maxConnections, perAddress, quiet, demo,
+        relayKey });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -66,6 +76,10 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         if (file.open(QIODevice::ReadOnly))
             config.mediaRelayKey = file.readAll().trimmed();
     }
+    config.headerTimeoutMs = parser.value(headerTimeout).toInt();
+    config.idleTimeoutMs = parser.value(idleTimeout).toInt();
+    config.maxConnections = parser.value(maxConnections).toInt();
+    config.maxPerAddress = parser.value(perAddress).toInt();
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
@@ -78,8 +92,12 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--media-relay-key-file wants a readable file of at least 32 characters"_s;
     else if (config.dataDir.isEmpty())
         *error = u"--data is required"_s;
-    else if (config.threads < 1 || config.threads > 64)
-        *error = u"--threads wants a number from 1 to 64"_s;
+    else if (config.threads < 0 || config.threads > 64)
+        *error = u"--threads wants a number from 0 to 64"_s;
+    else if (config.headerTimeoutMs < 1 || config.idleTimeoutMs < 1)
+        *error = u"--header-timeout-ms and --idle-timeout-ms want a positive number"_s;
+    else if (config.maxConnections < 0 || config.maxPerAddress < 0)
+        *error = u"--max-connections and --max-per-address want 0 or more"_s;
     else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)
         *error = u"--pwhash is interactive or min"_s;
     else

@@ -21,10 +21,13 @@
 #include "storage/database.h"
 #include "storage/datalock.h"
 #include "worker.h"
+#include "workerpool.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QThread>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using Status = QHttpServerResponse::StatusCode;
@@ -44,6 +47,12 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
 
 VelunorServer::~VelunorServer()
 {
+    // Connections first, then the pools that may still answer them, then the event loop.
+    if (m_front)
+        m_front->stop();
+    m_uploads.reset();
+    m_signIns.reset();
+    m_writes.reset();
     if (m_syncThread) {
         QMetaObject::invokeMethod(
             m_sync.get(), [this] { m_sync.reset(); }, Qt::BlockingQueuedConnection);
@@ -51,21 +60,87 @@ VelunorServer::~VelunorServer()
         m_syncThread->wait();
         delete m_syncThread;
     }
-    // Each worker goes on its own thread, then the threads stop.
-    for (size_t i = 1; i < m_workers.size(); ++i) {
-        QMetaObject::invokeMethod(
-            m_workers[i].get(), [this, i] { m_workers[i].reset(); }, Qt::BlockingQueuedConnection);
-        m_threads[i - 1]->quit();
-        m_threads[i - 1]->wait();
-        delete m_threads[i - 1];
-    }
-    if (!m_workers.empty())
-        m_workers[0].reset();
+    m_replays.reset();
+    m_front.reset();
+    m_main.reset();
 }
 
 Services &VelunorServer::services()
 {
-    return m_workers.front()->services();
+    return m_main->services();
+}
+
+namespace {
+
+// The serving thread's own storage connection and services.
+thread_local Worker *t_serving = nullptr;
+
+constexpr qsizetype DefaultBody = 64 * 1024;
+
+} // namespace
+
+int VelunorServer::connectionLimit() const
+{
+    if (m_config.maxConnections > 0)
+        return m_config.maxConnections;
+    // Every storage connection may hold a few descriptors (database, journal, shared memory).
+    const int links
+        = m_config.threads + WritePoolThreads + SignInPoolThreads + UploadPoolThreads + 2;
+    const int reserve = 64 + 8 * links;
+    rlimit files {};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const qint64 room = qint64(files.rlim_cur) - reserve;
+    return int(std::clamp<qint64>(room, 16, 1'000'000));
+}
+
+bool VelunorServer::startPools(QString *error)
+{
+    const Worker::Shared shared { m_config, m_clock, *m_presence, *m_tokens, *m_passwords,
+        *m_photos };
+    m_main = std::make_unique<Worker>();
+    if (!m_main->open(shared, error))
+        return false;
+    try {
+        Communes::shipped(); // read once, before the first request
+        m_main->services().db.refreshStatistics();
+    } catch (const StorageError &e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    m_writes = std::make_unique<WorkerPool>(u"writes"_s, WritePoolThreads, 4096);
+    m_signIns = std::make_unique<WorkerPool>(u"sign-in"_s, SignInPoolThreads, 1024);
+    m_uploads = std::make_unique<WorkerPool>(u"uploads"_s, UploadPoolThreads, MaxUploadsPending);
+    if (!m_writes->start(shared, error) || !m_signIns->start(shared, error)
+        || !m_uploads->start(shared, error))
+        return false;
+    m_serving.resize(size_t(m_config.threads));
+    FrontLimits limits;
+    limits.headerTimeoutMs = m_config.headerTimeoutMs;
+    limits.idleTimeoutMs = m_config.idleTimeoutMs;
+    limits.maxPerAddress = m_config.maxPerAddress;
+    limits.maxConnections = connectionLimit();
+    m_front = std::make_unique<HttpFront>(
+        limits, [this](Request &&req, const Respond &respond) { handle(std::move(req), respond); },
+        [this](Request::Method, const QString &path) {
+            if (MediaGate::actionFor(path))
+                return MediaGate::MaxBody;
+            const Operation *op
+                = path.startsWith("/api/"_L1) ? m_byPath.value(path.mid(5)) : nullptr;
+            return op ? op->maxBody : DefaultBody;
+        });
+    const auto onStart = [this, shared](int i, QString *why) {
+        auto worker = std::make_unique<Worker>();
+        if (!worker->open(shared, why))
+            return false;
+        t_serving = worker.get();
+        m_serving[size_t(i)] = std::move(worker);
+        return true;
+    };
+    const auto onEnd = [this](int i) {
+        t_serving = nullptr;
+        m_serving[size_t(i)].reset();
+    };
+    return m_front->start(m_listener, m_config.threads, onStart, onEnd, error);
 }
 
 quint16 VelunorServer::start(QString *error)
@@ -76,18 +151,12 @@ quint16 VelunorServer::start(QString *error)
             return 0;
     }
     quint16 port = 0;
-    const int threads = std::max(1, m_config.threads);
-    QList<int> sockets;
-    for (int i = 0; i < threads; ++i) {
-        const int fd = Listener::open(
-            QHostAddress(m_config.listenAddress), i == 0 ? m_config.port : port, &port, error);
-        if (fd < 0) {
-            *error = u"cannot listen on %1:%2: %3"_s.arg(m_config.listenAddress)
-                         .arg(m_config.port)
-                         .arg(*error);
-            return 0;
-        }
-        sockets << fd;
+    m_listener = Listener::open(QHostAddress(m_config.listenAddress), m_config.port, &port, error);
+    if (m_listener < 0) {
+        *error = u"cannot listen on %1:%2: %3"_s.arg(m_config.listenAddress)
+                     .arg(m_config.port)
+                     .arg(*error);
+        return 0;
     }
     m_config.port = port;
     if (m_config.publicUrl.isEmpty())
@@ -96,6 +165,9 @@ quint16 VelunorServer::start(QString *error)
         m_config.publicUrl += u'/';
     for (const Operation &op : m_operations)
         m_byPath.insert(op.path, &op);
+    // Threads that wait for PostgreSQL's answers leave the event loop to the others.
+    if (m_config.threads == 0)
+        m_config.threads = m_config.engine == "postgres"_L1 ? 8 : 4;
     if (!startLiveState(error))
         return 0;
     m_tokens = std::make_unique<Tokens>(m_clock, *m_presence);
@@ -105,39 +177,8 @@ quint16 VelunorServer::start(QString *error)
     replayLimits.memory.ttlMs = m_config.replayTtlMs;
     replayLimits.memory.maxEntries = m_config.replayMax;
     m_replays = std::make_unique<Replays>(m_clock, replayLimits, m_config.engine == "postgres"_L1);
-    const Worker::Shared shared { m_config, m_clock, *m_presence, *m_tokens, *m_passwords,
-        *m_photos };
-    auto handler = [this](Worker &worker, const QHttpServerRequest &req, const Respond &respond) {
-        handle(worker, req, respond);
-    };
-    for (int i = 0; i < threads; ++i) {
-        auto worker = std::make_unique<Worker>();
-        bool ok = false;
-        if (i == 0) {
-            ok = worker->setUp(shared, sockets[i], handler, error);
-            if (ok) {
-                try {
-                    Communes::shipped(); // read once, before the first request
-                    worker->services().db.refreshStatistics();
-                } catch (const StorageError &e) {
-                    *error = QString::fromUtf8(e.what());
-                    ok = false;
-                }
-            }
-        } else {
-            auto *thread = new QThread;
-            thread->setObjectName(u"serving-%1"_s.arg(i));
-            m_threads.push_back(thread);
-            thread->start();
-            worker->moveToThread(thread);
-            QMetaObject::invokeMethod(
-                worker.get(), [&] { ok = worker->setUp(shared, sockets[i], handler, error); },
-                Qt::BlockingQueuedConnection);
-        }
-        m_workers.push_back(std::move(worker));
-        if (!ok)
-            return 0;
-    }
+    if (!startPools(error))
+        return 0;
     connect(&m_sweep, &QTimer::timeout, this, &VelunorServer::sweepPresence);
     m_sweep.start(2000);
     if (auto *memory = dynamic_cast<MemoryLiveState *>(m_presence.get());
@@ -156,23 +197,39 @@ quint16 VelunorServer::start(QString *error)
     return port;
 }
 
-void VelunorServer::handle(Worker &worker, const QHttpServerRequest &req, const Respond &respond)
+void VelunorServer::handle(Request &&req, const Respond &respond)
 {
-    const QString path = req.url().path();
+    const QString &path = req.path();
     if (path.startsWith("/api/"_L1)) {
         if (const Operation *op = m_byPath.value(path.mid(5)))
-            return run(worker.services(), *op, req, respond);
-    } else if (path.startsWith("/photos/"_L1) && req.method() == QHttpServerRequest::Method::Get) {
+            return route(*op, std::move(req), respond);
+    } else if (path.startsWith("/photos/"_L1) && req.method() == Request::Method::Get) {
         return servePhoto(path.mid(8), respond);
     } else if (const auto action = MediaGate::actionFor(path)) {
         QElapsedTimer timer;
         timer.start();
-        auto [response, member] = MediaGate::answer(worker.services(), *action,
-            req.method() == QHttpServerRequest::Method::Post, req.body());
+        auto [response, member] = MediaGate::answer(
+            t_serving->services(), *action, req.method() == Request::Method::Post, req.body());
         logRequest(path, member, response.statusCode(), timer.nsecsElapsed() / 1000);
         return respond(std::move(response));
     }
     respond(Reply::notFound(u"operation inconnue"_s));
+}
+
+void VelunorServer::route(const Operation &op, Request &&req, const Respond &respond)
+{
+    if (op.pool == Pool::Serving)
+        return run(t_serving->services(), op, req, respond);
+    WorkerPool &pool = op.pool == Pool::SignIn ? *m_signIns
+        : op.pool == Pool::Upload              ? *m_uploads
+                                               : *m_writes;
+    auto held = std::make_shared<const Request>(std::move(req));
+    const bool taken
+        = pool.submit([this, &op, held, respond](Services &s) { run(s, op, *held, respond); });
+    if (!taken) {
+        logRequest(op.path, 0, Status::ServiceUnavailable, 0);
+        respond(Reply::error(Status::ServiceUnavailable, u"serveur occupe"_s));
+    }
 }
 
 void VelunorServer::servePhoto(const QString &path, const Respond &respond)
@@ -196,7 +253,7 @@ void VelunorServer::servePhoto(const QString &path, const Respond &respond)
 
 namespace {
 
-QByteArray headerValue(const QHttpServerRequest &req, const char *name)
+QByteArray headerValue(const Request &req, const char *name)
 {
     for (const auto &[header, value] : req.headers()) {
         if (header.compare(name, Qt::CaseInsensitive) == 0)
@@ -220,9 +277,9 @@ void dispatch(const Operation &op, Call &call, const Respond &respond)
 } // namespace
 
 std::optional<QHttpServerResponse> VelunorServer::admit(Services &s, const Operation &op,
-    const QHttpServerRequest &req, std::optional<Params> &params, qint64 &member, QString &token)
+    const Request &req, std::optional<Params> &params, qint64 &member, QString &token)
 {
-    if (req.method() != QHttpServerRequest::Method::Post)
+    if (req.method() != Request::Method::Post)
         return Reply::error(Status::MethodNotAllowed, u"POST attendu"_s);
     if (req.body().size() > op.maxBody)
         return Reply::error(Status::PayloadTooLarge, u"requete trop grande"_s);
@@ -242,7 +299,7 @@ std::optional<QHttpServerResponse> VelunorServer::admit(Services &s, const Opera
 }
 
 void VelunorServer::run(
-    Services &s, const Operation &op, const QHttpServerRequest &req, const Respond &respond)
+    Services &s, const Operation &op, const Request &req, const Respond &respond)
 {
     QElapsedTimer timer;
     timer.start();
@@ -262,7 +319,7 @@ void VelunorServer::run(
         = respond.observed([this, path = op.path, member, timer](const QHttpServerResponse &r) {
               logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000);
           });
-    Call call { *params, member, req.remoteAddress().toString(), token, s };
+    Call call { *params, member, req.remoteAddress(), token, s };
     const auto apply = [&op, &call](const Respond &answer) { dispatch(op, call, answer); };
     const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
     if (key.isEmpty())

@@ -12,21 +12,23 @@
 
 class Clock;
 class DataLock;
+class HttpFront;
 class Passwords;
 class PhotoStore;
 class LiveState;
 class MemoryLiveState;
 class PresenceSync;
 class Replays;
-class QHttpServerRequest;
 class QThread;
+class Request;
 class Respond;
 class Tokens;
 class Worker;
+class WorkerPool;
 struct Services;
 
-/// The reference service: every operation over HTTP, on several serving threads that share
-/// one port, one storage and the in-memory presence.
+/// The reference service: every operation over HTTP, on a pool of serving threads that share
+/// one event loop, one storage and the in-memory presence.
 class VelunorServer : public QObject {
     Q_OBJECT
 public:
@@ -35,35 +37,48 @@ public:
 
     /// Opens the storage and listens; returns the port, or 0 with `error` set.
     quint16 start(QString *error);
-    /// The services of the main thread's worker.
+    /// The services of the main thread (seeding, sweeps, tests).
     Services &services();
 
 private:
-    void handle(Worker &worker, const QHttpServerRequest &req, const Respond &respond);
+    bool startPools(QString *error);
+    void handle(Request &&req, const Respond &respond);
+    /// Runs the operation here (serving thread) or hands it to its pool.
+    void route(const Operation &op, Request &&req, const Respond &respond);
     void servePhoto(const QString &path, const Respond &respond);
     /// Checks method, size, form and token; an answer when the request goes no further.
-    std::optional<QHttpServerResponse> admit(Services &s, const Operation &op,
-        const QHttpServerRequest &req, std::optional<Params> &params, qint64 &member,
-        QString &token);
-    void run(
-        Services &s, const Operation &op, const QHttpServerRequest &req, const Respond &respond);
+    std::optional<QHttpServerResponse> admit(Services &s, const Operation &op, const Request &req,
+        std::optional<Params> &params, qint64 &member, QString &token);
+    void run(Services &s, const Operation &op, const Request &req, const Respond &respond);
     void logRequest(const QString &path, qint64 member, QHttpServerResponse::StatusCode status,
         qint64 micros) const;
     void sweepPresence();
+    int connectionLimit() const;
     bool startLiveState(QString *error);
+
+    static constexpr int WritePoolThreads = 4;
+    static constexpr int SignInPoolThreads = 2;
+    // Each upload in hand holds its body and, while it is checked, the decoded picture.
+    static constexpr int UploadPoolThreads = 2;
+    static constexpr int MaxUploadsPending = 8;
 
     std::unique_ptr<DataLock> m_dataLock; // SQLite: this process alone on the data file
     ServerConfig m_config;
     const Clock &m_clock;
     Operations m_operations;
+    int m_listener = -1;
     QHash<QString, const Operation *> m_byPath;
     std::unique_ptr<LiveState> m_presence;
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Passwords> m_passwords;
     std::unique_ptr<PhotoStore> m_photos;
     std::unique_ptr<Replays> m_replays;
-    std::vector<std::unique_ptr<Worker>> m_workers; // the first runs on the main thread
-    std::vector<QThread *> m_threads;
+    std::unique_ptr<Worker> m_main;
+    std::vector<std::unique_ptr<Worker>> m_serving; // one per serving thread, made there
+    std::unique_ptr<WorkerPool> m_writes;
+    std::unique_ptr<WorkerPool> m_signIns;
+    std::unique_ptr<WorkerPool> m_uploads;
+    std::unique_ptr<HttpFront> m_front;
     QTimer m_sweep;
     std::unique_ptr<PresenceSync> m_sync;
     QThread *m_syncThread = nullptr;

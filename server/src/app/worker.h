@@ -4,20 +4,15 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 class Database;
 class Duos;
-class HttpFront;
 class Members;
-class QHttpServerRequest;
-class QTcpServer;
-class Respond;
 struct ServerConfig;
 
-/// What one serving thread owns: its database connection, its HTTP front on the shared port,
-/// and the services that use them. Made and destroyed on its own thread.
+/// What one thread that runs handlers owns: its database connection and the services that use
+/// it. Opened and destroyed on its own thread.
 class Worker : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +28,8 @@ public:
     Worker();
     ~Worker() override;
 
-    /// Opens the database and listens on `fd`, a bound socket; false with `error` set.
-    using Handler = std::function<void(Worker &, const QHttpServerRequest &, const Respond &)>;
-    bool setUp(const Shared &shared, int fd, Handler handler, QString *error);
+    /// Opens the database; false with `error` set.
+    bool open(const Shared &shared, QString *error);
     Services &services() { return *m_services; }
 
 private:
@@ -43,5 +37,4 @@ private:
     std::unique_ptr<Members> m_members;
     std::unique_ptr<Duos> m_duos;
     std::unique_ptr<Services> m_services;
-    std::unique_ptr<HttpFront> m_front;
 };

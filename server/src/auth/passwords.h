@@ -9,7 +9,11 @@
 /// few hashes run at once.
 class Passwords {
 public:
-    static constexpr int MaxParallel = 2;
+    // About 165 ms and 64 MiB each here: four serve some 24 sign-ins a second. They keep the
+    // serving threads' priority: lowered (nice 10, SCHED_IDLE), the lobby's p99 under 20
+    // sign-ins a second got worse, not better, likely because a hash pre-empted while it maps
+    // or unmaps its 64 MiB holds the process's memory map lock that every thread needs.
+    static constexpr int MaxParallel = 4;
     /// Hashes waiting beyond this are refused, so a burst of sign-ins cannot queue forever.
     static constexpr int MaxQueued = 64;
 

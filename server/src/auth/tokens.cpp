@@ -6,12 +6,55 @@
 #include "storage/sql.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 
+#include <condition_variable>
+#include <mutex>
 #include <sodium.h>
+
+/// One look-up in progress; the requests that want the same token wait for its answer.
+struct Tokens::Flight {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool failed = false;
+    bool revoked = false; // guarded by the shard's lock
+    std::optional<Cached> found;
+};
+
+Tokens::Tokens(const Clock &clock, LiveState &live)
+    : m_clock(clock)
+    , m_live(live)
+{
+}
+
+Tokens::~Tokens() = default;
 
 QByteArray Tokens::digest(const QString &token)
 {
     return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex();
+}
+
+Tokens::Shard &Tokens::shardOf(const QByteArray &key)
+{
+    return m_shards[qHash(key) % ShardCount];
+}
+
+qint64 Tokens::freshUntil() const
+{
+    return m_clock.steadyMs() + CacheMs * 3 / 4
+        + qint64(QRandomGenerator::global()->bounded(CacheMs / 4));
+}
+
+void Tokens::keep(Shard &shard, const QByteArray &key, const Cached &entry)
+{
+    if (shard.cache.size() >= MaxPerShard) {
+        const qint64 now = m_clock.steadyMs();
+        shard.cache.removeIf([now](const auto &it) { return it.value().freshUntil <= now; });
+        if (shard.cache.size() >= MaxPerShard)
+            shard.cache.clear();
+    }
+    shard.cache.insert(key, entry);
 }
 
 QString Tokens::issue(Database &db, qint64 member)
@@ -19,10 +62,24 @@ QString Tokens::issue(Database &db, qint64 member)
     QByteArray raw(32, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
     const QString token = QString::fromLatin1(raw.toHex());
+    const QByteArray key = digest(token);
     const qint64 expires = m_clock.epochSeconds() + LifetimeSeconds;
-    db.run(Sql::insertSession, { QString::fromLatin1(digest(token)), member, expires });
+    db.run(Sql::insertSession, { QString::fromLatin1(key), member, expires });
     db.run(Sql::deleteExpiredSessions, { m_clock.epochSeconds() });
+    Shard &shard = shardOf(key);
+    QMutexLocker lock(&shard.mutex);
+    keep(shard, key, { member, expires, freshUntil() });
     return token;
+}
+
+std::optional<Tokens::Cached> Tokens::lookUp(Database &db, const QByteArray &key)
+{
+    QSqlQuery &row = db.run(Sql::selectSession, { QString::fromLatin1(key) });
+    std::optional<Cached> found;
+    if (row.next())
+        found = Cached { row.value(0).toLongLong(), row.value(1).toLongLong(), freshUntil() };
+    row.finish();
+    return found;
 }
 
 std::optional<qint64> Tokens::resolve(Database &db, const QString &token)
@@ -30,37 +87,78 @@ std::optional<qint64> Tokens::resolve(Database &db, const QString &token)
     if (token.size() != 64)
         return std::nullopt;
     const QByteArray key = digest(token);
-    const qint64 now = m_clock.epochSeconds();
-    QMutexLocker lock(&m_mutex);
-    auto it = m_cache.find(key);
-    if (it == m_cache.end() || m_clock.steadyMs() - it->cachedAt > CacheMs) {
-        QSqlQuery &row = db.run(Sql::selectSession, { QString::fromLatin1(key) });
-        if (!row.next()) {
-            m_cache.remove(key);
-            return std::nullopt;
-        }
-        Cached fresh { row.value(0).toLongLong(), row.value(1).toLongLong(), m_clock.steadyMs() };
-        row.finish();
-        if (m_cache.size() > 100'000)
-            m_cache.clear();
-        it = m_cache.insert(key, fresh);
-    }
-    if (it->expiresAt <= now) {
-        m_cache.erase(it);
-        return std::nullopt;
-    }
-    const qint64 member = it->member;
-    lock.unlock();
-    if (m_live.isRevoked(key))
+    const std::optional<qint64> member = cached(db, key);
+    // Another process may have revoked it while this one still holds it.
+    if (!member || m_live.isRevoked(key))
         return std::nullopt;
     return member;
+}
+
+std::optional<qint64> Tokens::cached(Database &db, const QByteArray &key)
+{
+    const qint64 now = m_clock.epochSeconds();
+    const auto member = [now](const std::optional<Cached> &c) {
+        return c && c->expiresAt > now ? std::optional<qint64>(c->member) : std::nullopt;
+    };
+    Shard &shard = shardOf(key);
+    std::shared_ptr<Flight> flight;
+    bool first = false;
+    {
+        QMutexLocker lock(&shard.mutex);
+        auto it = shard.cache.find(key);
+        if (it != shard.cache.end() && m_clock.steadyMs() < it->freshUntil)
+            return member(*it);
+        flight = shard.flights.value(key);
+        if (!flight) {
+            flight = std::make_shared<Flight>();
+            shard.flights.insert(key, flight);
+            first = true;
+        }
+    }
+    if (!first) {
+        std::unique_lock wait(flight->mutex);
+        flight->finished.wait(wait, [&] { return flight->done; });
+        if (flight->failed)
+            throw StorageError("session look-up failed");
+        return member(flight->found);
+    }
+    std::optional<Cached> found;
+    bool failed = false;
+    try {
+        found = lookUp(db, key);
+    } catch (const StorageError &) {
+        failed = true;
+    }
+    {
+        QMutexLocker lock(&shard.mutex);
+        shard.flights.remove(key);
+        if (found && !flight->revoked)
+            keep(shard, key, *found);
+        else
+            shard.cache.remove(key);
+    }
+    {
+        std::lock_guard done(flight->mutex);
+        flight->done = true;
+        flight->failed = failed;
+        flight->found = found;
+    }
+    flight->finished.notify_all();
+    if (failed)
+        throw StorageError("session look-up failed");
+    return member(found);
 }
 
 void Tokens::revoke(Database &db, const QString &token)
 {
     const QByteArray key = digest(token);
     m_live.revoke(key, LifetimeSeconds);
-    QMutexLocker lock(&m_mutex);
-    m_cache.remove(key);
+    Shard &shard = shardOf(key);
+    {
+        QMutexLocker lock(&shard.mutex);
+        shard.cache.remove(key);
+        if (const auto flight = shard.flights.value(key))
+            flight->revoked = true;
+    }
     db.run(Sql::deleteSession, { QString::fromLatin1(key) });
 }

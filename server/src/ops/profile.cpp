@@ -167,5 +167,5 @@ void addProfileOperations(Operations &ops)
             u"supprimerphoto"_s + slot, [slot](Call &call) { return deletePhoto(call, slot); })));
     }
     ops.push_back(remembered(memberOp(u"modifprofil"_s, modifprofil)));
-    ops.push_back(remembered(memberOp(u"envoi"_s, envoi, 4 * 1024 * 1024)));
+    ops.push_back(upload(remembered(memberOp(u"envoi"_s, envoi, 4 * 1024 * 1024))));
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "drivers.h"
+
+#include <QString>
+
+/// The benchmark's members: registered through the server, kept in a file between runs so that
+/// a run on the same database does not register them again.
+namespace Accounts {
+
+inline constexpr char Password[] = "bench1";
+
+/// `count` members: those of `file` (when given) first, then new registrations, which are
+/// added to the file. New pseudonyms start with `prefix`. Fewer when registrations fail.
+QList<Account> ensure(quint16 port, int count, const QString &file, char prefix = 'b');
+
+} // namespace Accounts

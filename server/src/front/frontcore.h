@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/httpfront.h"
+#include "connections.h"
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+
+/// What the sessions of one front share.
+struct FrontCore {
+    FrontCore(FrontLimits l, HttpFront::Handler h, HttpFront::BodyLimit b, int maxConnections)
+        : limits(l)
+        , handler(std::move(h))
+        , bodyLimit(std::move(b))
+        , connections(maxConnections, l.maxPerAddress)
+    {
+    }
+    const FrontLimits limits;
+    const HttpFront::Handler handler;
+    const HttpFront::BodyLimit bodyLimit;
+    Connections connections;
+    std::atomic<bool> stopping = false;
+    // Last: handlers still queued at the end hold sessions, which use the members above.
+    boost::asio::io_context io;
+};

@@ -1,0 +1,201 @@
+#include "app/httpfront.h"
+
+#include "frontcore.h"
+#include "session.h"
+
+#include <QLoggingCategory>
+#include <QSemaphore>
+#include <QThread>
+
+#include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <sys/resource.h>
+
+Q_LOGGING_CATEGORY(lcFront, "velunor.front")
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using ErrorCode = boost::system::error_code;
+
+namespace {
+
+// Descriptors kept for the storage, photo files and the rest when no limit is given.
+constexpr int DefaultReserve = 256;
+
+int connectionLimit(const FrontLimits &limits)
+{
+    if (limits.maxConnections > 0)
+        return limits.maxConnections;
+    rlimit files {};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t usable = files.rlim_cur > rlim_t(DefaultReserve) * 2
+        ? files.rlim_cur - DefaultReserve
+        : files.rlim_cur / 2;
+    return int(std::min<rlim_t>(usable, 1'000'000));
+}
+
+} // namespace
+
+using Executor = asio::io_context::executor_type;
+using Timer = asio::basic_waitable_timer<std::chrono::steady_clock,
+    asio::wait_traits<std::chrono::steady_clock>, Executor>;
+
+// How often deadlines are looked at: a fraction of the shortest timeout.
+std::chrono::milliseconds sweepPeriod(const FrontLimits &limits)
+{
+    return std::chrono::milliseconds(
+        std::clamp(std::min(limits.headerTimeoutMs, limits.idleTimeoutMs) / 4, 20, 250));
+}
+
+class HttpFront::Impl {
+public:
+    Impl(FrontLimits limits, Handler handler, BodyLimit bodyLimit)
+        : core(limits, std::move(handler), std::move(bodyLimit), connectionLimit(limits))
+        , acceptor(core.io.get_executor())
+        , retry(core.io.get_executor())
+        , sweep(core.io.get_executor())
+        , work(asio::make_work_guard(core.io))
+    {
+    }
+    void accept();
+    void admit(Session::Socket socket);
+    void expire();
+
+    FrontCore core;
+    asio::basic_socket_acceptor<tcp, Executor> acceptor;
+    Timer retry;
+    Timer sweep;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::vector<QThread *> threads;
+};
+
+void HttpFront::Impl::accept()
+{
+    acceptor.async_accept([this](ErrorCode ec, Session::Socket socket) {
+        if (ec == asio::error::operation_aborted || core.stopping)
+            return;
+        if (!ec) {
+            admit(std::move(socket));
+            return accept();
+        }
+        // Out of descriptors: make room and try again shortly, without spinning on the backlog.
+        const bool shed = core.connections.shedOne();
+        qCWarning(lcFront) << "accept failed:" << ec.message().c_str();
+        retry.expires_after(std::chrono::milliseconds(shed ? 5 : 100));
+        retry.async_wait([this](ErrorCode waited) {
+            if (!waited)
+                accept();
+        });
+    });
+}
+
+void HttpFront::Impl::expire()
+{
+    core.connections.expire(steadyMs());
+    sweep.expires_after(sweepPeriod(core.limits));
+    sweep.async_wait([this](ErrorCode ec) {
+        if (!ec)
+            expire();
+    });
+}
+
+void HttpFront::Impl::admit(Session::Socket socket)
+{
+    ErrorCode ec;
+    const tcp::endpoint peer = socket.remote_endpoint(ec);
+    if (ec)
+        return;
+    std::string address = peer.address().to_string();
+    switch (core.connections.admit(address)) {
+    case Connections::Admission::Admitted:
+        break;
+    case Connections::Admission::Full:
+        qCDebug(lcFront) << "connection refused: no room";
+        return;
+    case Connections::Admission::AddressFull:
+        qCDebug(lcFront) << "connection refused: too many from one address";
+        return;
+    }
+    socket.set_option(tcp::no_delay(true), ec);
+    std::make_shared<Session>(std::move(socket), core, std::move(address))->start();
+}
+
+HttpFront::HttpFront(FrontLimits limits, Handler handler, BodyLimit bodyLimit)
+    : m_impl(std::make_unique<Impl>(limits, std::move(handler), std::move(bodyLimit)))
+{
+}
+
+HttpFront::~HttpFront()
+{
+    stop();
+}
+
+bool HttpFront::start(int fd, int threads, ThreadStart onStart, ThreadEnd onEnd, QString *error)
+{
+    ErrorCode ec;
+    sockaddr_storage bound {};
+    socklen_t length = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
+    m_impl->acceptor.assign(bound.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), fd, ec);
+    if (ec) {
+        *error = QString::fromStdString(ec.message());
+        return false;
+    }
+    QSemaphore started;
+    std::atomic<bool> failed = false;
+    for (int i = 0; i < threads; ++i) {
+        QThread *thread = QThread::create([this, i, onStart, onEnd, &started, &failed, error] {
+            QString reason;
+            const bool ok = onStart(i, &reason);
+            if (!ok && !failed.exchange(true))
+                *error = reason;
+            started.release();
+            if (ok)
+                m_impl->core.io.run();
+            onEnd(i);
+        });
+        thread->setObjectName(QStringLiteral("serving-%1").arg(i));
+        m_impl->threads.push_back(thread);
+        thread->start();
+    }
+    started.acquire(threads);
+    if (failed)
+        return false;
+    asio::post(m_impl->core.io, [this] {
+        m_impl->accept();
+        m_impl->expire();
+    });
+    qCDebug(lcFront) << "room for" << m_impl->core.connections.max() << "connections";
+    return true;
+}
+
+void HttpFront::stop()
+{
+    Impl &d = *m_impl;
+    if (d.core.stopping.exchange(true))
+        return;
+    asio::post(d.core.io, [&d] {
+        ErrorCode ignored;
+        d.acceptor.close(ignored);
+        d.retry.cancel();
+        d.sweep.cancel();
+    });
+    d.core.connections.closeAll();
+    d.work.reset();
+    // The closed connections end on the serving threads, which stop once nothing is pending.
+    for (int i = 0; i < 200 && d.core.connections.open() > 0; ++i)
+        QThread::msleep(5);
+    d.core.io.stop();
+    for (QThread *thread : d.threads) {
+        thread->wait();
+        delete thread;
+    }
+    d.threads.clear();
+    d.core.connections.releaseAll();
+}
+
+int HttpFront::connections() const
+{
+    return m_impl->core.connections.open();
+}
