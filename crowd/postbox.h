@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/results.h"
+
+#include <QObject>
+#include <QSet>
+
+class CrowdMember;
+namespace ops {
+struct Mailbox;
+}
+
+/// The member's mailbox, looked at as the menu counts it: a mail from a member it plays with
+/// is read, answered after a while (or not) and deleted; other mail is left. Now and then a
+/// first mail to somebody connected.
+class Postbox : public QObject {
+    Q_OBJECT
+public:
+    explicit Postbox(CrowdMember &member);
+    void start();
+
+private:
+    void count(const QString &count);
+    void rows(const ops::Mailbox &answer);
+    void read(const QString &indice, const QString &auteur);
+    void answer(const QString &indice, const QString &auteur);
+    void drop(const QString &indice, const QString &auteur);
+    void write();
+
+    CrowdMember &m_member;
+    QSet<QString> m_pending; ///< mail being dealt with, by number
+    QSet<QString> m_left;
+    bool m_fetching = false;
+};
