@@ -151,6 +151,8 @@ CrowdTable CrowdTable::demo()
         member(u"Hugo"_s, true, QColor(0xf2, 0xcc, 0x8f), 330) };
     table.members[1].acceptChance = 0.6; // Paul refuses more often, so refusals show too
     table.members[3].acceptChance = 0.3;
+    // Camille watches whoever comes into the room, Hugo only after a while: the count moves.
+    table.members[3].watchDelay = { 40000, 90000 };
     return table;
 }
 

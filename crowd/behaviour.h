@@ -50,7 +50,7 @@ struct Behaviour {
 
     // Chat room.
     Span boardEvery { 25000, 50000 };
-    Span watchDelay { 3000, 6000 }; ///< before watching someone who is in the room
+    Span watchDelay { 3000, 6000 }; ///< before watching someone who is in the room (never: nobody)
 
     // Mail.
     int mailPollMs = 6000;

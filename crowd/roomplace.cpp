@@ -62,7 +62,8 @@ void RoomPlace::presence(const ops::RoomPresence &answer)
     m_present = present;
     if (!m_watched.isEmpty() && !present.contains(m_watched))
         unwatch();
-    if (m_watched.isEmpty() && !m_choosing && !present.isEmpty()) {
+    if (m_watched.isEmpty() && !m_choosing && !present.isEmpty()
+        && !m_member.behaviour().watchDelay.never()) {
         m_choosing = true;
         m_member.after(this, m_member.draw(m_member.behaviour().watchDelay), [this] {
             m_choosing = false;
