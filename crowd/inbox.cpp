@@ -32,33 +32,33 @@ void Inbox::start()
 
 void Inbox::count(const QString &count)
 {
-    // Only a row beyond those known (left or being dealt with) is worth a look at the list.
-    if (m_fetching || count.toInt() <= m_left.size() + m_pending.size())
+    // Only a row beyond those left as they are is worth a look at the list.
+    if (m_fetching || !m_book.worthReading(count.toInt()))
         return;
     m_fetching = true;
     m_member.call(
         this, ops::messages(),
-        [this](const ops::LiveMessages &answer) {
+        [this, read = m_book.reading()](const ops::LiveMessages &answer) {
             m_fetching = false;
-            rows(answer);
+            rows(answer, read);
         },
         [this](const Failure &) { m_fetching = false; });
 }
 
-void Inbox::rows(const ops::LiveMessages &answer)
+void Inbox::rows(const ops::LiveMessages &answer, quint64 read)
 {
-    QSet<QString> listed;
+    QStringList keys;
+    QHash<QString, Record> byKey;
     for (const Record &row : answer.rows) {
         const QString auteur = row.value(wire::auteur).toString();
         const bool request = listemessage::kindOf(auteur, row.value(wire::message).toString())
             == listemessage::DuoRequest;
         // Duo requests are named by their author; every other row by its number.
-        const QString key = request ? u"duo:"_s + auteur : row.value(wire::indice).toString();
-        listed.insert(key);
-        if (!m_pending.contains(key) && !m_left.contains(key))
-            handle(key, row);
+        keys << (request ? u"duo:"_s + auteur : row.value(wire::indice).toString());
+        byKey.insert(keys.last(), row);
     }
-    m_left.intersect(listed);
+    for (const QString &key : m_book.fresh(keys, read))
+        handle(key, byKey.value(key));
 }
 
 void Inbox::handle(const QString &key, const Record &row)
@@ -73,7 +73,7 @@ void Inbox::handle(const QString &key, const Record &row)
     case listemessage::DuoRequest:
         if (!m_member.links().playsWith(auteur))
             break;
-        m_pending.insert(key);
+        m_book.take(key);
         m_member.noticed(auteur);
         m_member.after(this, m_member.draw(m_member.behaviour().acceptDelay),
             [this, key, auteur] { decideDuo(key, auteur); });
@@ -82,24 +82,21 @@ void Inbox::handle(const QString &key, const Record &row)
         if (!m_member.links().playsWith(auteur))
             break;
         m_member.tallyReceived(row.value(wire::message).toString(), indice);
-        m_pending.insert(key);
+        m_book.take(key);
         m_member.noticed(auteur);
         m_member.after(this, m_member.draw(m_member.behaviour().answerDelay),
             [this, key, row] { answer(key, row); });
         return;
     }
-    m_left.insert(key);
+    m_book.leave(key);
 }
 
 void Inbox::answer(const QString &key, const Record &row)
 {
     const QString auteur = row.value(wire::auteur).toString();
     const QString indice = row.value(wire::indice).toString();
-    if (m_member.quiet()) {
-        m_pending.remove(key);
-        m_left.insert(key);
-        return;
-    }
+    if (m_member.quiet())
+        return m_book.leave(key);
     if (!m_member.chance(m_member.behaviour().answerChance))
         return settle(key, ops::ignorer(indice));
     qCInfo(lcCrowd).noquote() << m_member.pseudo() << "answers" << auteur;
@@ -111,17 +108,14 @@ void Inbox::answer(const QString &key, const Record &row)
     m_member.fire(ops::arearepondrelive(auteur, textearea, previous, indice),
         [this, key, reply](bool stored) {
             m_member.tallySent(reply, stored);
-            m_pending.remove(key);
+            m_book.done(key, stored);
         });
 }
 
 void Inbox::decideDuo(const QString &key, const QString &auteur)
 {
-    if (m_member.quiet()) {
-        m_pending.remove(key);
-        m_left.insert(key);
-        return;
-    }
+    if (m_member.quiet())
+        return m_book.leave(key);
     // Someone already in a duo refuses the next one.
     if (!m_member.atHome() || !m_member.chance(m_member.behaviour().acceptChance)) {
         qCInfo(lcCrowd).noquote() << m_member.pseudo() << "refuses the duo asked by" << auteur;
@@ -130,7 +124,7 @@ void Inbox::decideDuo(const QString &key, const QString &auteur)
     qCInfo(lcCrowd).noquote() << m_member.pseudo() << "accepts the duo asked by" << auteur;
     m_member.acceptDuo(auteur, [this, key, auteur](bool joined) {
         if (joined)
-            m_pending.remove(key);
+            m_book.done(key, true);
         else
             settle(key, ops::refusduo(auteur)); // he had gone into another duo
     });
@@ -153,6 +147,6 @@ void Inbox::write()
 
 void Inbox::settle(const QString &key, const Request &request)
 {
-    m_pending.insert(key);
-    m_member.fire(request, [this, key](bool) { m_pending.remove(key); });
+    m_book.take(key);
+    m_member.fire(request, [this, key](bool stored) { m_book.done(key, stored); });
 }

@@ -2,9 +2,9 @@
 
 #include "app/results.h"
 #include "app/transport.h"
+#include "rowbook.h"
 
 #include <QObject>
-#include <QSet>
 
 class CrowdMember;
 namespace ops {
@@ -23,16 +23,15 @@ public:
 
 private:
     void count(const QString &count);
-    void rows(const ops::LiveMessages &answer);
+    void rows(const ops::LiveMessages &answer, quint64 read);
     void handle(const QString &key, const Record &row);
     void answer(const QString &key, const Record &row);
     void decideDuo(const QString &key, const QString &auteur);
     void write();
-    /// Sends a request that takes the row away; the row counts as pending until it is answered.
+    /// Sends a request that takes the row away.
     void settle(const QString &key, const Request &request);
 
     CrowdMember &m_member;
-    QSet<QString> m_pending; ///< rows being dealt with
-    QSet<QString> m_left; ///< rows left as they are
+    RowBook m_book;
     bool m_fetching = false;
 };

@@ -26,36 +26,36 @@ void Postbox::start()
 
 void Postbox::count(const QString &count)
 {
-    if (m_fetching || count.toInt() <= m_left.size() + m_pending.size())
+    if (m_fetching || !m_book.worthReading(count.toInt()))
         return;
     m_fetching = true;
     m_member.call(
         this, ops::recupmessage(),
-        [this](const ops::Mailbox &answer) {
+        [this, read = m_book.reading()](const ops::Mailbox &answer) {
             m_fetching = false;
-            rows(answer);
+            rows(answer, read);
         },
         [this](const Failure &) { m_fetching = false; });
 }
 
-void Postbox::rows(const ops::Mailbox &answer)
+void Postbox::rows(const ops::Mailbox &answer, quint64 read)
 {
-    QSet<QString> listed;
+    QStringList keys;
+    QHash<QString, QString> authors;
     for (const Record &row : answer.rows) {
-        const QString indice = row.value(wire::indice).toString();
-        const QString auteur = row.value(wire::auteur).toString();
-        listed.insert(indice);
-        if (m_pending.contains(indice) || m_left.contains(indice))
-            continue;
+        keys << row.value(wire::indice).toString();
+        authors.insert(keys.last(), row.value(wire::auteur).toString());
+    }
+    for (const QString &indice : m_book.fresh(keys, read)) {
+        const QString auteur = authors.value(indice);
         if (!m_member.links().playsWith(auteur)) {
-            m_left.insert(indice);
+            m_book.leave(indice);
             continue;
         }
-        m_pending.insert(indice);
+        m_book.take(indice);
         m_member.noticed(auteur);
-        read(indice, auteur);
+        this->read(indice, auteur);
     }
-    m_left.intersect(listed);
 }
 
 void Postbox::read(const QString &indice, const QString &auteur)
@@ -69,7 +69,7 @@ void Postbox::read(const QString &indice, const QString &auteur)
             m_member.after(this, m_member.draw(m_member.behaviour().mailAnswerDelay),
                 [this, indice, auteur] { answer(indice, auteur); });
         },
-        [this, indice](const Failure &) { m_pending.remove(indice); });
+        [this, indice](const Failure &) { m_book.done(indice, false); });
 }
 
 void Postbox::answer(const QString &indice, const QString &auteur)
@@ -89,8 +89,8 @@ void Postbox::answer(const QString &indice, const QString &auteur)
 void Postbox::drop(const QString &indice, const QString &auteur)
 {
     // Read and answered mail goes, so that the mailbox holds only what is new.
-    m_member.fire(
-        ops::supprimermessage(indice, auteur), [this, indice](bool) { m_pending.remove(indice); });
+    m_member.fire(ops::supprimermessage(indice, auteur),
+        [this, indice](bool stored) { m_book.done(indice, stored); });
 }
 
 void Postbox::write()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/results.h"
+#include "rowbook.h"
 
 #include <QObject>
-#include <QSet>
 
 class CrowdMember;
 namespace ops {
@@ -21,14 +21,13 @@ public:
 
 private:
     void count(const QString &count);
-    void rows(const ops::Mailbox &answer);
+    void rows(const ops::Mailbox &answer, quint64 read);
     void read(const QString &indice, const QString &auteur);
     void answer(const QString &indice, const QString &auteur);
     void drop(const QString &indice, const QString &auteur);
     void write();
 
     CrowdMember &m_member;
-    QSet<QString> m_pending; ///< mail being dealt with, by number
-    QSet<QString> m_left;
+    RowBook m_book; ///< mail by number
     bool m_fetching = false;
 };
