@@ -49,6 +49,8 @@ DuoPlace::DuoPlace(CrowdMember &member, const QString &partner)
         qCInfo(lcCrowd).noquote() << m_member.pseudo() << "leaves the duo with" << m_partner;
         m_member.goHome();
     });
+    if (member.quiet())
+        quiesce();
 }
 
 void DuoPlace::conversation(const ops::DuoConversation &answer)
@@ -68,6 +70,11 @@ void DuoPlace::partnerLeft()
         return;
     qCInfo(lcCrowd).noquote() << m_partner << "left the duo with" << m_member.pseudo();
     m_member.goHome();
+}
+
+void DuoPlace::quiesce()
+{
+    m_member.after(this, QuietBeforeLeavingMs, [this] { m_member.goHome(); });
 }
 
 void DuoPlace::leave()

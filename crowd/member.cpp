@@ -50,6 +50,13 @@ void CrowdMember::start()
     goHome();
 }
 
+void CrowdMember::quiesce()
+{
+    m_quiet = true;
+    if (m_scope)
+        static_cast<CrowdPlace *>(m_scope)->quiesce();
+}
+
 void CrowdMember::stop(std::function<void()> done)
 {
     m_quiet = m_stopping = true;

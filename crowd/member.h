@@ -53,8 +53,9 @@ public:
 
     /// Starts at home; the transport already carries the member's token.
     void start();
-    /// From now on the member starts nothing: no message, request, line or mail.
-    void quiesce() { m_quiet = true; }
+    /// From now on the member starts nothing: no message, request, line or mail; a duo ends
+    /// a few seconds later, so that what is on its way still reaches the member at home.
+    void quiesce();
     bool quiet() const { return m_quiet; }
     /// Leaves the duo or the room, then signs out; `done` runs once the server has answered.
     void stop(std::function<void()> done);

@@ -23,6 +23,8 @@ public:
     explicit CrowdPlace(CrowdMember &member);
     /// The member goes elsewhere: what the server must be told, then the media closed.
     virtual void leave() { }
+    /// The member starts nothing from now on.
+    virtual void quiesce() { }
 
 protected:
     /// The member's media connection, publishing the synthetic camera once connected;
@@ -74,6 +76,8 @@ class DuoPlace final : public CrowdPlace {
 public:
     DuoPlace(CrowdMember &member, const QString &partner);
     void leave() override;
+    /// Leaves soon, once the partner has had time to read the last lines.
+    void quiesce() override;
 
 private:
     void conversation(const ops::DuoConversation &answer);
