@@ -20,7 +20,8 @@ QString LoadTally::mark(Kind kind, const QString &text, const QString &from, con
 quint64 LoadTally::markOf(const QString &text)
 {
     // The first mark: an answer quotes the message it answers after its own text.
-    static const QRegularExpression pattern(u"\\[#(\\d+)\\]"_s);
+    // One per thread: a QRegularExpression is not to be shared between threads.
+    thread_local const QRegularExpression pattern(u"\\[#(\\d+)\\]"_s);
     const QRegularExpressionMatch match = pattern.match(text);
     return match.hasMatch() ? match.captured(1).toULongLong() : 0;
 }

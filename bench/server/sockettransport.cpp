@@ -47,7 +47,12 @@ SocketTransport::SocketTransport(quint16 port, OperationStats &stats, const QEla
 {
 }
 
-SocketTransport::~SocketTransport() = default;
+SocketTransport::~SocketTransport()
+{
+    // A socket that goes says it disconnects: nobody is left to hear it.
+    if (m_socket)
+        m_socket->disconnect();
+}
 
 Reply *SocketTransport::send(const Request &request)
 {
