@@ -5,6 +5,7 @@ set(VELUNOR_SOURCES
     app/httptransport.h app/httptransport.cpp
     app/memorycache.h app/memorycache.cpp
     app/results.h app/results.cpp
+    app/genre.h
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
@@ -17,6 +18,7 @@ set(VELUNOR_SOURCES
     app/ops/signin.h app/ops/signin.cpp
     app/ops/live.h app/ops/live.cpp
     app/ops/duo.h app/ops/duo.cpp
+    app/ops/members.h app/ops/members.cpp
     app/ops/room.h app/ops/room.cpp
     app/ops/mail.h app/ops/mail.cpp
     app/ops/profile.h app/ops/profile.cpp

@@ -101,8 +101,9 @@ void Crowd::started(int index, const std::shared_ptr<Transport> &transport, cons
         MediaConnection::address(m_options.mediaHost), nullptr,
         [this](const QString &pseudo) { return !isCrowd(pseudo); } };
     if (m_options.video) {
+        // The member's streams carry its own session token, not the process's.
         m_media.push_back(std::make_unique<RtmpMediaFactory>(
-            CameraChoice { CameraChoice::Synthetic, cameraOf(b) }));
+            CameraChoice { CameraChoice::Synthetic, cameraOf(b) }, transport));
         links.media = m_media.back().get();
     }
     auto *member = new CrowdMember(b, m_table.seed * 7919u + quint32(index), links, this);

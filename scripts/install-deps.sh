@@ -23,6 +23,8 @@ packages=(
   fonts-roboto python3-fonttools
   # server
   libsodium-dev sqlite3 postgresql
+  # several processes: shared live state, the load balancer
+  redis-server libhiredis-dev haproxy
   # photo
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
   # media

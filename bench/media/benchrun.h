@@ -19,6 +19,9 @@ struct BenchResult {
 
 struct BenchOptions {
     QString address; ///< the media server's application address
+    /// The session token of a member (registered on first use): each stream is published by
+    /// the member of its name and played by "spectateur".
+    std::function<QByteArray(const QString &pseudo)> token;
     int seconds = 15; ///< length of the steady window
     int trials = 5; ///< players joining for the first-frame measure
     QSize size { 640, 480 };

@@ -11,7 +11,13 @@ using namespace Qt::StringLiterals;
 // Each run its own stream, so that a late end of one cannot feed the next.
 static QString streamName(bool lowLatency)
 {
-    return lowLatency ? u"banc-cli-rapide"_s : u"banc-cli"_s;
+    return lowLatency ? u"bancclirapide"_s : u"banccli"_s;
+}
+
+static QString streamUrl(const BenchOptions &options, bool lowLatency, const QString &member)
+{
+    return options.address + u'/' + streamName(lowLatency) + u"?token="_s
+        + QString::fromLatin1(options.token(member));
 }
 
 static QStringList publishArguments(const BenchOptions &options, bool lowLatency)
@@ -26,7 +32,8 @@ static QStringList publishArguments(const BenchOptions &options, bool lowLatency
         u"-g"_s, QString::number(options.frameRate), u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"64k"_s };
     if (lowLatency)
         arguments << u"-preset"_s << u"ultrafast"_s << u"-tune"_s << u"zerolatency"_s;
-    return arguments << u"-f"_s << u"flv"_s << options.address + u'/' + streamName(lowLatency);
+    return arguments << u"-f"_s << u"flv"_s
+                     << streamUrl(options, lowLatency, streamName(lowLatency));
 }
 
 static QStringList playArguments(const BenchOptions &options, bool lowLatency)
@@ -36,7 +43,7 @@ static QStringList playArguments(const BenchOptions &options, bool lowLatency)
     // stream must probe past the next key picture (1 s) or it finds no video.
     if (lowLatency)
         arguments << u"-fflags"_s << u"nobuffer"_s << u"-analyzeduration"_s << u"1500000"_s;
-    return arguments << u"-i"_s << options.address + u'/' + streamName(lowLatency) << u"-map"_s
+    return arguments << u"-i"_s << streamUrl(options, lowLatency, u"spectateur"_s) << u"-map"_s
                      << u"0:v"_s << u"-f"_s << u"rawvideo"_s << u"-pix_fmt"_s << u"bgr0"_s
                      << u"-"_s;
 }

@@ -12,10 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
-static std::unique_ptr<MediaConnection> connectTo(const QString &address)
+static std::unique_ptr<MediaConnection> connectTo(const QString &address, const QByteArray &token)
 {
     auto connection = std::make_unique<MediaConnection>();
-    connection->connectTo(address);
+    connection->connectTo(address, token);
     if (!waitFor([&] { return connection->isConnected(); }, 5000))
         qFatal("no connection to the media server");
     return connection;
@@ -25,10 +25,10 @@ BenchResult runLayer(const BenchOptions &options)
 {
     BenchResult result;
     result.name = u"velunor media layer"_s;
-    auto publisher = connectTo(options.address);
-    auto player = connectTo(options.address);
+    auto publisher = connectTo(options.address, options.token(u"banccouche"_s));
+    auto player = connectTo(options.address, options.token(u"spectateur"_s));
     SyntheticSource source({ .size = options.size, .frameRate = options.frameRate });
-    OutgoingStream *published = publisher->publish(u"banc-couche"_s, &source);
+    OutgoingStream *published = publisher->publish(u"banccouche"_s, &source);
     bool publishing = false;
     QObject::connect(published, &OutgoingStream::publishing, [&] { publishing = true; });
     if (!waitFor([&] { return publishing; }, 5000))
@@ -50,7 +50,7 @@ BenchResult runLayer(const BenchOptions &options)
         QElapsedTimer clock;
         clock.start();
         shown = false;
-        played = player->play(u"banc-couche"_s, &sink, options.size);
+        played = player->play(u"banccouche"_s, &sink, options.size);
         QObject::connect(played, &IncomingStream::playing, played, [&] { shown = true; });
         if (waitFor([&] { return shown; }, 15'000))
             result.firstFrameMs << double(clock.elapsed());

@@ -2,8 +2,8 @@
 // media layer and, for comparison, with the ffmpeg command-line tools; prints time to first
 // frame, glass-to-glass latency read from the time code, and CPU cost.
 #include "benchrun.h"
-#include "localmediaserver.h"
 #include "mediaconnection.h"
+#include "mediaservices.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -34,11 +34,12 @@ int main(int argc, char **argv)
     parser.addOption({ u"no-cli"_s, u"Measure the media layer only."_s });
     parser.process(app);
 
-    LocalMediaServer server;
-    if (!server.start())
-        qFatal("the media server did not start");
+    MediaServices services;
+    if (!services.start())
+        qFatal("%s", qPrintable(services.error()));
     BenchOptions options;
-    options.address = MediaConnection::address(server.host());
+    options.address = MediaConnection::address(services.mediaHost());
+    options.token = [&](const QString &pseudo) { return services.token(pseudo); };
     options.seconds = qBound(1, parser.value(u"seconds"_s).toInt(), 120);
     options.trials = qBound(1, parser.value(u"trials"_s).toInt(), 20);
 

@@ -1,7 +1,7 @@
 // A small view that plays the synthetic stream through the local media server in a QML
 // VideoOutput, as a screen will: bench_media_viewer [--seconds N] (0: until closed).
-#include "localmediaserver.h"
 #include "mediaconnection.h"
+#include "mediaservices.h"
 #include "syntheticsource.h"
 
 #include <QCommandLineParser>
@@ -31,9 +31,9 @@ int main(int argc, char **argv)
     parser.addOption({ u"seconds"_s, u"Quit after N seconds (0: stay)."_s, u"N"_s, u"0"_s });
     parser.process(app);
 
-    LocalMediaServer server;
-    if (!server.start())
-        qFatal("the media server did not start");
+    MediaServices services;
+    if (!services.start())
+        qFatal("%s", qPrintable(services.error()));
     QQmlApplicationEngine engine;
     engine.loadData(viewQml);
     QObject *video = engine.rootObjects().value(0)->findChild<QObject *>(u"partenaire"_s);
@@ -45,8 +45,11 @@ int main(int argc, char **argv)
         &publisher, &MediaConnection::connected, [&] { publisher.publish(u"membrea"_s, &source); });
     QObject::connect(&player, &MediaConnection::connected,
         [&] { player.play(u"membrea"_s, sink, QSize(360, 270)); });
-    publisher.connectTo(MediaConnection::address(server.host()));
-    player.connectTo(MediaConnection::address(server.host()));
+    // membrea publishes under his own name; spectateur, another member, plays him.
+    publisher.connectTo(
+        MediaConnection::address(services.mediaHost()), services.token(u"membrea"_s));
+    player.connectTo(
+        MediaConnection::address(services.mediaHost()), services.token(u"spectateur"_s));
 
     if (const int seconds = parser.value(u"seconds"_s).toInt(); seconds > 0)
         QTimer::singleShot(seconds * 1000, &app, &QGuiApplication::quit);

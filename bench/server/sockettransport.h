@@ -29,6 +29,7 @@ public:
     ~SocketTransport() override;
     Reply *send(const Request &request) override;
     void setToken(const QByteArray &token) override { m_token = token; }
+    QByteArray token() const override { return m_token; }
     /// Fails what has waited longer than the deadline.
     void sweep(qint64 deadlineMs);
 

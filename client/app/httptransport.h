@@ -46,6 +46,7 @@ public:
     }
     Reply *send(const Request &request) override;
     void setToken(const QByteArray &token) override { m_token = token; }
+    QByteArray token() const override { return m_token; }
 
 private:
     QUrl m_base;

@@ -45,6 +45,8 @@ class MediaLink : public QObject {
 public:
     using QObject::QObject;
 
+    /// Connects as the signed-in member: the real link gives every stream the transport's
+    /// session token, without which the media server takes and serves none.
     virtual void connectTo(const QString &address) = 0;
     virtual bool isConnected() const = 0;
     /// Publishes the device's camera, and its microphone when it has one, live under `name`,

@@ -70,4 +70,6 @@ public:
     virtual Reply *send(const Request &request) = 0;
     /// The session token issued at sign-in; sent with every later request.
     virtual void setToken(const QByteArray &token) = 0;
+    /// The token held now (empty before sign-in); the media layer's streams carry it too.
+    virtual QByteArray token() const = 0;
 };

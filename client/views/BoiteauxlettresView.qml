@@ -79,29 +79,29 @@ Page {
                             width: bloc.width / 3
                             text: "Son profil"
                             font.capitalization: Font.MixedCase
-                            data: bloc.modelData.boutonprofil
+                            record: bloc.modelData.boutonprofil
                             Accessible.name: "Son profil : " + bloc.auteur
                             Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
-                            onClicked: bloc.logique.sonprofil(data)
+                            onClicked: bloc.logique.sonprofil(record)
                         }
                         ButtonPerso {
                             width: bloc.width / 3
                             text: "Supprimer"
                             font.capitalization: Font.MixedCase
-                            data: bloc.modelData.boutonsupprimer
+                            record: bloc.modelData.boutonsupprimer
                             Accessible.name: "Supprimer le message de " + bloc.auteur
                             Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
-                            onClicked: bloc.logique.supprimer(data)
+                            onClicked: bloc.logique.supprimer(record)
                         }
                         ButtonPerso {
                             width: bloc.width / 3
                             text: "Lire"
                             highlighted: true
                             font.capitalization: Font.MixedCase
-                            data: bloc.modelData.boutonlire
+                            record: bloc.modelData.boutonlire
                             Accessible.name: "Lire le message de " + bloc.auteur
                             Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
-                            onClicked: bloc.logique.lire(data)
+                            onClicked: bloc.logique.lire(record)
                         }
                     }
                 }

@@ -128,7 +128,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_server.isRunning(), qPrintable(m_server.error()));
-        QVERIFY(m_media.start());
+        QVERIFY(m_media.start(u"127.0.0.1:%1"_s.arg(m_server.port())));
         QVERIFY2(m_crowd.start(m_server.serviceUrl(), m_media.host(),
                      m_server.dataPath() + u"/demo-credentials.txt"_s, table),
             qPrintable(m_crowd.error()));

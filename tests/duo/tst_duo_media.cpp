@@ -116,7 +116,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_server.isRunning(), qPrintable(m_server.error()));
-        QVERIFY(m_media.start());
+        QVERIFY(m_media.start(m_server.serviceUrl().authority()));
         QVERIFY(m_a.start(m_server.serviceUrl(), m_media.host(), cameraA));
         QVERIFY(m_b.start(m_server.serviceUrl(), m_media.host(), cameraB));
         QVERIFY(m_c.start(m_server.serviceUrl(), m_media.host(), std::nullopt));

@@ -3,7 +3,8 @@
 
 seeds.py PROTOCOL_MD DESCRIPTOR OUTDIR: OUTDIR/json gets every JSON example (fenced blocks
 and inline results), OUTDIR/xml every XML example, OUTDIR/version the version texts and the
-package descriptor, OUTDIR/form a request body per operation row built from its parameters.
+package descriptor, OUTDIR/form a request body per operation row built from its parameters
+and every fenced `form` example.
 """
 import hashlib
 import json
@@ -26,8 +27,8 @@ def main(protocol, descriptor, out):
     fenced = re.findall(r"```(\w+)\n(.*?)```", text, re.S)
     inline = re.findall(r"`([^`\n]+)`", text)
     for kind, block in fenced:
-        if kind in ("json", "xml"):
-            write(out / kind, block.encode())
+        if kind in ("json", "xml", "form"):
+            write(out / kind, block.strip().encode() if kind == "form" else block.encode())
     for snippet in inline:
         start = snippet.find("{") if "{" in snippet else snippet.find("[")
         if start >= 0:

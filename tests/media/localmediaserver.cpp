@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -25,7 +26,7 @@ QString LocalMediaServer::host() const
     return u"127.0.0.1:"_s + QString::number(m_port);
 }
 
-bool LocalMediaServer::start()
+bool LocalMediaServer::start(const QString &service)
 {
     m_port = freePort();
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -33,7 +34,8 @@ bool LocalMediaServer::start()
     // media.sh's exec of nginx).
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral(VELUNOR_SOURCE_DIR "/scripts/services/media.sh"),
-        { u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"), QString::number(m_port) });
+        { u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"), QString::number(m_port),
+            service });
     if (!m_process.waitForStarted())
         return false;
     for (QDeadlineTimer deadline(startTimeoutMs); !deadline.hasExpired();) {
@@ -59,6 +61,12 @@ void LocalMediaServer::stop()
     m_process.waitForFinished();
     // Each run has a folder of its own (its port); its log is of no use once it passed.
     QDir(prefix()).removeRecursively();
+}
+
+QByteArray LocalMediaServer::log() const
+{
+    QFile file(prefix() + u"/logs/error.log"_s);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString LocalMediaServer::prefix() const

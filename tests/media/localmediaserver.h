@@ -10,11 +10,14 @@ public:
     ~LocalMediaServer() { stop(); }
 
     /// Starts the server and waits until it accepts connections; false if it does not.
-    bool start();
+    /// `service`: host:port of the reference server that it asks who may publish and play.
+    bool start(const QString &service);
     void stop();
 
     /// The media host setting that reaches it: "127.0.0.1:<port>".
     QString host() const;
+    /// What it logged so far.
+    QByteArray log() const;
     static quint16 freePort();
 
 private:

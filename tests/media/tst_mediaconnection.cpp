@@ -1,5 +1,5 @@
-#include "localmediaserver.h"
 #include "mediaconnection.h"
+#include "mediaservices.h"
 #include "syntheticsource.h"
 
 #include <QElapsedTimer>
@@ -16,8 +16,12 @@ static constexpr int statusTimeoutMs = 5000;
 class TestMediaConnection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_server.start()); }
-    void cleanupTestCase() { m_server.stop(); }
+    void initTestCase()
+    {
+        QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+        m_token = m_services.token(u"membre"_s);
+        QVERIFY(!m_token.isEmpty());
+    }
 
     void address()
     {
@@ -25,18 +29,43 @@ private Q_SLOTS:
             MediaConnection::address(u"10.1.2.3"_s), u"rtmp://10.1.2.3/mivra/enregistrements"_s);
     }
 
+    void streamUrl_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QByteArray>("url");
+        QTest::addRow("pseudonym and token")
+            << u"Lucie"_s << QByteArray("0a1b")
+            << QByteArray("rtmp://h/mivra/enregistrements/Lucie?token=0a1b");
+        QTest::addRow("no token, no query")
+            << u"Lucie"_s << QByteArray() << QByteArray("rtmp://h/mivra/enregistrements/Lucie");
+        // Nothing of a name reaches the query, nor of a token beyond its own field.
+        QTest::addRow("characters of their own")
+            << u"zoé?token=x&n=1/../y"_s << QByteArray("a+b&name=c")
+            << QByteArray("rtmp://h/mivra/enregistrements/zo%C3%A9%3Ftoken%3Dx%26n%3D1%2F..%2Fy"
+                          "?token=a%2Bb%26name%3Dc");
+    }
+
+    void streamUrl()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, token);
+        QFETCH(QByteArray, url);
+        QCOMPARE(MediaConnection::streamUrl(u"rtmp://h/mivra/enregistrements"_s, name, token), url);
+    }
+
     void status_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("status");
-        QTest::addRow("server") << MediaConnection::address(m_server.host())
+        QTest::addRow("server") << MediaConnection::address(m_services.mediaHost())
                                 << u"NetConnection.Connect.Success"_s;
         const QString nobody = u"127.0.0.1:"_s + QString::number(LocalMediaServer::freePort());
         QTest::addRow("nothing listening")
             << MediaConnection::address(nobody) << u"NetConnection.Connect.Failed"_s;
         // The server hangs up on an application it does not serve.
-        QTest::addRow("unknown application")
-            << u"rtmp://%1/mivra/autre"_s.arg(m_server.host()) << u"NetConnection.Connect.Failed"_s;
+        QTest::addRow("unknown application") << u"rtmp://%1/mivra/autre"_s.arg(
+            m_services.mediaHost()) << u"NetConnection.Connect.Failed"_s;
     }
 
     void status()
@@ -46,7 +75,7 @@ private Q_SLOTS:
         MediaConnection connection;
         QSignalSpy statuses(&connection, &MediaConnection::statusChanged);
         QSignalSpy connected(&connection, &MediaConnection::connected);
-        connection.connectTo(address);
+        connection.connectTo(address, m_token);
         QVERIFY(statuses.wait(statusTimeoutMs));
         QCOMPARE(statuses.first().first().toString(), status);
 
@@ -70,7 +99,7 @@ private Q_SLOTS:
         // Closing at once must neither block nor let a late status through.
         MediaConnection connection;
         QSignalSpy statuses(&connection, &MediaConnection::statusChanged);
-        connection.connectTo(MediaConnection::address(m_server.host()));
+        connection.connectTo(MediaConnection::address(m_services.mediaHost()), m_token);
         connection.close();
         QVERIFY(!statuses.wait(500));
     }
@@ -82,7 +111,8 @@ private Q_SLOTS:
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         MediaConnection connection;
         QSignalSpy statuses(&connection, &MediaConnection::statusChanged);
-        connection.connectTo(MediaConnection::address(u"127.0.0.1:%1"_s.arg(silent.serverPort())));
+        connection.connectTo(
+            MediaConnection::address(u"127.0.0.1:%1"_s.arg(silent.serverPort())), m_token);
         QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), statusTimeoutMs);
         QElapsedTimer clock;
         clock.start();
@@ -95,10 +125,10 @@ private Q_SLOTS:
     void serverGoneReportsClosed()
     {
         LocalMediaServer server;
-        QVERIFY(server.start());
+        QVERIFY(server.start(m_services.serviceUrl().authority()));
         MediaConnection connection;
         QSignalSpy statuses(&connection, &MediaConnection::statusChanged);
-        connection.connectTo(MediaConnection::address(server.host()));
+        connection.connectTo(MediaConnection::address(server.host()), m_token);
         QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, statusTimeoutMs);
         server.stop();
         QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 2, statusTimeoutMs);
@@ -107,7 +137,8 @@ private Q_SLOTS:
     }
 
 private:
-    LocalMediaServer m_server;
+    MediaServices m_services;
+    QByteArray m_token;
 };
 
 QTEST_MAIN(TestMediaConnection)

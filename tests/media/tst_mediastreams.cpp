@@ -1,6 +1,6 @@
 #include "incomingstream.h"
-#include "localmediaserver.h"
 #include "mediaconnection.h"
+#include "mediaservices.h"
 #include "outgoingstream.h"
 #include "syntheticsource.h"
 #include "timecode.h"
@@ -36,12 +36,12 @@ struct Screen {
     int frames = 0;
 };
 
-/// Streams published and played through the real media server.
+/// Streams published and played through the real media server, each publisher under his own
+/// pseudonym; "spectateur" plays the streams of the others.
 class TestMediaStreams : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_server.start()); }
-    void cleanupTestCase() { m_server.stop(); }
+    void initTestCase() { QVERIFY2(m_services.start(), qPrintable(m_services.error())); }
 
     void publishedStreamPlaysBack_data()
     {
@@ -56,8 +56,8 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         QFETCH(int, joinAfterMs);
-        const auto publisher = connected();
-        const auto player = connected();
+        const auto publisher = connected(u"membrea"_s);
+        const auto player = connected(u"spectateur"_s);
         SyntheticSource source({ .size = { 320, 240 } });
         OutgoingStream *published = publisher->publish(u"membrea"_s, &source);
         QVERIFY(published);
@@ -90,25 +90,32 @@ private Q_SLOTS:
 
     void namesStayApart()
     {
-        // A pseudonym is text from members: none of its characters may change which stream
-        // the server serves (nginx would read "?..." as arguments of the stream "zoe").
-        const auto publisher = connected();
-        const auto player = connected();
-        SyntheticSource source({ .size = { 160, 120 } });
-        OutgoingStream *published = publisher->publish(u"zoé?x=1/../y"_s, &source);
-        QVERIFY(published);
-        QSignalSpy publishing(published, &OutgoingStream::publishing);
-        QVERIFY(publishing.wait(connectTimeoutMs));
-        Screen same, other;
-        QVERIFY(player->play(u"zoé?x=1/../y"_s, &same.sink, { 160, 120 }));
-        QVERIFY(player->play(u"zoé"_s, &other.sink, { 160, 120 }));
+        // A name is text: none of its characters may change which stream the media server
+        // takes or serves. nginx would read "?..." as the query: "zoe" with a token of the
+        // player's own, which the service takes for a player's.
+        const auto publisher = connected(u"zoe"_s);
+        const auto player = connected(u"spectateur"_s);
+        SyntheticSource source({ .size = { 160, 120 } }), aside({ .size = { 160, 120 } });
+        OutgoingStream *published = publisher->publish(u"zoe"_s, &source);
+        QVERIFY(QSignalSpy(published, &OutgoingStream::publishing).wait(connectTimeoutMs));
+        // Not the member's own name, so not published.
+        OutgoingStream *other = publisher->publish(u"zoe?x=1"_s, &aside);
+        QVERIFY(QSignalSpy(other, &OutgoingStream::stopped).wait(connectTimeoutMs));
+        Screen same, queried, accented;
+        QVERIFY(player->play(u"zoe"_s, &same.sink, { 160, 120 }));
+        const QString query
+            = u"zoe?token=%1&x="_s.arg(QString::fromLatin1(m_services.token(u"spectateur"_s)));
+        QVERIFY(player->play(query, &queried.sink, { 160, 120 }));
+        QVERIFY(player->play(u"zoé"_s, &accented.sink, { 160, 120 }));
         QTRY_VERIFY_WITH_TIMEOUT(same.frames > 0, firstFrameTimeoutMs);
-        QVERIFY(!QSignalSpy(&other.sink, &QVideoSink::videoFrameChanged).wait(silenceMs));
+        QTest::qWait(silenceMs);
+        QCOMPARE(queried.frames, 0);
+        QCOMPARE(accented.frames, 0);
     }
 
     void closingOrderAndServerForgets()
     {
-        const auto member = connected();
+        const auto member = connected(u"ordre"_s);
         SyntheticSource source;
         OutgoingStream *published = member->publish(u"ordre"_s, &source);
         Screen own;
@@ -126,7 +133,7 @@ private Q_SLOTS:
 
         // Once closed the stream is gone from the server: a new player gets nothing.
         const int shown = own.frames;
-        const auto late = connected();
+        const auto late = connected(u"spectateur"_s);
         Screen screen;
         QVERIFY(late->play(u"ordre"_s, &screen.sink, { 160, 120 }));
         QVERIFY(!QSignalSpy(&screen.sink, &QVideoSink::videoFrameChanged).wait(silenceMs));
@@ -138,8 +145,8 @@ private Q_SLOTS:
     {
         // Two sources told apart by their band and tone; a player that leaves the sound out
         // still shows the pictures but hears nothing.
-        const auto publisher = connected();
-        const auto player = connected();
+        const auto publisher = connected(u"marque"_s);
+        const auto player = connected(u"spectateur"_s);
         SyntheticSource source(
             { .size = { 320, 240 }, .toneHz = 660, .mark = QColor(255, 128, 0) });
         OutgoingStream *published = publisher->publish(u"marque"_s, &source);
@@ -167,8 +174,8 @@ private Q_SLOTS:
     void playerBeforePublisher()
     {
         // A duo's recipient plays the requester's stream before the requester's screen is up.
-        const auto publisher = connected();
-        const auto player = connected();
+        const auto publisher = connected(u"tardif"_s);
+        const auto player = connected(u"spectateur"_s);
         Screen early;
         IncomingStream *stream = player->play(u"tardif"_s, &early.sink, { 160, 120 });
         QVERIFY(stream);
@@ -180,20 +187,24 @@ private Q_SLOTS:
 
     void nothingToPublish()
     {
-        const auto member = connected();
+        const auto member = connected(u"sansvideo"_s);
         SyntheticSource soundOnly({ .video = false });
         QVERIFY(!member->publish(u"sansvideo"_s, &soundOnly));
         if (!QMediaDevices::videoInputs().isEmpty())
             QSKIP("this machine has a camera");
-        QVERIFY(!member->publishCamera(u"sanscamera"_s));
+        QVERIFY(!member->publishCamera(u"sansvideo"_s));
     }
 
 private:
-    std::unique_ptr<MediaConnection> connected()
+    /// A connection of the member `pseudo`.
+    std::unique_ptr<MediaConnection> connected(const QString &pseudo)
     {
+        const QByteArray token = m_services.token(pseudo);
+        if (token.isEmpty())
+            qFatal("no member %s", qPrintable(pseudo));
         auto connection = std::make_unique<MediaConnection>();
         QSignalSpy success(connection.get(), &MediaConnection::connected);
-        connection->connectTo(MediaConnection::address(m_server.host()));
+        connection->connectTo(MediaConnection::address(m_services.mediaHost()), token);
         if (!success.wait(connectTimeoutMs))
             qFatal("no connection to the media server");
         return connection;
@@ -218,7 +229,7 @@ private:
         return highest;
     }
 
-    LocalMediaServer m_server;
+    MediaServices m_services;
 };
 
 QTEST_MAIN(TestMediaStreams)

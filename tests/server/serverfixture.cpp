@@ -3,8 +3,10 @@
 #include "app/server.h"
 #include "app/services.h"
 #include "pgcluster.h"
+#include "redisinstance.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -76,6 +78,17 @@ ServerFixture::ServerFixture(
         if (!pg)
             return;
         m_config.pgConnInfo = pg->createDatabase();
+    }
+    if (RedisInstance::wanted()) {
+        RedisInstance *redis = RedisInstance::shared(&m_error);
+        if (!redis)
+            return;
+        m_config.redisAddress = redis->address();
+        // Fixtures on one database share their keys; every fresh one gets keys of its own.
+        const QString names = m_config.pgConnInfo.isEmpty() ? m_dir.path() : m_config.pgConnInfo;
+        m_config.redisPrefix = QString::fromLatin1(
+            QCryptographicHash::hash(names.toUtf8(), QCryptographicHash::Sha1).toHex().left(12)
+            + ':');
     }
     m_server = std::make_unique<VelunorServer>(m_config, clock);
     m_config.port = m_server->start(&m_error);

@@ -2,6 +2,7 @@
 // write survives; its first line gives the port; its log keeps no secrets.
 #include "pgcluster.h"
 #include "serverfixture.h"
+#include "serverprocess.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -27,49 +28,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-/// The server binary in a process of its own.
-class ServerProcess {
-public:
-    /// `logged`: keep the request log (stderr) for log() instead of running quiet.
-    explicit ServerProcess(const QStringList &args, bool logged = false)
-    {
-        m_process.setProgram(qEnvironmentVariable("VELUNOR_SERVER_BIN"));
-        m_process.setArguments(args + QStringList { u"--port"_s, u"0"_s, u"--pwhash"_s, u"min"_s }
-            + (logged ? QStringList() : QStringList { u"--quiet"_s }));
-        m_process.setProcessChannelMode(
-            logged ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (m_process.waitForReadyRead(20'000)) {
-            const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
-            const auto match
-                = QRegularExpression(u"^listening on 127\\.0\\.0\\.1:(\\d+)$"_s).match(line);
-            m_port = match.hasMatch() ? match.captured(1).toUShort() : 0;
-        }
-    }
-    ~ServerProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(10'000);
-    }
-    quint16 port() const { return m_port; }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(10'000);
-    }
-    void stop()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(10'000);
-    }
-    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
-    QByteArray log() { return m_process.readAllStandardError(); }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 QNetworkReply *send(QNetworkAccessManager &network, quint16 port, const QString &path,
     const Fields &fields, const QString &token = {})

@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     settings.serviceUrl = server.serviceUrl();
     LocalMediaServer media;
     if (scene->media) {
-        if (!media.start()) {
+        if (!media.start(server.serviceUrl().authority())) {
             std::fprintf(stderr, "the media server did not start\n");
             return 1;
         }

@@ -25,14 +25,15 @@ void signInAs(const QString &pseudo, const QByteArray &token)
     sessionpseudo::instance().setPseudo(pseudo);
 }
 
-/// Another member's camera: a synthetic stream published under his pseudonym for the scene.
-void publish(const SceneContext &context, const QString &pseudo, const QColor &mark)
+/// Another member's camera: a synthetic stream published under his pseudonym, with his token.
+void publish(
+    const SceneContext &context, const QString &pseudo, const QByteArray &token, const QColor &mark)
 {
     auto *connection = new MediaConnection(qApp);
     auto *source = new SyntheticSource({ .size = { 640, 480 }, .mark = mark }, connection);
     QObject::connect(connection, &MediaConnection::connected, connection,
         [=] { connection->publish(pseudo, source); });
-    connection->connectTo(MediaConnection::address(context.mediaHost));
+    connection->connectTo(MediaConnection::address(context.mediaHost), token);
 }
 
 /// Keeps a member present as his own screen would, every second.
@@ -61,7 +62,7 @@ void duo(SceneContext &context)
     line(paul, u"Lucie"_s, u"Oui très bien ! Et moi ?"_s);
     line(lucie, u"Paul"_s, u"Parfaitement, et je t'entends aussi."_s);
     keepPresent(context, paul, u"deconnexionduo"_s, withLucie);
-    publish(context, u"Paul"_s, QColor(0, 160, 255));
+    publish(context, u"Paul"_s, paul, QColor(0, 160, 255));
     signInAs(u"Lucie"_s, lucie);
     ScreenStack::instance().open(
         u"duoarea"_s, { { u"duoaccepte"_s, u"2"_s }, { u"destinataire"_s, u"Paul"_s } });
@@ -81,7 +82,7 @@ void room(SceneContext &context)
     context.call(u"jenvoimonmessage"_s, { { u"message"_s, u"Salut Paul, ça va ?"_s } }, camille);
     for (const QByteArray &token : { paul, camille, hugo })
         keepPresent(context, token, u"deconnexion"_s);
-    publish(context, u"Paul"_s, QColor(0, 160, 255));
+    publish(context, u"Paul"_s, paul, QColor(0, 160, 255));
     signInAs(u"Lucie"_s, lucie);
     ScreenStack::instance().open(u"menu"_s);
     ScreenStack::instance().open(u"chatroom2"_s);

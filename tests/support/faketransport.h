@@ -17,7 +17,7 @@ public:
     ~FakeTransport() override;
     Reply *send(const Request &request) override;
     void setToken(const QByteArray &token) override { m_token = token; }
-    QByteArray token() const { return m_token; }
+    QByteArray token() const override { return m_token; }
 
     const QList<Sent> &sent() const { return m_sent; }
     /// Operation names sent so far, in order.

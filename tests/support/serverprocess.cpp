@@ -10,7 +10,11 @@ using namespace Qt::StringLiterals;
 
 ServerProcess::ServerProcess(const QStringList &extraArguments)
 {
-    const QString binary = qEnvironmentVariable("VELUNOR_SERVER_BIN");
+    QString binary = qEnvironmentVariable("VELUNOR_SERVER_BIN");
+#ifdef VELUNOR_BUILT_SERVER
+    if (binary.isEmpty())
+        binary = QStringLiteral(VELUNOR_BUILT_SERVER);
+#endif
     if (binary.isEmpty()) {
         m_error = u"VELUNOR_SERVER_BIN is not set"_s;
         return;

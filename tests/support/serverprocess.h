@@ -5,7 +5,8 @@
 #include <QUrl>
 
 /// The reference server on a free loopback port with a fresh data folder, for one test.
-/// The binary comes from the VELUNOR_SERVER_BIN environment variable that CTest sets.
+/// The binary comes from the VELUNOR_SERVER_BIN environment variable that CTest sets, else
+/// from the build that made this program.
 class ServerProcess {
 public:
     explicit ServerProcess(const QStringList &extraArguments = {});

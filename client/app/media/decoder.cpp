@@ -32,7 +32,7 @@ bool Decoder::open(const QByteArray &url)
     const int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        qCInfo(lcMedia) << "cannot play" << url << avErrorText(rc);
+        qCInfo(lcMedia) << "cannot play" << loggable(url) << avErrorText(rc);
         return false;
     }
     for (unsigned index = 0; index < m_format->nb_streams; ++index)

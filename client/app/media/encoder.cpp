@@ -38,7 +38,7 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
         av_dict_free(&options);
     }
     if (rc < 0) {
-        qCInfo(lcMedia) << "cannot publish" << url << avErrorText(rc);
+        qCInfo(lcMedia) << "cannot publish" << loggable(url) << avErrorText(rc);
         return false;
     }
     m_headerWritten = true;

@@ -17,6 +17,12 @@ extern "C" {
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
 QString avErrorText(int code);
+/// A stream's address as it may be logged: without its query, which holds the session token.
+inline QByteArray loggable(const QByteArray &url)
+{
+    const qsizetype query = url.indexOf('?');
+    return query < 0 ? url : url.first(query);
+}
 /// FFmpeg prints its codec reports to stderr; only errors are worth it.
 inline void quietAvLog()
 {

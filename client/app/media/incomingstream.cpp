@@ -1,7 +1,6 @@
 #include "incomingstream.h"
 
 #include "decoder.h"
-#include "mediaconnection.h"
 #include "soundoutput.h"
 
 #include <QThread>
@@ -9,11 +8,11 @@
 // Pictures the interface has not shown yet; past this a new one is dropped rather than queued.
 static constexpr int maxPendingFrames = 2;
 
-IncomingStream::IncomingStream(const QString &address, const QString &name, QVideoSink *sink,
+IncomingStream::IncomingStream(const QByteArray &url, const QString &name, QVideoSink *sink,
     QSize size, Sound sound, QObject *parent)
     : QObject(parent)
     , m_name(name)
-    , m_url(MediaConnection::streamUrl(address, name))
+    , m_url(url)
     , m_sink(sink)
     , m_size(size)
     , m_sound(sound == Sound::Played ? new SoundOutput(this) : nullptr)
@@ -46,6 +45,14 @@ void IncomingStream::run()
         };
     if (decoder.open(m_url))
         while (decoder.step()) { }
+    // After close() too (its abort ends reading): the queued call then finds it closed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_closed)
+                Q_EMIT stopped();
+        },
+        Qt::QueuedConnection);
 }
 
 void IncomingStream::show(const QVideoFrame &frame)

@@ -20,7 +20,8 @@ class IncomingStream : public QObject {
 public:
     enum class Sound { Played, LeftOut };
 
-    IncomingStream(const QString &address, const QString &name, QVideoSink *sink, QSize size,
+    /// `url`: the stream's address (MediaConnection::streamUrl), which may hold the token.
+    IncomingStream(const QByteArray &url, const QString &name, QVideoSink *sink, QSize size,
         Sound sound = Sound::Played, QObject *parent = nullptr);
     ~IncomingStream() override;
 
@@ -32,6 +33,9 @@ public:
 Q_SIGNALS:
     /// The first picture reached the sink.
     void playing();
+    /// Playing ended before close(): the media server refused to serve the stream (the
+    /// service did not allow it) or the connection to it broke.
+    void stopped();
     void soundReceived(const QAudioBuffer &buffer);
     void closed();
 

@@ -16,9 +16,13 @@ QString MediaConnection::address(const QString &host)
     return u"rtmp://"_s + host + u"/mivra/enregistrements"_s;
 }
 
-QByteArray MediaConnection::streamUrl(const QString &address, const QString &name)
+QByteArray MediaConnection::streamUrl(
+    const QString &address, const QString &name, const QByteArray &token)
 {
-    return address.toUtf8() + '/' + QUrl::toPercentEncoding(name);
+    QByteArray url = address.toUtf8() + '/' + QUrl::toPercentEncoding(name);
+    if (!token.isEmpty())
+        url += "?token=" + token.toPercentEncoding();
+    return url;
 }
 
 MediaConnection::~MediaConnection()
@@ -26,11 +30,12 @@ MediaConnection::~MediaConnection()
     close();
 }
 
-void MediaConnection::connectTo(const QString &address)
+void MediaConnection::connectTo(const QString &address, const QByteArray &token)
 {
     if (m_session)
         return;
     m_address = address;
+    m_token = token;
     m_session = new RtmpSession(address, this);
     connect(m_session, &RtmpSession::status, this, &MediaConnection::onStatus);
 }
@@ -50,7 +55,7 @@ OutgoingStream *MediaConnection::publish(const QString &name, MediaSource *sourc
     if (!m_connected || !source || !source->hasVideo())
         return nullptr;
     prune();
-    auto *stream = new OutgoingStream(m_address, name, source, this);
+    auto *stream = new OutgoingStream(streamUrl(m_address, name, m_token), name, source, this);
     m_published.append(stream);
     return stream;
 }
@@ -73,7 +78,8 @@ IncomingStream *MediaConnection::play(
     if (!m_connected)
         return nullptr;
     prune();
-    auto *stream = new IncomingStream(m_address, name, sink, size, sound, this);
+    auto *stream
+        = new IncomingStream(streamUrl(m_address, name, m_token), name, sink, size, sound, this);
     m_played.append(stream);
     return stream;
 }

@@ -20,14 +20,20 @@ class MediaConnection : public QObject {
 public:
     /// "rtmp://" + the media server's address + the application path.
     static QString address(const QString &host);
-    /// The address of the stream `name`. The name (a pseudonym) is percent-encoded so that no
-    /// character of it can reach beyond the stream's own name in the address.
-    static QByteArray streamUrl(const QString &address, const QString &name);
+    /// The address of the stream `name`, with `?token=` and the session token when there is
+    /// one: the media server passes that query on to the service, which lets a member publish
+    /// only under the token's own pseudonym and play only when signed in. The name (a
+    /// pseudonym) is percent-encoded so that no character of it can reach beyond the stream's
+    /// own name, into the query above all.
+    static QByteArray streamUrl(
+        const QString &address, const QString &name, const QByteArray &token);
 
     using QObject::QObject;
     ~MediaConnection() override;
 
-    void connectTo(const QString &address);
+    /// Connects to the media server; the streams set up afterwards carry `token`, the member's
+    /// session token (which is never logged).
+    void connectTo(const QString &address, const QByteArray &token);
     bool isConnected() const { return m_connected; }
 
     /// Publishes `source` live under `name`; null unless connected and the source has video.
@@ -59,6 +65,7 @@ private:
     void prune();
 
     QString m_address;
+    QByteArray m_token;
     RtmpSession *m_session = nullptr;
     bool m_connected = false;
     QList<QPointer<OutgoingStream>> m_published;

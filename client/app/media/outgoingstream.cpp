@@ -1,7 +1,6 @@
 #include "outgoingstream.h"
 
 #include "encoder.h"
-#include "mediaconnection.h"
 #include "mediasource.h"
 
 #include <QThread>
@@ -11,10 +10,10 @@ static constexpr size_t maxQueued = 32;
 static constexpr int closeGraceMs = 500;
 
 OutgoingStream::OutgoingStream(
-    const QString &address, const QString &name, MediaSource *source, QObject *parent)
+    const QByteArray &url, const QString &name, MediaSource *source, QObject *parent)
     : QObject(parent)
     , m_name(name)
-    , m_url(MediaConnection::streamUrl(address, name))
+    , m_url(url)
     , m_source(source)
     , m_frameRate(source->frameRate())
     , m_audioFormat(source->hasAudio() ? source->audioFormat() : QAudioFormat())
@@ -67,6 +66,19 @@ bool OutgoingStream::next(Item &item)
 
 void OutgoingStream::run()
 {
+    if (send())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_closed)
+                Q_EMIT stopped();
+        },
+        Qt::QueuedConnection);
+}
+
+bool OutgoingStream::send()
+{
     Encoder encoder(m_abort);
     bool open = false;
     Item item;
@@ -76,13 +88,13 @@ void OutgoingStream::run()
             continue;
         if (!open) {
             if (!encoder.open(m_url, item.picture.size(), m_frameRate, m_audioFormat))
-                return;
+                return false;
             open = true;
         }
         const bool sent = item.picture.isNull() ? encoder.writeAudio(item.sound, item.timeMs)
                                                 : encoder.writeVideo(item.picture, item.timeMs);
         if (!sent)
-            return;
+            return false;
         if (!item.picture.isNull() && std::exchange(m_announce, false))
             QMetaObject::invokeMethod(
                 this,
@@ -92,6 +104,7 @@ void OutgoingStream::run()
                 },
                 Qt::QueuedConnection);
     }
+    return true;
 }
 
 void OutgoingStream::close()

@@ -20,8 +20,9 @@ class QThread;
 class OutgoingStream : public QObject {
     Q_OBJECT
 public:
-    OutgoingStream(const QString &address, const QString &name, MediaSource *source,
-        QObject *parent = nullptr);
+    /// `url`: the stream's address (MediaConnection::streamUrl), which may hold the token.
+    OutgoingStream(
+        const QByteArray &url, const QString &name, MediaSource *source, QObject *parent = nullptr);
     ~OutgoingStream() override;
 
     QString name() const { return m_name; }
@@ -32,6 +33,9 @@ public:
 Q_SIGNALS:
     /// The server took the stream and its first picture went out.
     void publishing();
+    /// Publishing ended before close(): the media server refused the stream (the service
+    /// did not allow it) or the connection to it broke.
+    void stopped();
     void closed();
 
 private:
@@ -43,6 +47,8 @@ private:
     void push(Item item);
     bool next(Item &item);
     void run();
+    /// Encodes and sends until closed (true) or until the server or the network ends it.
+    bool send();
 
     QString m_name;
     QByteArray m_url;

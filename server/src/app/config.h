@@ -13,6 +13,8 @@ struct ServerConfig {
     QString updateUrl;
     QString publicUrl; // empty: http://<listen>:<port>/
     QString pwhash = QStringLiteral("interactive");
+    QString redisAddress; // host:port; empty keeps the live state in this process
+    QString redisPrefix = QStringLiteral("velunor:"); // names this service's keys
     int presenceSyncMs = 3000; // PostgreSQL: how often presence is shared with other processes
     qint64 replayTtlMs = 10 * 60 * 1000; // how long the first answer of a write is kept
     int replayMax = 10000; // and how many of them

@@ -16,6 +16,7 @@ public:
     Respond(const QHttpServerRequest &request, QTcpSocket *socket,
         QHttpServerResponder (*make)(const QHttpServerRequest &, QTcpSocket *))
         : m_socket(socket)
+        , m_close(asksToClose(request))
         , m_responder(std::make_shared<std::unique_ptr<QHttpServerResponder>>(
               std::make_unique<QHttpServerResponder>(make(request, socket))))
     {
@@ -40,8 +41,12 @@ public:
         if (m_hook)
             m_hook(response);
         if (m_socket) {
+            if (m_close)
+                response.setHeader("Connection", "close");
             response.write(std::move(**m_responder));
             m_responder->reset();
+            if (m_close)
+                m_socket->disconnectFromHost(); // after what is written has gone
         } else {
             // The responder still points at the deleted connection: never touch it again.
             (void)m_responder->release();
@@ -49,7 +54,18 @@ public:
     }
 
 private:
+    /// Qt's server keeps every connection open, but a caller that sends `Connection: close`
+    /// (nginx-rtmp's notifications, HTTP/1.0) reads the answer up to the connection's end.
+    static bool asksToClose(const QHttpServerRequest &request)
+    {
+        for (const auto &[name, value] : request.headers())
+            if (name.compare("connection", Qt::CaseInsensitive) == 0)
+                return value.toLower().contains("close");
+        return false;
+    }
+
     QPointer<QTcpSocket> m_socket;
+    bool m_close = false;
     std::shared_ptr<std::unique_ptr<QHttpServerResponder>> m_responder;
     Hook m_hook;
 };

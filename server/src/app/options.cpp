@@ -18,6 +18,10 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"db"_s, u"Storage engine: sqlite or postgres."_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption pg(
         u"pg"_s, u"PostgreSQL connection (host= port= dbname= user=)."_s, u"conninfo"_s);
+    const QCommandLineOption redis(u"redis"_s,
+        u"Redis host:port that keeps the live state shared by several processes."_s, u"address"_s);
+    const QCommandLineOption redisPrefix(
+        u"redis-prefix"_s, u"Prefix of this service's Redis keys."_s, u"prefix"_s, u"velunor:"_s);
     const QCommandLineOption latest(
         u"latest-version"_s, u"Version that checkVersion announces."_s, u"version"_s, u"1.2.0"_s);
     const QCommandLineOption update(u"update-url"_s, u"Address of the latest version."_s, u"url"_s);
@@ -27,8 +31,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     const QCommandLineOption threads(u"threads"_s, u"Serving threads."_s, u"n"_s, u"4"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
-    parser.addOptions(
-        { listen, port, data, db, pg, latest, update, publicUrl, pwhash, threads, quiet, demo });
+    parser.addOptions({ listen, port, data, db, pg, redis, redisPrefix, latest, update, publicUrl,
+        pwhash, threads, quiet, demo });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -45,6 +49,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.dataDir = parser.value(data);
     config.engine = parser.value(db);
     config.pgConnInfo = parser.value(pg);
+    config.redisAddress = parser.value(redis);
+    config.redisPrefix = parser.value(redisPrefix);
     config.latestVersion = parser.value(latest);
     config.updateUrl = parser.value(update);
     config.publicUrl = parser.value(publicUrl);
@@ -58,6 +64,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--listen wants an IP address"_s;
     else if (config.engine != "sqlite"_L1 && config.engine != "postgres"_L1)
         *error = u"--db is sqlite or postgres"_s;
+    else if (!config.redisAddress.isEmpty() && !config.redisAddress.contains(u':'))
+        *error = u"--redis wants host:port"_s;
     else if (config.dataDir.isEmpty())
         *error = u"--data is required"_s;
     else if (config.threads < 1 || config.threads > 64)

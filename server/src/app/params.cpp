@@ -24,7 +24,7 @@ std::optional<QString> decodeComponent(QByteArray raw)
 
 } // namespace
 
-std::optional<Params> Params::fromForm(const QByteArray &body)
+std::optional<Params> Params::fromForm(const QByteArray &body, Repeats repeats)
 {
     Params params;
     for (const QByteArray &pair : body.split('&')) {
@@ -36,6 +36,8 @@ std::optional<Params> Params::fromForm(const QByteArray &body)
         if (!key || !value)
             return std::nullopt;
         if (value->size() > MaxText && *key != "image"_L1)
+            return std::nullopt;
+        if (repeats == Repeats::Refused && params.m_values.contains(*key))
             return std::nullopt;
         params.m_values.insert(*key, *value);
     }

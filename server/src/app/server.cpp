@@ -1,7 +1,6 @@
 #include "server.h"
 
 #include "auth/bearer.h"
-#include "auth/loginlimiter.h"
 #include "auth/passwords.h"
 #include "auth/tokens.h"
 #include "clock.h"
@@ -11,13 +10,16 @@
 #include "domain/rooms.h"
 #include "httpfront.h"
 #include "listener.h"
+#include "live/memorylivestate.h"
+#include "live/presencesync.h"
+#include "live/redislivestate.h"
+#include "media/mediagate.h"
 #include "photos/photostore.h"
-#include "presence/presence.h"
-#include "presence/presencesync.h"
 #include "replay/replays.h"
 #include "reply.h"
 #include "services.h"
 #include "storage/database.h"
+#include "storage/datalock.h"
 #include "worker.h"
 
 #include <QElapsedTimer>
@@ -68,6 +70,11 @@ Services &VelunorServer::services()
 
 quint16 VelunorServer::start(QString *error)
 {
+    if (m_config.engine == "sqlite"_L1) {
+        m_dataLock = std::make_unique<DataLock>();
+        if (!m_dataLock->acquire(m_config.dataDir, error))
+            return 0;
+    }
     quint16 port = 0;
     const int threads = std::max(1, m_config.threads);
     QList<int> sockets;
@@ -89,18 +96,17 @@ quint16 VelunorServer::start(QString *error)
         m_config.publicUrl += u'/';
     for (const Operation &op : m_operations)
         m_byPath.insert(op.path, &op);
-    m_presence = std::make_unique<Presence>(m_clock);
-    m_tokens = std::make_unique<Tokens>(m_clock);
+    if (!startLiveState(error))
+        return 0;
+    m_tokens = std::make_unique<Tokens>(m_clock, *m_presence);
     m_passwords = std::make_unique<Passwords>(m_config.pwhash);
-    m_logins = std::make_unique<LoginLimiter>(m_clock);
     m_photos = std::make_unique<PhotoStore>(m_config.dataDir);
-    m_duoStarts = std::make_unique<DuoStarts>();
     Replays::Limits replayLimits;
     replayLimits.memory.ttlMs = m_config.replayTtlMs;
     replayLimits.memory.maxEntries = m_config.replayMax;
     m_replays = std::make_unique<Replays>(m_clock, replayLimits, m_config.engine == "postgres"_L1);
     const Worker::Shared shared { m_config, m_clock, *m_presence, *m_tokens, *m_passwords,
-        *m_logins, *m_photos, *m_duoStarts };
+        *m_photos };
     auto handler = [this](Worker &worker, const QHttpServerRequest &req, const Respond &respond) {
         handle(worker, req, respond);
     };
@@ -112,6 +118,7 @@ quint16 VelunorServer::start(QString *error)
             if (ok) {
                 try {
                     Communes::shipped(); // read once, before the first request
+                    worker->services().db.refreshStatistics();
                 } catch (const StorageError &e) {
                     *error = QString::fromUtf8(e.what());
                     ok = false;
@@ -133,10 +140,11 @@ quint16 VelunorServer::start(QString *error)
     }
     connect(&m_sweep, &QTimer::timeout, this, &VelunorServer::sweepPresence);
     m_sweep.start(2000);
-    if (m_config.engine == "postgres"_L1) {
+    if (auto *memory = dynamic_cast<MemoryLiveState *>(m_presence.get());
+        memory && m_config.engine == "postgres"_L1) {
         m_syncThread = new QThread;
         m_syncThread->setObjectName(u"presence-sync"_s);
-        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *m_presence);
+        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *memory);
         m_syncThread->start();
         m_sync->moveToThread(m_syncThread);
         bool ok = false;
@@ -156,6 +164,13 @@ void VelunorServer::handle(Worker &worker, const QHttpServerRequest &req, const 
             return run(worker.services(), *op, req, respond);
     } else if (path.startsWith("/photos/"_L1) && req.method() == QHttpServerRequest::Method::Get) {
         return servePhoto(path.mid(8), respond);
+    } else if (const auto action = MediaGate::actionFor(path)) {
+        QElapsedTimer timer;
+        timer.start();
+        auto [response, member] = MediaGate::answer(worker.services(), *action,
+            req.method() == QHttpServerRequest::Method::Post, req.body());
+        logRequest(path, member, response.statusCode(), timer.nsecsElapsed() / 1000);
+        return respond(std::move(response));
     }
     respond(Reply::notFound(u"operation inconnue"_s));
 }
@@ -273,4 +288,20 @@ void VelunorServer::sweepPresence()
     } catch (const StorageError &) {
         // The next sweep tries again.
     }
+}
+
+bool VelunorServer::startLiveState(QString *error)
+{
+    if (m_config.redisAddress.isEmpty()) {
+        m_presence = std::make_unique<MemoryLiveState>(m_clock);
+        return true;
+    }
+    auto redis = std::make_unique<RedisLiveState>(
+        m_clock, m_config.redisAddress, m_config.redisPrefix.toUtf8());
+    if (!redis->check(error)) {
+        *error = u"redis at %1: %2"_s.arg(m_config.redisAddress, *error);
+        return false;
+    }
+    m_presence = std::move(redis);
+    return true;
 }

@@ -11,10 +11,11 @@
 #include <vector>
 
 class Clock;
-class LoginLimiter;
+class DataLock;
 class Passwords;
 class PhotoStore;
-class Presence;
+class LiveState;
+class MemoryLiveState;
 class PresenceSync;
 class Replays;
 class QHttpServerRequest;
@@ -22,7 +23,6 @@ class QThread;
 class Respond;
 class Tokens;
 class Worker;
-struct DuoStarts;
 struct Services;
 
 /// The reference service: every operation over HTTP, on several serving threads that share
@@ -50,17 +50,17 @@ private:
     void logRequest(const QString &path, qint64 member, QHttpServerResponse::StatusCode status,
         qint64 micros) const;
     void sweepPresence();
+    bool startLiveState(QString *error);
 
+    std::unique_ptr<DataLock> m_dataLock; // SQLite: this process alone on the data file
     ServerConfig m_config;
     const Clock &m_clock;
     Operations m_operations;
     QHash<QString, const Operation *> m_byPath;
-    std::unique_ptr<Presence> m_presence;
+    std::unique_ptr<LiveState> m_presence;
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Passwords> m_passwords;
-    std::unique_ptr<LoginLimiter> m_logins;
     std::unique_ptr<PhotoStore> m_photos;
-    std::unique_ptr<DuoStarts> m_duoStarts;
     std::unique_ptr<Replays> m_replays;
     std::vector<std::unique_ptr<Worker>> m_workers; // the first runs on the main thread
     std::vector<QThread *> m_threads;

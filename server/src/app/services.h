@@ -2,11 +2,10 @@
 
 class Clock;
 class Database;
-class LoginLimiter;
 class Members;
 class Passwords;
 class PhotoStore;
-class Presence;
+class LiveState;
 class Tokens;
 class Duos;
 class QObject;
@@ -17,10 +16,9 @@ struct Services {
     const ServerConfig &config;
     const Clock &clock;
     Database &db;
-    Presence &presence;
+    LiveState &presence; // all the shared live state, of which presence is the most of it
     Tokens &tokens;
     Passwords &passwords;
-    LoginLimiter &logins;
     PhotoStore &photos;
     Members &members;
     Duos &duos;

@@ -46,9 +46,9 @@ bool Worker::setUp(const Shared &shared, int fd, Handler handler, QString *error
     if (!m_db)
         return false;
     m_members = std::make_unique<Members>(*m_db, shared.config.publicUrl);
-    m_duos = std::make_unique<Duos>(*m_db, shared.presence, shared.clock, shared.duoStarts);
+    m_duos = std::make_unique<Duos>(*m_db, shared.presence, shared.clock);
     m_services.reset(new Services { shared.config, shared.clock, *m_db, shared.presence,
-        shared.tokens, shared.passwords, shared.logins, shared.photos, *m_members, *m_duos, this });
+        shared.tokens, shared.passwords, shared.photos, *m_members, *m_duos, this });
     m_front = std::make_unique<HttpFront>(
         [this, handler](const QHttpServerRequest &req, const Respond &respond) {
             handler(*this, req, respond);

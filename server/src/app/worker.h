@@ -8,7 +8,6 @@
 #include <memory>
 
 class Database;
-struct DuoStarts;
 class Duos;
 class HttpFront;
 class Members;
@@ -25,12 +24,10 @@ public:
     struct Shared {
         const ServerConfig &config;
         const Clock &clock;
-        Presence &presence;
+        LiveState &presence;
         Tokens &tokens;
         Passwords &passwords;
-        LoginLimiter &logins;
         PhotoStore &photos;
-        DuoStarts &duoStarts;
     };
 
     Worker();

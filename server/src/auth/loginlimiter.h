@@ -29,6 +29,7 @@ public:
         QString pseudoKey;
         QString address;
         qint64 at = 0;
+        QByteArray tag {}; // names the attempt in a shared count
     };
 
     explicit LoginLimiter(const Clock &clock)

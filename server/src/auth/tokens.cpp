@@ -1,6 +1,7 @@
 #include "tokens.h"
 
 #include "app/clock.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -48,12 +49,17 @@ std::optional<qint64> Tokens::resolve(Database &db, const QString &token)
         m_cache.erase(it);
         return std::nullopt;
     }
-    return it->member;
+    const qint64 member = it->member;
+    lock.unlock();
+    if (m_live.isRevoked(key))
+        return std::nullopt;
+    return member;
 }
 
 void Tokens::revoke(Database &db, const QString &token)
 {
     const QByteArray key = digest(token);
+    m_live.revoke(key, LifetimeSeconds);
     QMutexLocker lock(&m_mutex);
     m_cache.remove(key);
     db.run(Sql::deleteSession, { QString::fromLatin1(key) });

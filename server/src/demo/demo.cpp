@@ -3,10 +3,11 @@
 #include "app/clock.h"
 #include "app/config.h"
 #include "app/services.h"
+#include "crowd.h"
 #include "domain/localities.h"
 #include "domain/members.h"
+#include "live/livestate.h"
 #include "photos/photostore.h"
-#include "presence/presence.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_community.h"
@@ -156,6 +157,8 @@ void Demo::seed()
         s.db.run(Sql::setRoomCam, { u"0"_s, ids[i] });
         s.db.run(Sql::insertRoomMessage, { ids[i], u"Bonsoir tout le monde !"_s, now });
     }
+    // One hash for the whole crowd, of a password that is thrown away.
+    DemoCrowd::seed(s, hashNow(randomPassword()), avatar, ids);
     QFile file(QDir(s.config.dataDir).filePath(u"demo-credentials.txt"_s));
     if (file.open(QIODevice::WriteOnly)) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

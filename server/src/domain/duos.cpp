@@ -1,7 +1,7 @@
 #include "duos.h"
 
 #include "app/clock.h"
-#include "presence/presence.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 
@@ -35,15 +35,14 @@ std::optional<Duo> Duos::activeWith(qint64 member, qint64 partner)
 void Duos::start(qint64 duo)
 {
     m_db.run(Sql::startDuo, { m_clock.epochSeconds(), duo });
-    QMutexLocker lock(&m_starts.mutex);
-    m_starts.at.insert(duo, m_clock.steadyMs());
+    m_presence.forgetDuo(duo);
+    m_presence.duoStartedAt(duo);
 }
 
 void Duos::end(qint64 duo)
 {
     m_db.run(Sql::endDuo, { duo });
-    QMutexLocker lock(&m_starts.mutex);
-    m_starts.at.remove(duo);
+    m_presence.forgetDuo(duo);
 }
 
 void Duos::endAllOf(qint64 member)
@@ -75,14 +74,7 @@ bool Duos::memberStillThere(qint64 member, qint64 startedAt) const
 
 bool Duos::alive(const Duo &duo)
 {
-    // A duo started before this process ran is timed from the first time it is seen.
-    qint64 startedAt;
-    {
-        QMutexLocker lock(&m_starts.mutex);
-        auto it = m_starts.at.constFind(duo.id);
-        if (it == m_starts.at.cend())
-            it = m_starts.at.insert(duo.id, m_clock.steadyMs());
-        startedAt = *it;
-    }
+    // A duo started before the live state was kept is timed from the first time it is seen.
+    const qint64 startedAt = m_presence.duoStartedAt(duo.id);
     return memberStillThere(duo.requester, startedAt) && memberStillThere(duo.recipient, startedAt);
 }

@@ -1,19 +1,12 @@
 #pragma once
 
-#include <QHash>
-#include <QMutex>
+#include <QtGlobal>
 
 #include <optional>
 
 class Clock;
 class Database;
-class Presence;
-
-/// When each duo started, in steady time, shared by the serving threads.
-struct DuoStarts {
-    QMutex mutex;
-    QHash<qint64, qint64> at;
-};
+class LiveState;
 
 /// A duo in progress.
 struct Duo {
@@ -29,11 +22,10 @@ struct Duo {
 /// duo timeout. That is checked whenever a duo is looked up, so no sweep is needed for it.
 class Duos {
 public:
-    Duos(Database &db, Presence &presence, const Clock &clock, DuoStarts &starts)
+    Duos(Database &db, LiveState &live, const Clock &clock)
         : m_db(db)
-        , m_presence(presence)
+        , m_presence(live)
         , m_clock(clock)
-        , m_starts(starts)
     {
     }
 
@@ -50,7 +42,6 @@ private:
     bool memberStillThere(qint64 member, qint64 startedAt) const;
 
     Database &m_db;
-    Presence &m_presence;
+    LiveState &m_presence;
     const Clock &m_clock;
-    DuoStarts &m_starts;
 };

@@ -9,7 +9,7 @@
 #include "auth/tokens.h"
 #include "domain/localities.h"
 #include "domain/members.h"
-#include "presence/presence.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -60,7 +60,7 @@ void loginpseudo(Call &call, const Respond &respond)
     const QString key = Members::pseudoKey(req.pseudo);
     qint64 retryAfterMs = 0;
     // Counted before the hash, so that parallel attempts cannot outrun the limits.
-    const auto attempt = s.logins.admit(key, call.address, &retryAfterMs);
+    const auto attempt = s.presence.admitSignIn(key, call.address, &retryAfterMs);
     if (!attempt)
         return respond(throttled(retryAfterMs));
     qint64 member = 0;
@@ -77,7 +77,7 @@ void loginpseudo(Call &call, const Respond &respond)
             respond(guarded([&] {
                 if (!match)
                     return Reply::json(QJsonObject { { u"valider"_s, 0 } });
-                services->logins.succeeded(attempt);
+                services->presence.signInSucceeded(attempt);
                 services->db.run(Sql::touchLogin, { services->clock.epochSeconds(), member });
                 return signedIn(*services, member);
             }));

@@ -7,7 +7,7 @@
 #include "common.h"
 #include "domain/duos.h"
 #include "domain/members.h"
-#include "presence/presence.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 

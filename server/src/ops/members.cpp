@@ -9,6 +9,7 @@
 #include "common.h"
 #include "domain/communes.h"
 #include "domain/labels.h"
+#include "domain/memberlist.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_community.h"
@@ -20,54 +21,41 @@ using Labels::Attribute;
 
 namespace {
 
-constexpr int PageSize = 10;
-
-struct ListRequest {
-    qint64 page = 1;
-    QStringList filters; // cheveux, yeux, fumeur, matrimoniale, religion, enfants, region
-    int minYear = 0;
-    int maxYear = 9999;
-};
-
 /// Birth years of an age range code: 1 is 18-25, then k covers 26 + 5(k-2) to 30 + 5(k-2).
-std::optional<std::pair<int, int>> ageRange(const QString &code, int year)
+std::pair<int, int> birthYears(int k, int year)
 {
-    if (code.isEmpty())
-        return std::pair { 0, 9999 };
-    const int k = code.toInt();
-    if (k < 1 || k > 17)
-        return std::nullopt;
     const int low = k == 1 ? 18 : 26 + 5 * (k - 2), high = k == 1 ? 25 : low + 4;
     return std::pair { year - high, year - low };
 }
+
+struct ListRequest {
+    qint64 page = 1;
+    MemberFilter filter;
+};
 
 std::optional<ListRequest> parseList(Call &call)
 {
     static const QRegularExpression code(u"^[0-9]{0,3}$"_s);
     const Params &p = call.params;
     ListRequest r;
-    r.page = std::max<qint64>(1, p.number(u"page"_s).value_or(1));
-    const QString enfants = p.text(u"enfants"_s) == "0"_L1 ? QString() : p.text(u"enfants"_s);
-    r.filters = { p.text(u"cheveuxx"_s), p.text(u"yeuxx"_s), p.text(u"fumeurs"_s),
-        p.text(u"matrimoniales"_s), p.text(u"religions"_s), enfants, p.text(u"lesregions"_s) };
-    for (const QString &f : r.filters) {
-        if (!code.match(f).hasMatch())
+    r.page = std::clamp<qint64>(p.number(u"page"_s).value_or(1), 1, 100'000'000);
+    MemberFilter &f = r.filter;
+    f = { p.text(u"cheveuxx"_s), p.text(u"yeuxx"_s), p.text(u"fumeurs"_s),
+        p.text(u"matrimoniales"_s), p.text(u"religions"_s),
+        p.text(u"enfants"_s) == "0"_L1 ? QString() : p.text(u"enfants"_s), p.text(u"lesregions"_s),
+        std::nullopt };
+    for (const QString *value :
+        { &f.cheveux, &f.yeux, &f.fumeur, &f.matrimoniale, &f.religion, &f.enfants, &f.region }) {
+        if (!code.match(*value).hasMatch())
             return std::nullopt;
     }
-    const auto years = ageRange(p.text(u"ages"_s), call.services.clock.now().date().year());
-    if (!years)
-        return std::nullopt;
-    std::tie(r.minYear, r.maxYear) = *years;
+    if (const QString ages = p.text(u"ages"_s); !ages.isEmpty()) {
+        const int k = ages.toInt();
+        if (!code.match(ages).hasMatch() || k < 1 || k > 17)
+            return std::nullopt;
+        f.birthYears = birthYears(k, call.services.clock.now().date().year());
+    }
     return r;
-}
-
-QVariantList filterValues(const ListRequest &r, qint64 member)
-{
-    QVariantList values { member };
-    for (const QString &f : r.filters)
-        values << f << f;
-    values << r.minYear << r.maxYear;
-    return values;
 }
 
 QHttpServerResponse inscrits(Call &call)
@@ -76,30 +64,26 @@ QHttpServerResponse inscrits(Call &call)
     if (!req)
         return Reply::badRequest();
     Services &s = call.services;
-    QVariantList values = filterValues(*req, call.member);
-    const qint64 total = s.db.scalar(Sql::membersCount, values).toLongLong();
+    MemberList list(s.db);
+    const qint64 total = list.count(call.member, req->filter);
     XmlWriter xml(u"inscrits"_s);
     xml.begin(u"page"_s);
-    xml.field(u"nbrepage"_s, QString::number((total + PageSize - 1) / PageSize));
+    xml.field(
+        u"nbrepage"_s, QString::number((total + MemberList::PageSize - 1) / MemberList::PageSize));
     xml.field(u"numero"_s, QString::number(req->page));
     xml.end();
-    values << PageSize << (req->page - 1) * PageSize;
     const int year = s.clock.now().date().year();
-    QSqlQuery &rows = s.db.run(Sql::membersPage, values);
-    while (rows.next()) {
-        const MemberSummary m { rows.value(0).toLongLong(), rows.value(1).toString(),
-            rows.value(2).toString(), rows.value(3).toString(), rows.value(6).toLongLong() };
+    for (const MemberList::Row &row : list.page(call.member, req->filter, req->page)) {
         xml.begin(u"profil"_s);
-        xml.field(u"pseudo"_s, m.pseudo);
-        xml.field(u"indice"_s, QString::number(m.id));
-        xml.field(u"photo"_s, s.members.listPhotoUrl(m));
-        xml.field(u"region"_s, m.region);
-        xml.field(u"genre"_s, m.genre);
-        xml.field(u"age"_s, QString::number(year - rows.value(5).toInt()));
-        xml.field(u"ville"_s, rows.value(4).toString());
+        xml.field(u"pseudo"_s, row.member.pseudo);
+        xml.field(u"indice"_s, QString::number(row.member.id));
+        xml.field(u"photo"_s, s.members.listPhotoUrl(row.member));
+        xml.field(u"region"_s, row.member.region);
+        xml.field(u"genre"_s, row.member.genre);
+        xml.field(u"age"_s, QString::number(year - row.birthYear));
+        xml.field(u"ville"_s, row.ville);
         xml.end();
     }
-    rows.finish();
     return Reply::xml(xml.finish());
 }
 
@@ -144,20 +128,13 @@ QHttpServerResponse crushMailState(Call &call)
 QHttpServerResponse recuppseudo(Call &call)
 {
     Services &s = call.services;
-    QString pattern = Members::pseudoKey(call.params.text(u"pseudo"_s));
-    pattern.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
-    QSqlQuery &rows = pattern.isEmpty()
-        ? s.db.run(Sql::newestMembers, { call.member })
-        : s.db.run(Sql::searchPseudo, { call.member, u'%' + pattern + u'%' });
     QJsonArray found;
-    while (rows.next()) {
-        const MemberSummary m { rows.value(0).toLongLong(), rows.value(1).toString(),
-            rows.value(2).toString(), {}, rows.value(3).toLongLong() };
+    for (const MemberSummary &m :
+        MemberList(s.db).search(call.member, call.params.text(u"pseudo"_s))) {
         found.append(
             QJsonObject { { u"genre"_s, m.genre }, { u"photoa"_s, s.members.listPhotoUrl(m) },
                 { u"pseudo"_s, m.pseudo }, { u"indice"_s, QString::number(m.id) } });
     }
-    rows.finish();
     return Reply::json(found);
 }
 

@@ -7,7 +7,7 @@
 #include "auth/tokens.h"
 #include "domain/duos.h"
 #include "domain/rooms.h"
-#include "presence/presence.h"
+#include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 

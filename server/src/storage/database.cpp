@@ -42,9 +42,9 @@ void applyConnInfo(QSqlDatabase &db, const QString &connInfo)
 // A failed statement told without its values: drivers put them in their messages (PostgreSQL's
 // echoes the statement with the values written in, and constraint details quote them), so
 // only the statement's own text, which holds placeholders, and the error code are told.
-std::string describeFailure(const char *sql, const QSqlError &error)
+std::string describeFailure(const QString &sql, const QSqlError &error)
 {
-    const QString statement = QString::fromUtf8(sql).simplified().left(80);
+    const QString statement = sql.simplified().left(80);
     return u"statement failed (code %1): %2"_s
         .arg(error.nativeErrorCode().isEmpty() ? u"?"_s : error.nativeErrorCode(), statement)
         .toStdString();
@@ -62,6 +62,10 @@ Database::~Database()
 {
     qDeleteAll(m_prepared);
     m_prepared.clear();
+    qDeleteAll(m_composed);
+    m_composed.clear();
+    if (m_engine == Engine::Sqlite && m_db.isOpen())
+        QSqlQuery(m_db).exec(u"PRAGMA optimize"_s); // as SQLite advises on closing
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -102,31 +106,60 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
     return db;
 }
 
+QSqlQuery *Database::prepare(const QString &sql)
+{
+    auto *query = new QSqlQuery(m_db);
+    if (!query->prepare(sql)) {
+        const QString message = query->lastError().text();
+        delete query;
+        throw StorageError("prepare failed: " + message.toStdString());
+    }
+    return query;
+}
+
 QSqlQuery &Database::run(const char *sql, const QVariantList &values)
 {
     QSqlQuery *&query = m_prepared[sql];
     if (!query) {
-        query = new QSqlQuery(m_db);
-        if (!query->prepare(QString::fromUtf8(sql))) {
-            const QString message = query->lastError().text();
-            delete query;
+        try {
+            query = prepare(QString::fromUtf8(sql));
+        } catch (const StorageError &) {
             m_prepared.remove(sql);
-            throw StorageError("prepare failed: " + message.toStdString());
+            throw;
         }
     }
-    query->finish();
+    return execute(*query, values);
+}
+
+QSqlQuery &Database::runComposed(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery *&query = m_composed[sql];
+    if (!query) {
+        try {
+            query = prepare(sql);
+        } catch (const StorageError &) {
+            m_composed.remove(sql);
+            throw;
+        }
+    }
+    return execute(*query, values);
+}
+
+QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
+{
+    query.finish();
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         // A null QString would bind as SQL NULL; texts are never NULL here.
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
-        query->bindValue(int(i), nullText ? QVariant(u""_s) : value);
+        query.bindValue(int(i), nullText ? QVariant(u""_s) : value);
     }
-    if (!query->exec()) {
-        const std::string failure = describeFailure(sql, query->lastError());
+    if (!query.exec()) {
+        const std::string failure = describeFailure(query.lastQuery(), query.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());
         throw StorageError(failure);
     }
-    return *query;
+    return query;
 }
 
 QVariant Database::scalar(const char *sql, const QVariantList &values)
@@ -167,6 +200,13 @@ void Database::transaction(const std::function<void()> &work)
 bool Database::migrate(QString *error)
 {
     return applyMigrations(*this, m_db, error);
+}
+
+void Database::refreshStatistics()
+{
+    // PostgreSQL's autovacuum keeps its own statistics; SQLite has none until asked.
+    if (m_engine == Engine::Sqlite)
+        scalar("ANALYZE");
 }
 
 bool Database::integrityOk()

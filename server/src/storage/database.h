@@ -31,20 +31,29 @@ public:
 
     /// Runs a statement with positional values; the query is positioned before its first row.
     QSqlQuery &run(const char *sql, const QVariantList &values = {});
+    /// The same for a statement put together from named fragments (one per filter in use);
+    /// each distinct text is prepared once per connection.
+    QSqlQuery &runComposed(const QString &sql, const QVariantList &values);
     /// The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const char *sql, const QVariantList &values = {});
     /// Runs `work` in one transaction; a StorageError rolls it back and goes on up.
     void transaction(const std::function<void()> &work);
     /// SQLite's integrity_check or a PostgreSQL catalogue check; true when clean.
     bool integrityOk();
+    /// Refreshes the planner's statistics where the engine does not do it by itself (SQLite),
+    /// so that a filtered list takes its most selective index.
+    void refreshStatistics();
 
 private:
     Database(Engine engine, const QString &connection);
     bool migrate(QString *error);
+    QSqlQuery &execute(QSqlQuery &query, const QVariantList &values);
+    QSqlQuery *prepare(const QString &sql);
 
     Engine m_engine;
     QString m_connection;
     QSqlDatabase m_db;
     QHash<const char *, QSqlQuery *> m_prepared;
+    QHash<QString, QSqlQuery *> m_composed;
     int m_transactionDepth = 0;
 };

@@ -26,12 +26,29 @@ QStringList statements(const QString &script)
         if (!line.trimmed().startsWith("--"_L1))
             lines << line;
     }
+    // A trigger's body holds statements of its own: it runs up to its END.
     QStringList result;
-    for (const QString &statement : lines.join(u'\n').split(u';')) {
-        if (!statement.trimmed().isEmpty())
-            result << statement.trimmed();
+    QString pending;
+    for (const QString &piece : lines.join(u'\n').split(u';')) {
+        pending += pending.isEmpty() ? piece.trimmed() : u';' + piece;
+        const QString upper = pending.trimmed().toUpper();
+        if (upper.startsWith("CREATE TRIGGER"_L1) && !upper.endsWith("END"_L1))
+            continue;
+        if (!pending.trimmed().isEmpty())
+            result << pending.trimmed();
+        pending.clear();
     }
     return result;
+}
+
+/// "NNN_name.sql" applies to both engines, "NNN_name.sqlite.sql" to SQLite only.
+bool forEngine(const QString &file, Database::Engine engine)
+{
+    const QStringList parts = file.split(u'.');
+    if (parts.size() == 2)
+        return true;
+    return parts.size() == 3
+        && parts[1] == (engine == Database::Engine::Sqlite ? "sqlite"_L1 : "postgres"_L1);
 }
 
 bool runScript(QSqlDatabase &db, const QString &script, QString *error)
@@ -62,7 +79,7 @@ bool applyMigrations(Database &database, QSqlDatabase &db, QString *error)
     QDir dir(u":/velunor/migrations"_s);
     for (const QString &file : dir.entryList({ u"*.sql"_s }, QDir::Files, QDir::Name)) {
         const qint64 version = file.section(u'_', 0, 0).toLongLong();
-        if (version <= applied)
+        if (version <= applied || !forEngine(file, database.engine()))
             continue;
         QFile source(dir.filePath(file));
         source.open(QIODevice::ReadOnly);

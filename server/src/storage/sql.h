@@ -56,27 +56,6 @@ inline constexpr char updateProfile[]
       "origine = ?, cheveux = ?, yeux = ?, fumeur = ?, sportif = ?, enfants = ?, interet = ?, "
       "matrimoniale = ?, updated_at = ? WHERE id = ?";
 
-// Members list and search; an empty filter value matches every member.
-#define VELUNOR_MEMBER_FILTER                                                                      \
-    " FROM members m JOIN localities l ON l.id = m.locality_id "                                   \
-    "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "                                   \
-    "WHERE m.id <> ? AND (? = '' OR m.cheveux = ?) AND (? = '' OR m.yeux = ?) "                    \
-    "AND (? = '' OR m.fumeur = ?) AND (? = '' OR m.matrimoniale = ?) "                             \
-    "AND (? = '' OR m.religion = ?) AND (? = '' OR m.enfants = ?) "                                \
-    "AND (? = '' OR l.code_region = ?) AND m.birth_year BETWEEN ? AND ?"
-inline constexpr char membersPage[]
-    = "SELECT m.id, m.pseudo, m.genre, l.nom_region, l.nom_ville, m.birth_year, "
-      "p.id" VELUNOR_MEMBER_FILTER " ORDER BY m.id DESC LIMIT ? OFFSET ?";
-inline constexpr char membersCount[] = "SELECT count(*)" VELUNOR_MEMBER_FILTER;
-#undef VELUNOR_MEMBER_FILTER
-inline constexpr char searchPseudo[]
-    = "SELECT m.id, m.pseudo, m.genre, p.id FROM members m "
-      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
-      "WHERE m.id <> ? AND m.pseudo_key LIKE ? ESCAPE '!' ORDER BY m.pseudo_key LIMIT 50";
-inline constexpr char newestMembers[] = "SELECT m.id, m.pseudo, m.genre, p.id FROM members m "
-                                        "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
-                                        "WHERE m.id <> ? ORDER BY m.id DESC LIMIT 20";
-
 // Presence shared between processes (PostgreSQL only); ids and times travel as arrays.
 inline constexpr char upsertPresence[]
     = "INSERT INTO presence (member_id, seen_at) "

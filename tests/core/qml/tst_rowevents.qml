@@ -18,8 +18,8 @@ Item {
         delegate: ButtonPerso {
             required property var modelData
             text: modelData.pseudo
-            data: modelData
-            onClicked: Events.dispatch(this, Events.CLICK_PROFIL, data)
+            record: modelData
+            onClicked: Events.dispatch(this, Events.CLICK_PROFIL, record)
         }
     }
 
@@ -30,7 +30,7 @@ Item {
         function test_rowButtonHandsItsDataToTheList() {
             tryVerify(() => liste.itemAtIndex(1) !== null)
             const button = liste.itemAtIndex(1)
-            compare(button.data.pseudo, "max")
+            compare(button.record.pseudo, "max")
             button.clicked()
             compare(root.heard.length, 1)
             compare(root.heard[0].type, "click_profil")
@@ -39,7 +39,19 @@ Item {
 
         function test_freshButtonCarriesAnEmptyObject() {
             const b = createTemporaryQmlObject("import Velunor; ButtonPerso {}", root)
-            compare(Object.keys(b.data).length, 0)
+            compare(Object.keys(b.record).length, 0)
+        }
+
+        // A child item inside the button goes among its children and leaves its record alone.
+        function test_childItemKeepsTheRecord() {
+            const b = createTemporaryQmlObject(
+                "import QtQuick; import Velunor; ButtonPerso { record: ({ pseudo: 'zoe' }); Rectangle { objectName: 'badge' } }",
+                root)
+            compare(b.record.pseudo, "zoe")
+            let found = false
+            for (let i = 0; i < b.data.length; ++i)
+                found = found || b.data[i].objectName === "badge"
+            verify(found)
         }
     }
 }

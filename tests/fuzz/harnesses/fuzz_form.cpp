@@ -10,6 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<Params> params = Params::fromForm(body);
+    // The media server's questions are read refusing a repeated field: what that reading
+    // takes, the ordinary one takes too, with the same values.
+    const std::optional<Params> strict = Params::fromForm(body, Params::Repeats::Refused);
+    if (strict
+        && (!params || strict->text(u"name"_s) != params->text(u"name"_s)
+            || strict->text(u"token"_s) != params->text(u"token"_s)))
+        __builtin_trap();
     if (!params)
         return 0;
     for (const QString &key :

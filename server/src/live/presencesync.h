@@ -7,7 +7,7 @@
 
 class Clock;
 class Database;
-class Presence;
+class MemoryLiveState;
 struct ServerConfig;
 
 /// Shares presence with the other server processes on one PostgreSQL: every round it writes
@@ -17,7 +17,7 @@ struct ServerConfig;
 class PresenceSync : public QObject {
     Q_OBJECT
 public:
-    PresenceSync(const ServerConfig &config, const Clock &clock, Presence &presence);
+    PresenceSync(const ServerConfig &config, const Clock &clock, MemoryLiveState &presence);
     ~PresenceSync() override;
     /// Opens the connection and starts the rounds; call on the sync thread.
     bool start(QString *error);
@@ -27,7 +27,7 @@ private:
 
     const ServerConfig &m_config;
     const Clock &m_clock;
-    Presence &m_presence;
+    MemoryLiveState &m_presence;
     std::unique_ptr<Database> m_db;
     QTimer *m_timer = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "app/clock.h"
 #include "app/config.h"
-#include "presence.h"
+#include "memorylivestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -20,7 +20,8 @@ QString idArray(const QList<qint64> &values)
 
 } // namespace
 
-PresenceSync::PresenceSync(const ServerConfig &config, const Clock &clock, Presence &presence)
+PresenceSync::PresenceSync(
+    const ServerConfig &config, const Clock &clock, MemoryLiveState &presence)
     : m_config(config)
     , m_clock(clock)
     , m_presence(presence)
@@ -55,7 +56,7 @@ void PresenceSync::round()
             m_db->run(Sql::prunePresence, { now - 3600 * 1000 });
         });
         QHash<qint64, qint64> remote;
-        QSqlQuery &rows = m_db->run(Sql::recentPresence, { now - Presence::TimeoutMs });
+        QSqlQuery &rows = m_db->run(Sql::recentPresence, { now - LiveState::TimeoutMs });
         while (rows.next())
             remote.insert(rows.value(0).toLongLong(), rows.value(1).toLongLong());
         rows.finish();

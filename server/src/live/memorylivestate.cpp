@@ -1,10 +1,16 @@
-#include "presence.h"
+#include "memorylivestate.h"
 
 #include "app/clock.h"
 
 #include <algorithm>
 
-void Presence::touch(qint64 member)
+MemoryLiveState::MemoryLiveState(const Clock &clock)
+    : m_clock(clock)
+    , m_logins(clock)
+{
+}
+
+void MemoryLiveState::touch(qint64 member)
 {
     QMutexLocker lock(&m_mutex);
     m_seen.insert(member, m_clock.steadyMs());
@@ -12,7 +18,7 @@ void Presence::touch(qint64 member)
         m_dirty.insert(member);
 }
 
-void Presence::touchDuo(qint64 member)
+void MemoryLiveState::touchDuo(qint64 member)
 {
     QMutexLocker lock(&m_mutex);
     const qint64 now = m_clock.steadyMs();
@@ -22,7 +28,7 @@ void Presence::touchDuo(qint64 member)
         m_dirty.insert(member);
 }
 
-void Presence::forget(qint64 member)
+void MemoryLiveState::forget(qint64 member)
 {
     QMutexLocker lock(&m_mutex);
     m_seen.remove(member);
@@ -33,7 +39,7 @@ void Presence::forget(qint64 member)
         m_gone.append(member);
 }
 
-bool Presence::isPresent(qint64 member) const
+bool MemoryLiveState::isPresent(qint64 member) const
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_seen.constFind(member);
@@ -43,14 +49,14 @@ bool Presence::isPresent(qint64 member) const
     return remote != m_remote.cend() && m_clock.now().toMSecsSinceEpoch() - *remote <= TimeoutMs;
 }
 
-bool Presence::inDuoRecently(qint64 member) const
+bool MemoryLiveState::inDuoRecently(qint64 member) const
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_duoSeen.constFind(member);
     return it != m_duoSeen.cend() && m_clock.steadyMs() - *it <= DuoTimeoutMs;
 }
 
-QList<qint64> Presence::presentMembers() const
+QList<qint64> MemoryLiveState::presentMembers() const
 {
     QMutexLocker lock(&m_mutex);
     const qint64 cutoff = m_clock.steadyMs() - TimeoutMs;
@@ -73,7 +79,7 @@ QList<qint64> Presence::presentMembers() const
     return members;
 }
 
-QList<qint64> Presence::sweep()
+QList<qint64> MemoryLiveState::sweep()
 {
     QMutexLocker lock(&m_mutex);
     QList<qint64> gone;
@@ -89,13 +95,13 @@ QList<qint64> Presence::sweep()
     return gone;
 }
 
-qint64 Presence::lastDuoBeat(qint64 member) const
+qint64 MemoryLiveState::lastDuoBeat(qint64 member) const
 {
     QMutexLocker lock(&m_mutex);
     return m_duoSeen.value(member, -1);
 }
 
-QHash<qint64, qint64> Presence::takeSeen()
+QHash<qint64, qint64> MemoryLiveState::takeSeen()
 {
     QMutexLocker lock(&m_mutex);
     const qint64 offset = m_clock.now().toMSecsSinceEpoch() - m_clock.steadyMs();
@@ -106,20 +112,62 @@ QHash<qint64, qint64> Presence::takeSeen()
     return seen;
 }
 
-QList<qint64> Presence::takeGone()
+QList<qint64> MemoryLiveState::takeGone()
 {
     QMutexLocker lock(&m_mutex);
     return std::exchange(m_gone, {});
 }
 
-void Presence::setRemote(QHash<qint64, qint64> remote)
+void MemoryLiveState::setRemote(QHash<qint64, qint64> remote)
 {
     QMutexLocker lock(&m_mutex);
     m_remote = std::move(remote);
 }
 
-void Presence::setShared(bool shared)
+void MemoryLiveState::setShared(bool shared)
 {
     QMutexLocker lock(&m_mutex);
     m_shared = shared;
+}
+
+qint64 MemoryLiveState::duoStartedAt(qint64 duo)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_duoStarts.constFind(duo);
+    if (it == m_duoStarts.cend())
+        it = m_duoStarts.insert(duo, m_clock.steadyMs());
+    return *it;
+}
+
+void MemoryLiveState::forgetDuo(qint64 duo)
+{
+    QMutexLocker lock(&m_mutex);
+    m_duoStarts.remove(duo);
+}
+
+void MemoryLiveState::revoke(const QByteArray &digest, qint64 ttlSeconds)
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = m_clock.steadyMs();
+    if (m_revoked.size() > 10'000)
+        m_revoked.removeIf([now](auto it) { return it.value() <= now; });
+    m_revoked.insert(digest, now + ttlSeconds * 1000);
+}
+
+bool MemoryLiveState::isRevoked(const QByteArray &digest) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_revoked.constFind(digest);
+    return it != m_revoked.cend() && *it > m_clock.steadyMs();
+}
+
+std::optional<LoginLimiter::Attempt> MemoryLiveState::admitSignIn(
+    const QString &pseudoKey, const QString &address, qint64 *retryAfterMs)
+{
+    return m_logins.admit(pseudoKey, address, retryAfterMs);
+}
+
+void MemoryLiveState::signInSucceeded(const LoginLimiter::Attempt &attempt)
+{
+    m_logins.succeeded(attempt);
 }

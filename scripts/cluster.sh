@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Several server processes on one machine, as they would run on several:
+#   cluster.sh start <builddir>   HAProxy on 127.0.0.1:$CLUSTER_PORT (8800) in front of three
+#                                 velunor-server processes (8801-8803) on one PostgreSQL (8811)
+#                                 and one Redis (8810); state, logs and pids under <builddir>/cluster
+#   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
+#   cluster.sh restart-server <builddir> N   starts server N (1-3) again after it was killed
+# Everything listens on loopback only.
+set -euo pipefail
+cmd="${1:-}"; build="${2:-}"
+[ -n "$cmd" ] && [ -n "$build" ] || { echo "usage: $0 start|stop|restart-server <builddir> [N]" >&2; exit 2; }
+state="$(cd "$build" && pwd)/cluster"
+base="${CLUSTER_PORT:-8800}"
+redis_port=$((base + 10)); pg_port=$((base + 11))
+pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
+as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+
+start_server() {
+  local n=$1 port=$((base + n))
+  mkdir -p "$state/server$n"
+  "$build/server/velunor-server" --listen 127.0.0.1 --port "$port" --data "$state/server$n" \
+    --db postgres --pg "host=127.0.0.1 port=$pg_port dbname=velunor user=postgres" \
+    --redis "127.0.0.1:$redis_port" --quiet ${CLUSTER_SERVER_ARGS:-} \
+    >"$state/server$n.out" 2>"$state/server$n.log" &
+  echo $! >"$state/server$n.pid"
+  for _ in $(seq 100); do
+    grep -q '^listening on' "$state/server$n.out" 2>/dev/null && return 0
+    kill -0 "$(cat "$state/server$n.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "cluster.sh: server $n did not start, see $state/server$n.log" >&2; return 1
+}
+
+stop_pid() {
+  local file=$1
+  [ -f "$file" ] || return 0
+  local pid; pid="$(cat "$file")"
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -f "$file"
+}
+
+case "$cmd" in
+start)
+  [ -x "$build/server/velunor-server" ] || { echo "cluster.sh: $build/server/velunor-server is not built" >&2; exit 1; }
+  mkdir -p "$state"
+  if [ ! -d "$state/pg" ]; then
+    mkdir -p "$state/pg"; [ "$(id -u)" = 0 ] && chown postgres:postgres "$state/pg"
+    as_pg "$pgbin/initdb" -D "$state/pg" -A trust -U postgres -E UTF8 >/dev/null
+  fi
+  [ "$(id -u)" = 0 ] && chown postgres:postgres "$state"
+  as_pg "$pgbin/pg_ctl" -D "$state/pg" -l "$state/pg.log" -w \
+    -o "-p $pg_port -k $state -c listen_addresses=127.0.0.1" start >/dev/null
+  as_pg "$pgbin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -tAc \
+    "SELECT 1 FROM pg_database WHERE datname='velunor'" | grep -q 1 \
+    || as_pg "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres velunor
+  redis-server --bind 127.0.0.1 --port "$redis_port" --dir "$state" --save "" --appendonly no \
+    --daemonize yes --pidfile "$state/redis.pid" --logfile "$state/redis.log"
+  for _ in $(seq 50); do [ -s "$state/redis.pid" ] && break; sleep 0.1; done
+  for n in 1 2 3; do start_server "$n"; done
+  cat >"$state/haproxy.cfg" <<CFG
+global
+    maxconn 9000
+defaults
+    mode http
+    timeout connect 1s
+    timeout client 60s
+    timeout server 60s
+    retries 2
+    option redispatch
+frontend velunor
+    bind 127.0.0.1:$base
+    default_backend servers
+backend servers
+    balance roundrobin
+    option httpchk POST /api/checkVersion
+    default-server check inter 500 fall 2 rise 2
+    server s1 127.0.0.1:$((base + 1))
+    server s2 127.0.0.1:$((base + 2))
+    server s3 127.0.0.1:$((base + 3))
+CFG
+  haproxy -D -p "$state/haproxy.pid" -f "$state/haproxy.cfg"
+  echo "cluster on http://127.0.0.1:$base/ (servers $((base + 1))-$((base + 3)), redis $redis_port, postgres $pg_port)"
+  ;;
+restart-server)
+  n="${3:?server number}"
+  stop_pid "$state/server$n.pid"
+  start_server "$n"
+  ;;
+stop)
+  stop_pid "$state/haproxy.pid"
+  for n in 1 2 3; do stop_pid "$state/server$n.pid"; done
+  stop_pid "$state/redis.pid"
+  [ -f "$state/pg/postmaster.pid" ] && as_pg "$pgbin/pg_ctl" -D "$state/pg" -m fast -w stop >/dev/null
+  echo "cluster stopped"
+  ;;
+*) echo "usage: $0 start|stop|restart-server <builddir> [N]" >&2; exit 2 ;;
+esac

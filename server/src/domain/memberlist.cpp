@@ -1,0 +1,98 @@
+#include "memberlist.h"
+
+#include "storage/database.h"
+#include "storage/sql_members.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The filters in use, as fragments of the statement and their values.
+QString where(const MemberFilter &f, QVariantList &values)
+{
+    QString sql;
+    const std::pair<const QString &, const char *> codes[] = { { f.cheveux, Sql::listByCheveux },
+        { f.yeux, Sql::listByYeux }, { f.fumeur, Sql::listByFumeur },
+        { f.matrimoniale, Sql::listByMatrimoniale }, { f.religion, Sql::listByReligion },
+        { f.enfants, Sql::listByEnfants }, { f.region, Sql::listByRegion } };
+    for (const auto &[code, fragment] : codes) {
+        if (code.isEmpty())
+            continue;
+        sql += QLatin1StringView(fragment);
+        values << code;
+    }
+    if (f.birthYears) {
+        sql += QLatin1StringView(Sql::listByBirthYears);
+        values << f.birthYears->first << f.birthYears->second;
+    }
+    return sql;
+}
+
+/// A LIKE pattern for the text anywhere, with ! escaping the pattern's own characters.
+QString likeAnywhere(QString text)
+{
+    text.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
+    return u'%' + text + u'%';
+}
+
+MemberSummary summaryOf(const QSqlQuery &row)
+{
+    return { row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(), {},
+        row.value(3).toLongLong() };
+}
+
+} // namespace
+
+qint64 MemberList::count(qint64 asker, const MemberFilter &filter)
+{
+    QVariantList values { asker };
+    const QString sql = QLatin1StringView(Sql::listCount) + where(filter, values);
+    QSqlQuery &query = m_db.runComposed(sql, values);
+    const qint64 total = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return total;
+}
+
+QList<MemberList::Row> MemberList::page(qint64 asker, const MemberFilter &filter, qint64 page)
+{
+    // Far enough for any list, near enough that the offset cannot overflow.
+    page = std::clamp<qint64>(page, 1, 100'000'000);
+    QVariantList values { asker };
+    const QString sql = QLatin1StringView(Sql::listRowsBefore) + QLatin1StringView(Sql::listIds)
+        + where(filter, values) + QLatin1StringView(Sql::listPageOrder)
+        + QLatin1StringView(Sql::listRowsAfter);
+    values << PageSize << (page - 1) * PageSize;
+    QSqlQuery &rows = m_db.runComposed(sql, values);
+    QList<Row> out;
+    while (rows.next()) {
+        out.append(
+            { { rows.value(0).toLongLong(), rows.value(1).toString(), rows.value(2).toString(),
+                  rows.value(3).toString(), rows.value(6).toLongLong() },
+                rows.value(4).toString(), rows.value(5).toInt() });
+    }
+    rows.finish();
+    return out;
+}
+
+QList<MemberSummary> MemberList::search(qint64 asker, const QString &text)
+{
+    const QString key = Members::pseudoKey(text);
+    QSqlQuery *rows = nullptr;
+    if (key.isEmpty()) {
+        rows = &m_db.run(Sql::newestMembers, { asker });
+    } else if (key.toUcs4().size() < 3) {
+        rows = &m_db.run(Sql::searchShort, { likeAnywhere(key), asker });
+    } else if (m_db.engine() == Database::Engine::Sqlite) {
+        // An FTS5 phrase: the text between double quotes, its own quotes doubled.
+        QString phrase = key;
+        phrase.replace(u'"', u"\"\""_s);
+        rows = &m_db.run(Sql::searchTrigramsSqlite, { u'"' + phrase + u'"', asker });
+    } else {
+        rows = &m_db.run(Sql::searchTrigramsPostgres, { likeAnywhere(key), asker });
+    }
+    QList<MemberSummary> found;
+    while (rows->next())
+        found.append(summaryOf(*rows));
+    rows->finish();
+    return found;
+}

@@ -1,0 +1,157 @@
+#include "redislink.h"
+
+#include "storage/database.h"
+
+#include <QLoggingCategory>
+
+#include <hiredis/hiredis.h>
+#include <optional>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcRedis, "velunor.redis")
+
+struct RedisLink::Connection {
+    redisContext *context = nullptr;
+    ~Connection()
+    {
+        if (context)
+            redisFree(context);
+    }
+};
+
+namespace {
+
+RedisValue copy(const redisReply *reply)
+{
+    RedisValue value;
+    switch (reply->type) {
+    case REDIS_REPLY_NIL:
+        break;
+    case REDIS_REPLY_INTEGER:
+        value.nil = false;
+        value.integer = reply->integer;
+        break;
+    case REDIS_REPLY_ARRAY:
+        value.nil = false;
+        for (size_t i = 0; i < reply->elements; ++i)
+            value.items.append(copy(reply->element[i]));
+        break;
+    case REDIS_REPLY_ERROR:
+        throw StorageError("redis: " + std::string(reply->str, reply->len));
+    default:
+        value.nil = false;
+        value.text = QByteArray(reply->str, qsizetype(reply->len));
+        value.integer = value.text.toLongLong();
+    }
+    return value;
+}
+
+void append(redisContext *c, const QList<QByteArray> &args)
+{
+    std::vector<const char *> argv;
+    std::vector<size_t> lengths;
+    for (const QByteArray &a : args) {
+        argv.push_back(a.constData());
+        lengths.push_back(size_t(a.size()));
+    }
+    redisAppendCommandArgv(c, int(argv.size()), argv.data(), lengths.data());
+}
+
+} // namespace
+
+RedisLink::RedisLink(const QString &address)
+{
+    const qsizetype colon = address.lastIndexOf(u':');
+    m_host = address.left(colon).toLatin1();
+    m_port = address.mid(colon + 1).toInt();
+}
+
+RedisLink::~RedisLink() = default;
+
+redisContext *RedisLink::context()
+{
+    Connection *conn = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        auto &slot = m_connections[QThread::currentThreadId()];
+        if (!slot)
+            slot = std::make_shared<Connection>();
+        conn = slot.get();
+    }
+    if (!conn->context || conn->context->err) {
+        if (conn->context)
+            redisFree(conn->context);
+        const timeval timeout { 2, 0 };
+        conn->context = redisConnectWithTimeout(m_host.constData(), m_port, timeout);
+        if (!conn->context || conn->context->err) {
+            qCWarning(lcRedis, "cannot reach redis at %s:%d", m_host.constData(), m_port);
+            throw StorageError("redis unreachable");
+        }
+        redisSetTimeout(conn->context, timeout);
+    }
+    return conn->context;
+}
+
+void RedisLink::drop()
+{
+    QMutexLocker lock(&m_mutex);
+    if (const auto conn = m_connections.value(QThread::currentThreadId())) {
+        if (conn->context)
+            redisFree(conn->context);
+        conn->context = nullptr;
+    }
+}
+
+bool RedisLink::check(QString *error)
+{
+    try {
+        if (command({ "PING" }).text != "PONG") {
+            *error = QStringLiteral("redis did not answer PING");
+            return false;
+        }
+        return true;
+    } catch (const StorageError &e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+RedisValue RedisLink::command(const QList<QByteArray> &args)
+{
+    return pipeline({ args }).first();
+}
+
+QList<RedisValue> RedisLink::pipeline(const QList<QList<QByteArray>> &commands)
+{
+    for (int attempt = 0;; ++attempt) {
+        redisContext *c = context();
+        for (const auto &args : commands)
+            append(c, args);
+        QList<RedisValue> values;
+        std::optional<StorageError> failed; // read every answer before throwing
+        bool broken = false;
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            void *raw = nullptr;
+            if (redisGetReply(c, &raw) != REDIS_OK || !raw) {
+                broken = true;
+                break;
+            }
+            auto *reply = static_cast<redisReply *>(raw);
+            try {
+                values.append(copy(reply));
+            } catch (const StorageError &e) {
+                failed = e;
+                values.append(RedisValue {});
+            }
+            freeReplyObject(reply);
+        }
+        if (failed)
+            throw *failed;
+        if (!broken)
+            return values;
+        // The connection broke (a restarted Redis): its pending answers are lost with it.
+        drop();
+        if (attempt > 0)
+            throw StorageError("redis connection lost");
+    }
+}

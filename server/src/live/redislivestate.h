@@ -1,0 +1,51 @@
+#pragma once
+
+#include "livestate.h"
+#include "redislink.h"
+
+#include <QHash>
+#include <QMutex>
+
+class Clock;
+
+/// The live state in Redis, shared by every server process given the same address and prefix.
+/// A member's presence is a key holding his last sign of life, expiring on its own, plus his
+/// score in one sorted set that lists the lobby; no database write per heartbeat. Times are
+/// wall-clock milliseconds, so the processes' clocks must agree (NTP) within a heartbeat.
+class RedisLiveState final : public LiveState {
+public:
+    /// A member's presence is written at most this often by one process.
+    static constexpr qint64 WriteEveryMs = 1000;
+
+    RedisLiveState(const Clock &clock, const QString &address, const QByteArray &prefix);
+
+    bool check(QString *error) { return m_link.check(error); }
+
+    void touch(qint64 member) override;
+    void touchDuo(qint64 member) override;
+    void forget(qint64 member) override;
+    bool isPresent(qint64 member) const override;
+    bool inDuoRecently(qint64 member) const override;
+    qint64 lastDuoBeat(qint64 member) const override;
+    QList<qint64> presentMembers() const override;
+    QList<qint64> sweep() override;
+    qint64 duoStartedAt(qint64 duo) override;
+    void forgetDuo(qint64 duo) override;
+    void revoke(const QByteArray &digest, qint64 ttlSeconds) override;
+    bool isRevoked(const QByteArray &digest) const override;
+    std::optional<LoginLimiter::Attempt> admitSignIn(
+        const QString &pseudoKey, const QString &address, qint64 *retryAfterMs) override;
+    void signInSucceeded(const LoginLimiter::Attempt &attempt) override;
+
+private:
+    qint64 now() const;
+    QByteArray key(const char *kind, const QByteArray &id) const;
+    QByteArray key(const char *kind, qint64 id) const { return key(kind, QByteArray::number(id)); }
+    std::optional<qint64> stamp(const QByteArray &k) const;
+
+    const Clock &m_clock;
+    QByteArray m_prefix;
+    mutable RedisLink m_link;
+    QMutex m_mutex;
+    QHash<qint64, qint64> m_written; // member -> when this process last wrote his presence
+};

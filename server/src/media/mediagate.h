@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHttpServerResponse>
+#include <QStringView>
+
+#include <optional>
+
+struct Services;
+
+/// The media server's questions. nginx-rtmp asks (on_publish, on_play) before it takes a
+/// stream or serves one, posting a form of its own to which it appends, as it came, the query
+/// of the stream's address: the client's `token=`. Publishing is allowed only under the
+/// token's own pseudonym, playing to any signed-in member. Reached by path, apart from the
+/// operations under /api/, so that any HTTP front can route to it.
+namespace MediaGate {
+
+enum class Action { Publish, Play };
+
+/// The application that the media server serves.
+inline constexpr QStringView Application = u"mivra/enregistrements";
+/// nginx-rtmp's forms are a few hundred bytes.
+inline constexpr qsizetype MaxBody = 4096;
+
+/// The question a path asks: "/media/publish" or "/media/play".
+std::optional<Action> actionFor(QStringView path);
+
+struct Answer {
+    QHttpServerResponse response; ///< 204 allows; 403 (405, 413, 500) refuses
+    qint64 member = 0; ///< the member the token names, 0 when none, for the request log
+};
+
+/// Answers one question: `post` whether it came as a POST, `body` its form.
+Answer answer(Services &s, Action action, bool post, const QByteArray &body);
+
+} // namespace MediaGate

@@ -1,0 +1,67 @@
+#include "mediaservices.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+
+using namespace Qt::StringLiterals;
+
+bool MediaServices::start(bool quiet)
+{
+    QStringList arguments { u"--pwhash"_s, u"min"_s };
+    if (quiet)
+        arguments << u"--quiet"_s;
+    m_server = std::make_unique<ServerProcess>(arguments);
+    if (!m_server->isRunning()) {
+        m_error = m_server->error();
+        return false;
+    }
+    if (!m_media.start(u"127.0.0.1:%1"_s.arg(m_server->port()))) {
+        m_error = u"the media server did not start"_s;
+        return false;
+    }
+    return true;
+}
+
+QUrl MediaServices::serviceUrl() const
+{
+    return m_server ? m_server->serviceUrl() : QUrl();
+}
+
+QByteArray MediaServices::token(const QString &pseudo)
+{
+    if (const auto known = m_tokens.constFind(pseudo); known != m_tokens.cend())
+        return *known;
+    const QByteArray form = "pseudo=" + QUrl::toPercentEncoding(pseudo)
+        + "&passe=secret1&genre=1&cherche=2&annee=1990&codepostal=35000&ville=Rennes&indice=0"
+          "&nomregion=";
+    const QByteArray body = call(u"insertioninscrits"_s, form, {});
+    const QByteArray token
+        = QJsonDocument::fromJson(body).object().value(u"token"_s).toString().toLatin1();
+    if (!token.isEmpty())
+        m_tokens.insert(pseudo, token);
+    return token;
+}
+
+bool MediaServices::signOut(const QByteArray &token)
+{
+    return !call(u"coupure"_s, {}, token).isEmpty();
+}
+
+QByteArray MediaServices::call(
+    const QString &operation, const QByteArray &form, const QByteArray &token)
+{
+    QNetworkRequest request(serviceUrl().resolved(QUrl(operation)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    QNetworkReply *reply = m_network.post(request, form);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return ok ? body : QByteArray();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "localmediaserver.h"
+#include "serverprocess.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+
+#include <memory>
+
+/// The reference server and the media server that asks it who may publish and play, both on
+/// free loopback ports, and members to publish and play as: what media tests and benchmarks
+/// run against.
+class MediaServices {
+public:
+    /// Starts both; false, with the reason in error(), when one does not start. `quiet`: no
+    /// line per request from the reference server.
+    bool start(bool quiet = true);
+    QString error() const { return m_error; }
+
+    /// The media host setting that reaches the media server.
+    QString mediaHost() const { return m_media.host(); }
+    QUrl serviceUrl() const;
+    LocalMediaServer &media() { return m_media; }
+
+    /// The session token of the member `pseudo`, who is registered on the first call; empty
+    /// when the server refuses.
+    QByteArray token(const QString &pseudo);
+    /// Signs out with the token (`coupure`), which revokes it; false when refused.
+    bool signOut(const QByteArray &token);
+
+private:
+    /// The body of an operation's answer, empty unless it is a 200.
+    QByteArray call(const QString &operation, const QByteArray &form, const QByteArray &token);
+
+    std::unique_ptr<ServerProcess> m_server;
+    LocalMediaServer m_media;
+    QNetworkAccessManager m_network;
+    QHash<QString, QByteArray> m_tokens;
+    QString m_error;
+};

@@ -1,0 +1,84 @@
+#include "redisinstance.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+bool RedisInstance::available()
+{
+    return !QStandardPaths::findExecutable(u"redis-server"_s).isEmpty();
+}
+
+bool RedisInstance::wanted()
+{
+    return qEnvironmentVariable("VELUNOR_TEST_LIVE") == "redis"_L1;
+}
+
+RedisInstance::~RedisInstance()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10'000))
+            m_process.kill();
+    }
+}
+
+bool RedisInstance::start(QString *error)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    m_port = probe.serverPort();
+    probe.close();
+    m_process.setProgram(QStandardPaths::findExecutable(u"redis-server"_s));
+    m_process.setArguments({ u"--bind"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(m_port),
+        u"--dir"_s, m_dir.path(), u"--save"_s, u""_s, u"--appendonly"_s, u"no"_s, u"--daemonize"_s,
+        u"no"_s, u"--loglevel"_s, u"warning"_s });
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start();
+    if (!m_process.waitForStarted(10'000)) {
+        *error = u"redis-server did not start"_s;
+        return false;
+    }
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        if (socket.waitForConnected(200)) {
+            socket.write("PING\r\n");
+            if (socket.waitForReadyRead(1000) && socket.readAll().startsWith("+PONG"))
+                return true;
+        }
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(50);
+    }
+    *error = u"redis-server does not answer on port %1"_s.arg(m_port);
+    return false;
+}
+
+QString RedisInstance::address() const
+{
+    return u"127.0.0.1:%1"_s.arg(m_port);
+}
+
+RedisInstance *RedisInstance::shared(QString *error)
+{
+    static std::unique_ptr<RedisInstance> instance;
+    static QString startError;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto candidate = std::make_unique<RedisInstance>();
+        if (candidate->start(&startError)) {
+            instance = std::move(candidate);
+            qAddPostRoutine([] { instance.reset(); });
+        }
+    }
+    *error = startError;
+    return instance.get();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+/// The server binary in a process of its own.
+class ServerProcess {
+public:
+    /// `logged`: keep the request log (stderr) for log() instead of running quiet.
+    explicit ServerProcess(const QStringList &args, bool logged = false, quint16 port = 0)
+    {
+        m_process.setProgram(qEnvironmentVariable("VELUNOR_SERVER_BIN"));
+        m_process.setArguments(args
+            + QStringList { QStringLiteral("--port"), QString::number(port),
+                QStringLiteral("--pwhash"), QStringLiteral("min") }
+            + (logged ? QStringList() : QStringList { QStringLiteral("--quiet") }));
+        m_process.setProcessChannelMode(
+            logged ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (m_process.waitForReadyRead(20'000)) {
+            const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
+            const auto match
+                = QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)$"))
+                      .match(line);
+            m_port = match.hasMatch() ? match.captured(1).toUShort() : 0;
+        }
+    }
+    ~ServerProcess()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10'000);
+    }
+    quint16 port() const { return m_port; }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10'000);
+    }
+    void stop()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10'000);
+    }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    QByteArray log() { return m_process.readAllStandardError(); }
+    /// Whether it ended by itself within `ms`, and how.
+    bool exited(int ms)
+    {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+    }
+    int exitCode() const { return m_process.exitCode(); }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,131 @@
+// Several server processes: the SQLite file serves one only; on PostgreSQL and one Redis,
+// presence moves between processes within a heartbeat and expires on time.
+#include "app/server.h"
+#include "live/livestate.h"
+#include "pgcluster.h"
+#include "redisinstance.h"
+#include "serverfixture.h"
+#include "serverprocess.h"
+
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+class ClusterTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sqliteServesOneProcess();
+    void presenceCrossesProcessesAndExpires();
+};
+
+namespace {
+
+constexpr qint64 HeartbeatMs = 2000; // the client's `deconnexion` period
+
+HttpReply post(QNetworkAccessManager &network, quint16 port, const QString &path,
+    const Fields &fields, const QString &token = {})
+{
+    QByteArray body;
+    for (const auto &[key, value] : fields)
+        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value) + '&';
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    return ServerFixture::wait(network.post(request, body));
+}
+
+QString signUp(QNetworkAccessManager &network, quint16 port, const QString &pseudo)
+{
+    return post(network, port, u"insertioninscrits"_s,
+        { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
+            { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
+            { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s },
+            { u"nomregion"_s, u"Bretagne"_s } })
+        .object()
+        .value(u"token"_s)
+        .toString();
+}
+
+} // namespace
+
+void ClusterTest::sqliteServesOneProcess()
+{
+    ServerFixture first;
+    QVERIFY2(first.error().isEmpty(), qPrintable(first.error()));
+    // A second server in this process, then one in a process of its own, on the same folder.
+    ManualClock clock;
+    VelunorServer second(first.config(), clock);
+    QString error;
+    QCOMPARE_EQ(second.start(&error), 0);
+    QVERIFY2(error.contains(u"another server process"_s), qPrintable(error));
+    ServerProcess other({ u"--data"_s, first.config().dataDir });
+    QCOMPARE_EQ(other.port(), 0);
+    QVERIFY(other.exited(10'000));
+    QCOMPARE_NE(other.exitCode(), 0);
+    // The first goes on serving.
+    QVERIFY(!first.signUp(u"Alice"_s).isEmpty());
+}
+
+void ClusterTest::presenceCrossesProcessesAndExpires()
+{
+    if (!PgCluster::available() || !RedisInstance::available())
+        QSKIP("PostgreSQL or Redis server binaries are not installed");
+    QString error;
+    PgCluster *pg = ServerFixture::cluster(&error);
+    QVERIFY2(pg, qPrintable(error));
+    RedisInstance *redis = RedisInstance::shared(&error);
+    QVERIFY2(redis, qPrintable(error));
+    const QString conninfo = pg->createDatabase();
+    QTemporaryDir dataA, dataB;
+    const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis"_s,
+        redis->address(), u"--redis-prefix"_s, u"expiry:"_s };
+    ServerProcess a(QStringList { u"--data"_s, dataA.path() } + common);
+    QVERIFY(a.port());
+    ServerProcess b(QStringList { u"--data"_s, dataB.path() } + common);
+    QVERIFY(b.port());
+
+    QNetworkAccessManager network;
+    const QString viewer = signUp(network, b.port(), u"Viewer"_s);
+    QVERIFY(!viewer.isEmpty());
+    const QString walker = signUp(network, a.port(), u"Walker"_s);
+    QVERIFY(!walker.isEmpty());
+    const auto walkerInLobbyOfB = [&] {
+        return post(network, b.port(), u"dialoguedirect"_s, {}, viewer)
+            .xmlTexts(u"pseudo"_s)
+            .contains(u"Walker"_s);
+    };
+    // Signed out, then back with a heartbeat on A: B's lobby shows him within one period.
+    QCOMPARE_EQ(post(network, a.port(), u"coupure"_s, {}, walker).status, 200);
+    QVERIFY(!walkerInLobbyOfB());
+    const QString again = post(network, a.port(), u"loginpseudo"_s,
+        { { u"pseudo"_s, u"Walker"_s }, { u"passe"_s, u"secret1"_s } })
+                              .object()
+                              .value(u"token"_s)
+                              .toString();
+    QVERIFY(!again.isEmpty());
+    QElapsedTimer shown;
+    shown.start();
+    QCOMPARE_EQ(post(network, a.port(), u"deconnexion"_s, {}, again).status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(walkerInLobbyOfB(), int(HeartbeatMs));
+    QCOMPARE_LE(shown.elapsed(), HeartbeatMs);
+
+    // Heartbeats for a while, then none: he stays until the expiry, then goes.
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(int(HeartbeatMs));
+        QCOMPARE_EQ(post(network, a.port(), u"deconnexion"_s, {}, again).status, 200);
+    }
+    QElapsedTimer silent;
+    silent.start();
+    QTest::qWait(int(LiveState::TimeoutMs - 2000));
+    QVERIFY2(walkerInLobbyOfB(), "dropped before the expiry");
+    QTRY_VERIFY_WITH_TIMEOUT(!walkerInLobbyOfB(), 4000);
+    QCOMPARE_LE(silent.elapsed(), LiveState::TimeoutMs + 500);
+}
+
+QTEST_GUILESS_MAIN(ClusterTest)
+#include "tst_cluster.moc"
