@@ -7,6 +7,7 @@
 #include "places.h"
 #include "postbox.h"
 #include "tally.h"
+#include "visits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,7 @@ CrowdMember::CrowdMember(
 {
     m_inbox = new Inbox(*this);
     m_postbox = new Postbox(*this);
+    m_visits = new Visits(*this);
 }
 
 CrowdMember::~CrowdMember() = default;
@@ -43,6 +45,7 @@ void CrowdMember::start()
 {
     m_inbox->start();
     m_postbox->start();
+    m_visits->start();
     every(this, m_behaviour.lobbyRefreshMs, [this] {
         if (atHome())
             refreshPeople();
@@ -133,9 +136,9 @@ QString CrowdMember::somebody()
     return m_people.isEmpty() ? QString() : m_people.at(m_random.bounded(m_people.size()));
 }
 
-void CrowdMember::noticed(const QString &)
+void CrowdMember::noticed(const QString &pseudo)
 {
-    // Visits and crushes come with the members operations.
+    m_visits->noticed(pseudo);
 }
 
 void CrowdMember::track(Reply *reply, QObject *scope,

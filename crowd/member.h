@@ -18,6 +18,7 @@ class MediaFactory;
 class Tally;
 class Inbox;
 class Postbox;
+class Visits;
 
 /// What a crowd member reaches the outside through.
 struct CrowdLinks {
@@ -122,4 +123,5 @@ private:
     QStringList m_people;
     Inbox *m_inbox = nullptr;
     Postbox *m_postbox = nullptr;
+    Visits *m_visits = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "session/sessionpseudo.h"
 #include "views/chatroom2.h"
 #include "views/contact.h"
+#include "views/coupdecoeur.h"
 #include "views/duoarea.h"
 #include "views/login.h"
 #include "views/menu.h"
@@ -34,7 +35,7 @@ constexpr int Wait = 20000;
 const QByteArray table = R"({ "seed": 17,
   "defaults": { "answerDelay": [300, 800], "acceptDelay": [300, 800], "acceptChance": 1,
     "askEvery": [0, 0], "lineDelay": [500, 1000], "lines": 1, "duoStay": [120000, 120000],
-    "boardEvery": [1000, 2000], "watchDelay": [200, 500],
+    "boardEvery": [1000, 2000], "watchDelay": [200, 500], "visitChance": 1,
     "answers": ["Bien reçu {partenaire} !"], "duoLines": ["Coucou {partenaire}, tu me vois ?"],
     "board": ["Bonsoir le salon"], "greetings": ["Bienvenue {partenaire}"] },
   "members": [ { "pseudo": "Lucie", "mark": "#ff8000", "toneHz": 440 },
@@ -60,6 +61,8 @@ Screen *make(const QString &kind)
         return new duoarea;
     if (kind == u"chatroom2"_s)
         return new chatroom2;
+    if (kind == u"coupdecoeur"_s)
+        return new coupdecoeur;
     return nullptr;
 }
 
@@ -189,6 +192,20 @@ private Q_SLOTS:
         // Answered once: the message answered goes from her list, so no second answer comes.
         QTest::qWait(3000);
         QCOMPARE(messagesFrom(u"Lucie"_s).count(expected), 1);
+    }
+
+    void profileVisited()
+    {
+        // Lucie, written to, had a look at the client's profile: the crushes and visits say so.
+        const auto visitors = [this] {
+            ScreenStack::instance().open(u"coupdecoeur"_s);
+            QStringList out;
+            QTest::qWait(500);
+            for (const QVariant &entry : current<coupdecoeur>()->conteneur())
+                out << entry.toMap().value(u"texte"_s).toString().section(u'\n', 0, 0);
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(visitors().contains(u"Lucie"_s), Wait);
     }
 
     void chatRoom()

@@ -267,6 +267,41 @@ private Q_SLOTS:
         QVERIFY(!rig.anyParam(u"32"_s));
     }
 
+    void visitsAndCrushes()
+    {
+        Behaviour b = quick();
+        b.visitChance = b.crushBackChance = 1;
+        b.interestPollMs = 10000;
+        Rig rig(b);
+        // What was there before the member came is not answered.
+        rig.clock.advance(10000);
+        rig.answer(u"coupdefoudre"_s,
+            R"([{"pseudovisiteur":"Max","datejour":"23/12/2026","heurejour":"19:40"}])");
+        QCOMPARE(rig.net->count(u"requetecoupdecoeur"_s), 0);
+        QCOMPARE(rig.net->count(u"recupprofil"_s), 0);
+        // A new visit gets a crush and a visit back; Paul, of the crowd, gets neither.
+        rig.clock.advance(10000);
+        rig.answer(u"coupdefoudre"_s,
+            R"([{"pseudovisiteur":"Zoe","datejour":"24/12/2026","heurejour":"10:00"},
+                {"pseudovisiteur":"Paul","datejour":"24/12/2026","heurejour":"10:00"},
+                {"pseudovisiteur":"Max","datejour":"23/12/2026","heurejour":"19:40"}])");
+        QCOMPARE(rig.net->count(u"requetecoupdecoeur"_s), 1);
+        QCOMPARE(rig.param(u"requetecoupdecoeur"_s, u"pseudo"_s), u"Zoe"_s);
+        QCOMPARE(rig.param(u"recupprofil"_s, u"pseudo"_s), u"Zoe"_s);
+        QCOMPARE(
+            rig.net->last(u"recupprofil"_s)->request.operation.path, u"voirprofil/recupprofil"_s);
+        // Her later visit: no second crush; her live message: no second visit so soon.
+        rig.clock.advance(10000);
+        rig.answer(u"coupdefoudre"_s,
+            R"([{"pseudovisiteur":"Zoe","datejour":"24/12/2026","heurejour":"10:05"}])");
+        rig.answer(u"nbremessages"_s, R"({"nombremessage":1})");
+        rig.answer(u"messages"_s,
+            "<messages><messagedirect><auteur>Zoe</auteur><message>Coucou</message>"
+            "<indice>3</indice></messagedirect></messages>");
+        QCOMPARE(rig.net->count(u"requetecoupdecoeur"_s), 1);
+        QCOMPARE(rig.net->count(u"recupprofil"_s), 1);
+    }
+
     void tableFromJson_data()
     {
         QTest::addColumn<QByteArray>("json");
