@@ -19,7 +19,7 @@ struct Span {
 struct Phrases {
     QStringList answers; ///< answers to a live message
     QStringList openers; ///< a first live message or mail
-    QStringList duoLines; ///< lines written in a duo
+    QStringList duoLines; ///< lines written in a duo, in this order
     QStringList board; ///< lines written on the chat room's board
     QStringList greetings; ///< on the board, to a member who comes into the room
     QStringList mail; ///< answers to a mail

@@ -36,11 +36,11 @@ DuoPlace::DuoPlace(CrowdMember &member, const QString &partner)
         at += member.draw(b.lineDelay);
         if (at > stay - QuietBeforeLeavingMs)
             break;
-        member.after(this, at, [this] {
+        member.after(this, at, [this, i] {
             if (m_member.quiet())
                 return;
             const QString line = m_member.mark(Tally::DuoLine,
-                m_member.say(m_member.behaviour().phrases.duoLines, m_partner), m_partner);
+                m_member.sayInTurn(m_member.behaviour().phrases.duoLines, i, m_partner), m_partner);
             m_member.fire(ops::envoimessageduo(m_partner, line),
                 [member = &m_member, line](bool stored) { member->tallySent(line, stored); });
         });

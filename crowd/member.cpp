@@ -226,8 +226,19 @@ QString CrowdMember::say(const QStringList &phrases, const QString &partner)
 {
     if (phrases.isEmpty())
         return u"Coucou"_s;
-    QString text = phrases.at(m_random.bounded(phrases.size()));
-    return text.replace(u"{partenaire}"_s, partner);
+    // Not the same phrase twice in a row from one list.
+    qsizetype pick = m_random.bounded(phrases.size());
+    if (phrases.size() > 1 && phrases.at(pick) == m_lastSaid.value(&phrases))
+        pick = (pick + 1 + m_random.bounded(phrases.size() - 1)) % phrases.size();
+    m_lastSaid.insert(&phrases, phrases.at(pick));
+    return QString(phrases.at(pick)).replace(u"{partenaire}"_s, partner);
+}
+
+QString CrowdMember::sayInTurn(const QStringList &phrases, int turn, const QString &partner)
+{
+    if (phrases.isEmpty())
+        return u"Coucou"_s;
+    return QString(phrases.at(turn % phrases.size())).replace(u"{partenaire}"_s, partner);
 }
 
 QString CrowdMember::mark(int kind, const QString &text, const QString &to)

@@ -4,6 +4,7 @@
 #include "app/scheduler.h"
 #include "behaviour.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QRandomGenerator>
@@ -99,6 +100,8 @@ public:
     bool chance(double p);
     /// One of the phrases, with "{partenaire}" filled in.
     QString say(const QStringList &phrases, const QString &partner);
+    /// The phrase of that turn, in the list's order (a conversation's lines).
+    QString sayInTurn(const QStringList &phrases, int turn, const QString &partner);
     /// The text as the load run marks it (unchanged outside one).
     QString mark(int kind, const QString &text, const QString &to);
     void tallySent(const QString &text, bool stored);
@@ -121,6 +124,7 @@ private:
     bool m_quiet = false;
     bool m_stopping = false;
     QStringList m_people;
+    QHash<const QStringList *, QString> m_lastSaid;
     Inbox *m_inbox = nullptr;
     Postbox *m_postbox = nullptr;
     Visits *m_visits = nullptr;
