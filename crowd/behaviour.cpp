@@ -63,6 +63,7 @@ const QList<std::pair<QString, Field>> &fields()
         { u"lines"_s, &Behaviour::lines },
         { u"duoStay"_s, &Behaviour::duoStay },
         { u"boardEvery"_s, &Behaviour::boardEvery },
+        { u"greetChance"_s, &Behaviour::greetChance },
         { u"watchDelay"_s, &Behaviour::watchDelay },
         { u"mailPollMs"_s, &Behaviour::mailPollMs },
         { u"mailAnswerChance"_s, &Behaviour::mailAnswerChance },
@@ -165,13 +166,15 @@ Behaviour CrowdTable::load()
     b.writeEvery = { 60000, 180000 };
     b.mailEvery = { 120000, 300000 };
     b.askEvery = { 120000, 300000 };
-    b.lobbyRefreshMs = 60000;
+    b.lobbyRefreshMs = 120000;
     b.duoStay = { 20000, 40000 };
     b.lineDelay = { 2000, 6000 };
     b.mailPollMs = 5000;
     b.interestPollMs = 30000;
     b.crushBackChance = 0.2;
     b.visitChance = 0.3;
+    // A room of fifty where each greets every newcomer would be nothing but greetings.
+    b.greetChance = 0;
     return b;
 }
 

@@ -50,6 +50,7 @@ struct Behaviour {
 
     // Chat room.
     Span boardEvery { 25000, 50000 };
+    double greetChance = 0.5; ///< greets on the board whoever comes into the room
     Span watchDelay { 3000, 6000 }; ///< before watching someone who is in the room (never: nobody)
 
     // Mail.

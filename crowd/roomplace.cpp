@@ -56,7 +56,8 @@ void RoomPlace::presence(const ops::RoomPresence &answer)
     }
     // Somebody who comes in once the member is there is greeted now and then.
     for (const QString &other : present)
-        if (m_greets && !m_present.contains(other) && !m_member.quiet() && m_member.chance(0.5))
+        if (m_greets && !m_present.contains(other) && !m_member.quiet()
+            && m_member.chance(m_member.behaviour().greetChance))
             say(m_member.say(m_member.behaviour().phrases.greetings, other));
     m_greets = true;
     m_present = present;

@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         { u"members"_s, u"Simulated members."_s, u"n"_s, u"100"_s },
         { u"seconds"_s, u"Length of the run."_s, u"s"_s, u"60"_s },
         { u"drain"_s, u"Seconds for what is on its way to arrive."_s, u"s"_s, u"15"_s },
-        { u"threads"_s, u"Client threads."_s, u"n"_s, u"4"_s },
+        { u"threads"_s, u"Client threads."_s, u"n"_s, u"8"_s },
         { u"room-every"_s, u"One member in n sits in the chat room."_s, u"n"_s, u"100"_s },
         { u"seed"_s, u"Seed of the members' draws."_s, u"n"_s, u"1"_s },
         { u"server-pid"_s, u"The server's pid, for its memory."_s, u"pid"_s },
@@ -105,8 +105,10 @@ int main(int argc, char *argv[])
             port, accounts.mid(from, to - from), parser.value(u"seed"_s).toUInt() + t, clock);
         auto *thread = new QThread;
         shard->moveToThread(thread);
-        // Members arrive over the first ten seconds, as people would, not all at once.
-        QObject::connect(thread, &QThread::started, shard, [shard] { shard->start(10000); });
+        // Members arrive over the first minute (or the run), as people would, not all at once.
+        const int spreadMs = int(std::min<qint64>(60000, runMs / 2));
+        QObject::connect(
+            thread, &QThread::started, shard, [shard, spreadMs] { shard->start(spreadMs); });
         workers << thread;
         shards << shard;
         thread->start();
