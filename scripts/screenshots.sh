@@ -7,6 +7,7 @@ build=${BUILD_DIR:-build}
 [ -x "$build/tests/shots/velunor-shots" ] || { cmake --preset default && cmake --build --preset default; }
 shots="$build/tests/shots/velunor-shots"
 export VELUNOR_SERVER_BIN="$build/server/velunor-server"
+export VELUNOR_CROWD_BIN="$build/crowd/velunor-crowd"
 mkdir -p screenshots
 
 display=99

@@ -121,16 +121,18 @@ private:
 
 class RtmpMediaLink final : public MediaLink {
 public:
-    RtmpMediaLink(CameraChoice camera, QObject *parent)
+    RtmpMediaLink(CameraChoice camera, std::shared_ptr<Transport> member, QObject *parent)
         : MediaLink(parent)
         , m_camera(camera)
+        , m_member(std::move(member))
     {
         connect(&m_connection, &MediaConnection::connected, this, &MediaLink::connected);
     }
 
     void connectTo(const QString &address) override
     {
-        m_connection.connectTo(address, Environment::instance().transport().token());
+        m_connection.connectTo(
+            address, (m_member ? *m_member : Environment::instance().transport()).token());
     }
     bool isConnected() const override { return m_connection.isConnected(); }
 
@@ -163,6 +165,7 @@ public:
 
 private:
     CameraChoice m_camera;
+    std::shared_ptr<Transport> m_member;
     MediaConnection m_connection;
 };
 
@@ -170,5 +173,5 @@ private:
 
 MediaLink *RtmpMediaFactory::connection(QObject *parent)
 {
-    return new RtmpMediaLink(m_camera, parent);
+    return new RtmpMediaLink(m_camera, m_member, parent);
 }

@@ -3,6 +3,8 @@
 #include "media/syntheticsource.h"
 #include "medialink.h"
 
+#include <memory>
+
 /// What stands for the device's camera: the camera itself, a synthetic picture and tone
 /// (tests, screenshots, machines without a camera), or none at all.
 struct CameraChoice {
@@ -11,15 +13,21 @@ struct CameraChoice {
     SyntheticSource::Options synthetic = {};
 };
 
-/// The real media connections, over RTMP to the media server.
+class Transport;
+
+/// The real media connections, over RTMP to the media server. Their streams carry the session
+/// token of the environment's transport, or of `member` when given (a process that signs in
+/// several members, each with a transport of its own).
 class RtmpMediaFactory final : public MediaFactory {
 public:
-    explicit RtmpMediaFactory(CameraChoice camera = {})
+    explicit RtmpMediaFactory(CameraChoice camera = {}, std::shared_ptr<Transport> member = {})
         : m_camera(camera)
+        , m_member(std::move(member))
     {
     }
     MediaLink *connection(QObject *parent) override;
 
 private:
     CameraChoice m_camera;
+    std::shared_ptr<Transport> m_member;
 };

@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
     shell.initialisation(window);
     if (!scene->window.isEmpty())
         window->resize(scene->window);
-    SceneContext context { server.serviceUrl(), settings.mediaHost };
+    SceneContext context { server.serviceUrl(), settings.mediaHost, server.dataPath() };
     if (scene->prepare)
         scene->prepare(context);
 

@@ -12,6 +12,7 @@
 struct SceneContext {
     QUrl serviceUrl;
     QString mediaHost; ///< the scene's own media server, when it asked for one
+    QString dataPath; ///< the server's data folder (the demo members' credentials)
     /// Sends an operation to the server and waits for its body (empty on failure); used to
     /// prepare members and messages as another client would.
     QByteArray call(const QString &path, const QList<QPair<QString, QString>> &params,

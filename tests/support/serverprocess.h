@@ -16,6 +16,8 @@ public:
     /// Base address of the operations, e.g. http://127.0.0.1:41234/api/
     QUrl serviceUrl() const;
     quint16 port() const { return m_port; }
+    /// The server's data folder (the demo members' credentials are kept there).
+    QString dataPath() const { return m_data.path(); }
     /// Why it did not start, for the test's failure message.
     QString error() const { return m_error; }
 

@@ -52,6 +52,15 @@ QImage SyntheticSource::pattern(qint64 frameIndex, quint32 code) const
     if (m_options.mark.isValid())
         painter.fillRect(markBand(size), m_options.mark);
     painter.setPen(Qt::black);
+    if (!m_options.label.isEmpty()) {
+        QFont font(u"sans-serif"_s);
+        font.setPixelSize(side * 2 / 3);
+        font.setBold(true);
+        painter.setFont(font);
+        const QRect band(0, size.height() / 2 - 2 * side, size.width(), side);
+        painter.fillRect(band.adjusted(0, side / 8, 0, -side / 8), QColor(255, 255, 255, 200));
+        painter.drawText(band, Qt::AlignCenter, m_options.label);
+    }
     painter.setFont(QFont(u"monospace"_s, side / 3));
     painter.drawText(QRect(0, size.height() / 2 - side, size.width(), side), Qt::AlignCenter,
         QTime::currentTime().toString(u"HH:mm:ss.zzz"_s));

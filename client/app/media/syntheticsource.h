@@ -9,8 +9,9 @@
 #include <QTimer>
 
 /// Stands in for a camera and microphone: colour bars with a moving square, a readable time
-/// code (see TimeCode), an optional colour band along the bottom that tells one source from
-/// another, and a tone (440 Hz by default). For tests, benchmarks and machines without a camera.
+/// code (see TimeCode), an optional colour band along the bottom and an optional name written
+/// large that tell one source from another, and a tone (440 Hz by default). For tests, benchmarks
+/// and machines without a camera.
 class SyntheticSource : public MediaSource {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
         bool audio = true;
         int toneHz = 440;
         QColor mark = {}; ///< the bottom band's colour; none when invalid
+        QString label = {}; ///< written across the picture, above the clock; none when empty
     };
     /// The bottom band that carries the mark, in a picture of that size.
     static QRect markBand(QSize size);
