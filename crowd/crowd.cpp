@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int RetryMs = 1000;
+constexpr int IncompleteReads = 5;
 // What the member's camera shows: its name on the pattern, its band and its tone.
 SyntheticSource::Options cameraOf(const Behaviour &b)
 {
@@ -50,7 +51,10 @@ void Crowd::readCredentials()
         for (const QByteArray &line : file.readAll().split('\n'))
             if (const QList<QByteArray> parts = line.trimmed().split(' '); parts.size() == 2)
                 passwords.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-    if (passwords.isEmpty()) {
+    const bool complete = std::all_of(m_table.members.begin(), m_table.members.end(),
+        [&](const Behaviour &b) { return passwords.contains(b.pseudo); });
+    // A file read while the server writes it may be cut short: a few more tries.
+    if (passwords.isEmpty() || (!complete && ++m_reads < IncompleteReads)) {
         QTimer::singleShot(RetryMs, this, &Crowd::readCredentials);
         return;
     }

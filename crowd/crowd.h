@@ -48,5 +48,6 @@ private:
     QList<CrowdMember *> m_members;
     std::vector<std::unique_ptr<MediaFactory>> m_media;
     int m_waiting = 0;
+    int m_reads = 0;
     bool m_stopping = false;
 };

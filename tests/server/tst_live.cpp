@@ -95,12 +95,21 @@ void LiveTest::lobbyListsConnectedMembers()
     VELUNOR_FIXTURE(server);
     const QString anna = server.signUp(u"Anna"_s, u"2"_s);
     const QString bob = server.signUp(u"Bob"_s, u"1"_s);
-    server.signUp(u"Carl"_s, u"2"_s);
+    const QString carl = server.signUp(u"Carl"_s, u"2"_s);
+    // The most recently active first, each row with its own member's fields (a heartbeat
+    // apart: the shared live state keeps times that coarsely).
+    server.clock.advance(2000);
+    server.post(u"deconnexion"_s, {}, carl);
+    server.clock.advance(2000);
+    server.post(u"deconnexion"_s, {}, bob);
     HttpReply lobby = server.post(u"dialoguedirect"_s, {}, anna);
     QCOMPARE_EQ(lobby.xmlTexts(u"nbreconnectes"_s), QStringList { u"2"_s });
-    QStringList pseudos = lobby.xmlTexts(u"pseudo"_s);
-    pseudos.sort();
-    QCOMPARE_EQ(pseudos, QStringList({ u"Bob"_s, u"Carl"_s }));
+    QCOMPARE_EQ(lobby.xmlTexts(u"pseudo"_s), QStringList({ u"Bob"_s, u"Carl"_s }));
+    QCOMPARE_EQ(lobby.xmlTexts(u"genre"_s), QStringList({ u"1"_s, u"2"_s }));
+    server.clock.advance(2000);
+    server.post(u"deconnexion"_s, {}, carl);
+    QCOMPARE_EQ(server.post(u"dialoguedirect"_s, {}, anna).xmlTexts(u"pseudo"_s),
+        QStringList({ u"Carl"_s, u"Bob"_s }));
     QCOMPARE_EQ(lobby.xmlTexts(u"region"_s), QStringList({ u"Bretagne"_s, u"Bretagne"_s }));
     QCOMPARE_EQ(lobby.xmlTexts(u"photo"_s).size(), 2);
 

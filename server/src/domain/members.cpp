@@ -39,6 +39,28 @@ std::optional<MemberSummary> Members::summary(qint64 id)
     return s;
 }
 
+QHash<qint64, MemberSummary> Members::summaries(const QList<qint64> &ids)
+{
+    QHash<qint64, MemberSummary> out;
+    if (ids.isEmpty())
+        return out;
+    QStringList texts;
+    for (qint64 id : ids)
+        texts << QString::number(id);
+    const bool postgres = m_db.engine() == Database::Engine::Postgres;
+    QSqlQuery &rows = postgres
+        ? m_db.run(Sql::memberSummariesPostgres, { u'{' + texts.join(u',') + u'}' })
+        : m_db.run(Sql::memberSummariesSqlite, { u'[' + texts.join(u',') + u']' });
+    while (rows.next()) {
+        const qint64 id = rows.value(0).toLongLong();
+        out.insert(id,
+            { id, rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString(),
+                rows.value(4).toLongLong() });
+    }
+    rows.finish();
+    return out;
+}
+
 QString Members::pseudo(qint64 id)
 {
     const auto s = summary(id);

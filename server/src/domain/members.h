@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -42,6 +44,8 @@ public:
     std::optional<qint64> idByPseudo(const QString &pseudo);
     bool exists(qint64 id);
     std::optional<MemberSummary> summary(qint64 id);
+    /// The summaries of those members that exist, in one statement, by id.
+    QHash<qint64, MemberSummary> summaries(const QList<qint64> &ids);
     QString pseudo(qint64 id);
 
     /// Full address of a stored photo.

@@ -30,9 +30,13 @@ QHttpServerResponse dialoguedirect(Call &call)
     xml.begin(u"reponseconnectes"_s);
     xml.field(u"nbreconnectes"_s, QString::number(present.size()));
     xml.end();
-    for (qint64 id : present.mid(0, MaxLobbyRows)) {
-        const auto member = s.members.summary(id);
-        if (!member)
+    // One statement for the whole list: a look-up per row cost 500 round trips to the database
+    // for each lobby opened.
+    const QList<qint64> shown = present.mid(0, MaxLobbyRows);
+    const QHash<qint64, MemberSummary> summaries = s.members.summaries(shown);
+    for (qint64 id : shown) {
+        const auto member = summaries.constFind(id);
+        if (member == summaries.cend())
             continue;
         xml.begin(u"connecte"_s);
         xml.field(u"pseudo"_s, member->pseudo);
