@@ -61,6 +61,9 @@ private:
     static constexpr int UploadPoolThreads = 2;
     static constexpr int MaxUploadsPending = 8;
 
+    /// The serving thread's own storage connection and services.
+    static thread_local Worker *t_serving;
+
     ServerConfig m_config;
     const Clock &m_clock;
     Operations m_operations;
