@@ -17,6 +17,8 @@ short=${3:-20}
 bench="$build/bench/server/velunor-server-bench"
 server="$build/server/velunor-server"
 read -ra sizes <<<"${BENCH_SIZES:-100 1000 5000 10000 20000}" # a shorter list for a trial run
+parts=" ${BENCH_PARTS:-members signins uploads} " # or some of them
+part() { [[ "$parts" == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/velunor-bench-XXXXXX)
 chmod 755 "$work" # the PostgreSQL cluster below runs as postgres
 pids=()
@@ -99,8 +101,8 @@ for engine in "${engines[@]}"; do
     stop_server
 done
 
-echo "== lobby members, ${seconds} s each"
-for n in "${sizes[@]}"; do
+part members && echo "== lobby members, ${seconds} s each"
+part members && for n in "${sizes[@]}"; do
     if [ -n "$nginx_pid" ]; then
         "$bench" --port "$nport" --members "$n" --per-connection "$(per_connection "$n")" \
             --threads "$(client_threads "$n")" --seconds "$seconds" --label "nginx fixed {}" \
@@ -114,8 +116,8 @@ for n in "${sizes[@]}"; do
 done
 
 seconds=$short
-echo "== sign-ins beside 5000 members, real hash cost, ${short} s each"
-for engine in "${engines[@]}"; do
+part signins && echo "== sign-ins beside 5000 members, real hash cost, ${short} s each"
+part signins && for engine in "${engines[@]}"; do
     for rate in 0 10 20; do
         start_server "$engine"
         run "$engine" 5000 "$engine ${rate}/s" --signins "$rate"
@@ -123,8 +125,8 @@ for engine in "${engines[@]}"; do
     done
 done
 
-echo "== uploads of 4096x4096 photos beside 1000 members, ${short} s each"
-for engine in "${engines[@]}"; do
+part uploads && echo "== uploads of 4096x4096 photos beside 1000 members, ${short} s each"
+part uploads && for engine in "${engines[@]}"; do
     for uploaders in 0 4; do
         start_server "$engine" --pwhash min
         run "$engine" 1000 "$engine ${uploaders} up" --uploaders "$uploaders"

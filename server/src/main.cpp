@@ -1,6 +1,8 @@
 #include "app/clock.h"
 #include "app/options.h"
 #include "app/server.h"
+#include "auth/hashhelper.h"
+#include "auth/passwords.h"
 #include "demo/demo.h"
 #include "moderation/moderate.h"
 
@@ -54,6 +56,8 @@ void raiseDescriptorLimit()
 
 int main(int argc, char *argv[])
 {
+    // Forked while this is the only thread.
+    const auto hashHelper = HashHelper::spawn(Passwords::MaxParallel);
     raiseDescriptorLimit();
     // Large blocks (request bodies, decoded pictures) are mapped on their own and go back to the
     // system when freed, instead of staying in the heap after a burst of uploads.

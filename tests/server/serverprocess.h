@@ -32,6 +32,7 @@ public:
         m_process.waitForFinished(10'000);
     }
     quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
     void kill()
     {
         m_process.kill();

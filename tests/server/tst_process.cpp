@@ -25,6 +25,7 @@ private Q_SLOTS:
     void firstLineGivesThePort_data();
     void firstLineGivesThePort();
     void logsKeepNoSecrets();
+    void hashesRunInAHelperThatEndsWithTheServer();
 };
 
 namespace {
@@ -214,6 +215,35 @@ void ProcessTest::logsKeepNoSecrets()
     for (const QByteArray &secret :
         { QByteArray("Zq9PassWord"), token.toLatin1(), QByteArray("texte-intime-42") })
         QVERIFY2(!log.contains(secret), log.constData());
+}
+
+void ProcessTest::hashesRunInAHelperThatEndsWithTheServer()
+{
+    QTemporaryDir data;
+    ServerProcess server({ u"--data"_s, data.path() });
+    QVERIFY(server.port() != 0);
+    QFile children(u"/proc/%1/task/%1/children"_s.arg(server.pid()));
+    QVERIFY(children.open(QIODevice::ReadOnly));
+    const qint64 helper = children.readAll().trimmed().split(' ').value(0).toLongLong();
+    QVERIFY(helper > 0);
+    // Registration hashes there; a sign-in checks there, both ways.
+    QNetworkAccessManager network;
+    QVERIFY(
+        !token(network, server.port(), u"insertioninscrits"_s, registration(u"Chloe"_s)).isEmpty());
+    const Fields right { { u"pseudo"_s, u"Chloe"_s }, { u"passe"_s, u"secret1"_s } };
+    const Fields wrong { { u"pseudo"_s, u"Chloe"_s }, { u"passe"_s, u"secret2"_s } };
+    QVERIFY(!token(network, server.port(), u"loginpseudo"_s, right).isEmpty());
+    QCOMPARE(call(network, server.port(), u"loginpseudo"_s, wrong), R"({"valider":0})"_ba);
+    server.kill();
+    // Gone, or a zombie left for whoever adopted it.
+    const auto ended = [helper] {
+        QFile stat(u"/proc/%1/stat"_s.arg(helper));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
 }
 
 QTEST_GUILESS_MAIN(ProcessTest)

@@ -63,6 +63,10 @@ private:
     static constexpr int MaxUploadsPending = 8;
 
     std::unique_ptr<DataLock> m_dataLock; // SQLite: this process alone on the data file
+
+    /// The serving thread's own storage connection and services.
+    static thread_local Worker *t_serving;
+
     ServerConfig m_config;
     const Clock &m_clock;
     Operations m_operations;

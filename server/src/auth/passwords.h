@@ -4,15 +4,17 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
+#include <optional>
+
 /// Argon2id password hashes (libsodium). Hashing is slow and memory-hungry by design, so it
-/// runs on a small pool of its own, never on the thread that serves requests, and only a
-/// few hashes run at once.
+/// runs in the hash helper process when the server started one (HashHelper), else on a small
+/// pool of its own; never on a thread that serves requests, and only a few hashes at once.
 class Passwords {
 public:
     // About 165 ms and 64 MiB each here: four serve some 24 sign-ins a second. They keep the
-    // serving threads' priority: lowered (nice 10, SCHED_IDLE), the lobby's p99 under 20
-    // sign-ins a second got worse, not better, likely because a hash pre-empted while it maps
-    // or unmaps its 64 MiB holds the process's memory map lock that every thread needs.
+    // serving threads' priority: lowered (nice 10, SCHED_IDLE) in the server's process, the
+    // lobby's p99 under 20 sign-ins a second got worse, not better.
     static constexpr int MaxParallel = 4;
     /// Hashes waiting beyond this are refused, so a burst of sign-ins cannot queue forever.
     static constexpr int MaxQueued = 64;
@@ -31,6 +33,11 @@ public:
     QFuture<bool> verify(const QString &storedHash, const QString &password);
 
 private:
+    /// The hash or check done by the helper process; nothing when there is none.
+    template <typename T>
+    std::optional<QFuture<T>> inHelper(const QByteArray &password, const QByteArray &stored,
+        std::function<T(bool, const QByteArray &)> result);
+
     unsigned long long m_opsLimit;
     size_t m_memLimit;
     QString m_dummyHash;

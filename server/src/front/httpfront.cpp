@@ -12,7 +12,7 @@
 #include <boost/asio/post.hpp>
 #include <sys/resource.h>
 
-Q_LOGGING_CATEGORY(lcFront, "velunor.front")
+Q_LOGGING_CATEGORY(lcFront, "velunor.front", QtInfoMsg)
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -68,6 +68,7 @@ public:
     Timer sweep;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     std::vector<QThread *> threads;
+    qint64 lastWarning = -1000; // of a failed accept
 };
 
 void HttpFront::Impl::accept()
@@ -81,7 +82,10 @@ void HttpFront::Impl::accept()
         }
         // Out of descriptors: make room and try again shortly, without spinning on the backlog.
         const bool shed = core.connections.shedOne();
-        qCWarning(lcFront) << "accept failed:" << ec.message().c_str();
+        if (const qint64 now = steadyMs(); now - lastWarning >= 1000) {
+            lastWarning = now; // once a second at most, however long it lasts
+            qCWarning(lcFront) << "accept failed:" << ec.message().c_str();
+        }
         retry.expires_after(std::chrono::milliseconds(shed ? 5 : 100));
         retry.async_wait([this](ErrorCode waited) {
             if (!waited)

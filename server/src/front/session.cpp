@@ -114,9 +114,13 @@ void Session::waitForRequest()
 
 void Session::readSome()
 {
+    // Headers are bounded and bodies consumed as they come: the buffer always has room.
+    const std::size_t room = std::min(ReadChunk, m_buffer.max_size() - m_buffer.size());
+    if (room == 0)
+        return refuse(400, "requete invalide");
     // The completion runs on the thread that saw the socket ready, with no hand-over.
     m_socket.async_read_some(
-        m_buffer.prepare(ReadChunk), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
+        m_buffer.prepare(room), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
             self->m_buffer.commit(n);
             if (ec)
                 return; // closed by the client, timed out or shed: the session ends

@@ -3,6 +3,7 @@
 #include "livestate.h"
 #include "storage/database.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -64,6 +65,8 @@ void RedisMirror::mark(qint64 member, qint64 at, bool duo)
     QMutexLocker lock(&m_mutex);
     qint64 &seen = m_seen[member];
     seen = std::max(seen, at);
+    qint64 &recent = m_recent[member];
+    recent = std::max(recent, at);
     if (duo) {
         qint64 &beat = m_duo[member];
         beat = std::max(beat, at);
@@ -85,6 +88,7 @@ void RedisMirror::drop(qint64 member)
     m_pending.remove(member);
     m_pendingDuo.remove(member);
     m_written.remove(member);
+    m_recent.remove(member);
     m_seen.remove(member);
     m_duo.remove(member);
     m_order.removeAll(member);
@@ -113,13 +117,18 @@ QList<qint64> RedisMirror::present(qint64 since) const
     QMutexLocker lock(&m_mutex);
     QList<qint64> out;
     out.reserve(m_seen.size());
-    // Marked here since the last read first, then the order Redis gave.
+    // Marked here since the last read first, the most recent first, then the order Redis gave.
+    QList<std::pair<qint64, qint64>> recent;
+    for (auto it = m_recent.cbegin(); it != m_recent.cend(); ++it) {
+        if (*it >= since)
+            recent.append({ *it, it.key() });
+    }
+    std::sort(recent.begin(), recent.end(), std::greater<>());
     QSet<qint64> listed;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        if (*it >= since && m_seen.contains(it.key()) && !listed.contains(it.key())) {
-            out.append(it.key());
-            listed.insert(it.key());
-        }
+    listed.reserve(recent.size());
+    for (const auto &[at, member] : std::as_const(recent)) {
+        out.append(member);
+        listed.insert(member);
     }
     for (qint64 member : m_order) {
         if (m_seen.value(member, -1) >= since && !listed.contains(member))
@@ -154,11 +163,13 @@ void RedisMirror::round()
 {
     static thread_local int count = 0;
     const bool read = count++ % ReadEvery == 0;
-    QHash<qint64, qint64> pending, pendingDuo;
+    QHash<qint64, qint64> pending, pendingDuo, recent;
     {
         QMutexLocker lock(&m_mutex);
         pending.swap(m_pending);
         pendingDuo.swap(m_pendingDuo);
+        if (read)
+            recent = m_recent;
     }
     const qint64 now = m_now();
     QList<QList<QByteArray>> commands;
@@ -210,6 +221,8 @@ void RedisMirror::round()
         m_seen.swap(seen);
         m_duo.swap(duo);
         m_order.swap(order);
+        // Marks written before this read are in the order now; later ones stay recent.
+        m_recent.removeIf([&recent](auto it) { return recent.value(it.key(), -1) == it.value(); });
         if (m_revoked.size() > 100'000)
             m_revoked.removeIf([now](auto it) { return it.value() <= now; });
     }

@@ -51,6 +51,8 @@ private:
     mutable QMutex m_mutex;
     QHash<qint64, qint64> m_pending, m_pendingDuo; // marks not written yet
     QHash<qint64, qint64> m_written; // member -> when this process last wrote his presence
+    // Marked here since the lobby was last read back: not in m_order yet, whatever was written.
+    QHash<qint64, qint64> m_recent;
     QHash<qint64, qint64> m_seen, m_duo; // as Redis had them at the last round, plus own marks
     QList<qint64> m_order; // m_seen's members, most recent first, at the last round
     QHash<QByteArray, qint64> m_revoked; // digest -> until
