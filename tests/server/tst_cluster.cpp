@@ -1,5 +1,6 @@
 // Several server processes: the SQLite file serves one only; on PostgreSQL and one Redis,
-// presence moves between processes within a heartbeat and expires on time.
+// presence moves between processes within a heartbeat and expires on time; a revoked token
+// is refused by every process.
 #include "app/server.h"
 #include "live/livestate.h"
 #include "pgcluster.h"
@@ -20,6 +21,7 @@ class ClusterTest : public QObject {
 private Q_SLOTS:
     void sqliteServesOneProcess();
     void presenceCrossesProcessesAndExpires();
+    void revocationReachesEveryProcess();
 };
 
 namespace {
@@ -126,6 +128,39 @@ void ClusterTest::presenceCrossesProcessesAndExpires()
     QVERIFY2(walkerInLobbyOfB(), "dropped before the expiry");
     QTRY_VERIFY_WITH_TIMEOUT(!walkerInLobbyOfB(), 4000);
     QCOMPARE_LE(silent.elapsed(), LiveState::TimeoutMs + 500);
+}
+
+void ClusterTest::revocationReachesEveryProcess()
+{
+    if (!PgCluster::available() || !RedisInstance::available())
+        QSKIP("PostgreSQL or Redis server binaries are not installed");
+    QString error;
+    PgCluster *pg = ServerFixture::cluster(&error);
+    QVERIFY2(pg, qPrintable(error));
+    RedisInstance *redis = RedisInstance::shared(&error);
+    QVERIFY2(redis, qPrintable(error));
+    const QString conninfo = pg->createDatabase();
+    QTemporaryDir dataA, dataB;
+    const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis"_s,
+        redis->address(), u"--redis-prefix"_s, u"revoke:"_s };
+    ServerProcess a(QStringList { u"--data"_s, dataA.path() } + common);
+    QVERIFY(a.port());
+    ServerProcess b(QStringList { u"--data"_s, dataB.path() } + common);
+    QVERIFY(b.port());
+
+    QNetworkAccessManager network;
+    const QString token = signUp(network, a.port(), u"Leaver"_s);
+    QVERIFY(!token.isEmpty());
+    // B knows the token (its cache holds it), then the member signs out through A.
+    QCOMPARE_EQ(post(network, b.port(), u"deconnexion"_s, {}, token).status, 200);
+    QCOMPARE_EQ(post(network, a.port(), u"coupure"_s, {}, token).status, 200);
+    QElapsedTimer since;
+    since.start();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        post(network, b.port(), u"deconnexion"_s, {}, token).status, 401, 1000);
+    // B's mirror reads the revocations every round (100 ms); one round late at most.
+    QCOMPARE_LE(since.elapsed(), 300);
+    QCOMPARE_EQ(post(network, a.port(), u"deconnexion"_s, {}, token).status, 401);
 }
 
 QTEST_GUILESS_MAIN(ClusterTest)
