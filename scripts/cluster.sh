@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Several server processes on one machine, as they would run on several:
-#   cluster.sh start <builddir>   HAProxy on 127.0.0.1:$CLUSTER_PORT (8800) in front of three
-#                                 velunor-server processes (8801-8803) on one PostgreSQL (8811)
-#                                 and one Redis (8810); state, logs and pids under <builddir>/cluster
+#   cluster.sh start <builddir>   HAProxy on 127.0.0.1:$CLUSTER_PORT (8800) in front of
+#                                 $CLUSTER_SERVERS (3) velunor-server processes (8801-…) on one
+#                                 PostgreSQL (8811) and one Redis (8810); state, logs and pids
+#                                 under <builddir>/cluster
 #   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
 #   cluster.sh restart-server <builddir> N   starts server N (1-3) again after it was killed
 # Everything listens on loopback only.
 set -euo pipefail
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"
 [ -n "$cmd" ] && [ -n "$build" ] || { echo "usage: $0 start|stop|restart-server <builddir> [N]" >&2; exit 2; }
 state="$(cd "$build" && pwd)/cluster"
 base="${CLUSTER_PORT:-8800}"
 redis_port=$((base + 10)); pg_port=$((base + 11))
+servers=$(seq "${CLUSTER_SERVERS:-3}")
 pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 
@@ -20,7 +23,8 @@ start_server() {
   mkdir -p "$state/server$n"
   "$build/server/velunor-server" --listen 127.0.0.1 --port "$port" --data "$state/server$n" \
     --db postgres --pg "host=127.0.0.1 port=$pg_port dbname=velunor user=postgres" \
-    --redis "127.0.0.1:$redis_port" --quiet ${CLUSTER_SERVER_ARGS:-} \
+    --redis "127.0.0.1:$redis_port" --quiet --trusted-proxy 127.0.0.1 --max-per-address 0 \
+    ${CLUSTER_SERVER_ARGS:-} \
     >"$state/server$n.out" 2>"$state/server$n.log" &
   echo $! >"$state/server$n.pid"
   for _ in $(seq 100); do
@@ -59,10 +63,17 @@ start)
   redis-server --bind 127.0.0.1 --port "$redis_port" --dir "$state" --save "" --appendonly no \
     --daemonize yes --pidfile "$state/redis.pid" --logfile "$state/redis.log"
   for _ in $(seq 50); do [ -s "$state/redis.pid" ] && break; sleep 0.1; done
-  for n in 1 2 3; do start_server "$n"; done
-  cat >"$state/haproxy.cfg" <<CFG
+  for n in $servers; do start_server "$n"; done
+  # Every connection reaches the servers from HAProxy's address: it adds the member's to
+  # X-Forwarded-For, which the servers trust from it alone, and caps connections itself.
+  {
+    cat <<CFG
 global
-    maxconn 9000
+    # HAProxy reserves two descriptors a connection, but server connections are reused
+    # between members, so 18,000 members fit in this machine's 20,000 descriptors.
+    maxconn ${CLUSTER_MAXCONN:-18000}
+    ulimit-n $(ulimit -n)
+    no strict-limits
 defaults
     mode http
     timeout connect 1s
@@ -72,17 +83,18 @@ defaults
     option redispatch
 frontend velunor
     bind 127.0.0.1:$base
+    maxconn ${CLUSTER_MAXCONN:-18000}
+    option forwardfor
     default_backend servers
 backend servers
     balance roundrobin
     option httpchk POST /api/checkVersion
     default-server check inter 500 fall 2 rise 2
-    server s1 127.0.0.1:$((base + 1))
-    server s2 127.0.0.1:$((base + 2))
-    server s3 127.0.0.1:$((base + 3))
 CFG
+    for n in $servers; do echo "    server s$n 127.0.0.1:$((base + n))"; done
+  } >"$state/haproxy.cfg"
   haproxy -D -p "$state/haproxy.pid" -f "$state/haproxy.cfg"
-  echo "cluster on http://127.0.0.1:$base/ (servers $((base + 1))-$((base + 3)), redis $redis_port, postgres $pg_port)"
+  echo "cluster on http://127.0.0.1:$base/ (servers $((base + 1))-$((base + ${CLUSTER_SERVERS:-3})), redis $redis_port, postgres $pg_port)"
   ;;
 restart-server)
   n="${3:?server number}"
@@ -91,7 +103,7 @@ restart-server)
   ;;
 stop)
   stop_pid "$state/haproxy.pid"
-  for n in 1 2 3; do stop_pid "$state/server$n.pid"; done
+  for n in $(seq 9); do stop_pid "$state/server$n.pid"; done
   stop_pid "$state/redis.pid"
   [ -f "$state/pg/postmaster.pid" ] && as_pg "$pgbin/pg_ctl" -D "$state/pg" -m fast -w stop >/dev/null
   echo "cluster stopped"

@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -77,7 +78,9 @@ int main(int argc, char *argv[])
         { u"room-every"_s, u"One member in n sits in the chat room."_s, u"n"_s, u"100"_s },
         { u"seed"_s, u"Seed of the members' draws."_s, u"n"_s, u"1"_s },
         { u"server-pid"_s, u"The server's pid, for its memory."_s, u"pid"_s },
-        { u"label"_s, u"Name of the run in the output."_s, u"text"_s, u"run"_s } });
+        { u"label"_s, u"Name of the run in the output."_s, u"text"_s, u"run"_s },
+        { u"started-file"_s, u"Written when the timed run starts, after the sign-ups."_s,
+            u"path"_s } });
     parser.process(app);
     const quint16 port = parser.value(u"port"_s).toUShort();
     const int members = parser.value(u"members"_s).toInt();
@@ -94,6 +97,10 @@ int main(int argc, char *argv[])
         std::fprintf(
             stderr, "only %lld of %d members could sign up\n", qlonglong(accounts.size()), members);
         return 1;
+    }
+    if (parser.isSet(u"started-file"_s)) {
+        QFile started(parser.value(u"started-file"_s));
+        started.open(QIODevice::WriteOnly);
     }
     QElapsedTimer clock;
     clock.start();

@@ -58,7 +58,8 @@ void report(const QString &label, int members, qint64 seconds, const OperationSt
             sorted.isEmpty() ? 0.0 : sorted.last() / 1000.0, qlonglong(errors),
             qlonglong(refusals));
     }
-    std::printf("  errors in all: %lld\n", qlonglong(allErrors));
+    std::printf("  errors in all: %lld (requests sent again once: %lld)\n", qlonglong(allErrors),
+        qlonglong(stats.retried));
     std::printf("  %-14s %8s %8s %11s %9s %6s %10s %12s\n", "items", "stored", "failed",
         "deliveries", "reached", "lost", "duplicated", "misdelivered");
     const std::pair<Tally::Kind, const char *> kinds[]

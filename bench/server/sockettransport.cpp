@@ -38,6 +38,7 @@ void OperationStats::merge(const OperationStats &other)
     for (auto it = other.statuses.begin(); it != other.statuses.end(); ++it)
         for (auto s = it->begin(); s != it->end(); ++s)
             statuses[it.key()][s.key()] += s.value();
+    retried += other.retried;
 }
 
 SocketTransport::SocketTransport(quint16 port, OperationStats &stats, const QElapsedTimer &clock)
@@ -114,9 +115,10 @@ void SocketTransport::dropped()
     const bool lost = std::exchange(m_onWire, false);
     // The request on its way goes again once; a second loss is a failure.
     if (lost && !m_queue.empty() && m_queue.front().tries >= 2)
-        finish(0, {});
-    else
-        pump();
+        return finish(0, {});
+    if (lost && !m_queue.empty())
+        ++m_stats.retried;
+    pump();
 }
 
 void SocketTransport::readable()
@@ -138,7 +140,14 @@ void SocketTransport::readable()
         m_inbox.remove(0, end + 4 + length);
         const bool closing = head.contains("connection: close");
         m_onWire = false;
-        finish(status, body);
+        const bool retry = (status == 502 || status == 503 || status == 504) && !m_queue.empty()
+            && m_queue.front().tries < 2;
+        if (retry)
+            ++m_stats.retried;
+        else
+            finish(status, body);
+        if (retry && !closing)
+            pump();
         if (closing)
             return dropped();
     }

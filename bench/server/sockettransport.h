@@ -15,6 +15,7 @@
 struct OperationStats {
     QHash<QString, QList<qint32>> latencyUs; ///< by path, answered 200
     QHash<QString, QHash<int, qint64>> statuses; ///< by path: status (0: no answer) and count
+    qint64 retried = 0; ///< requests sent again once, with their Idempotency-Key
     void merge(const OperationStats &other);
 };
 
@@ -22,7 +23,8 @@ struct OperationStats {
 /// server on 127.0.0.1, one request at a time, as a client with a single connection would
 /// send them. A request is measured from its send() to its answer, waiting included. When
 /// the connection drops, the request on its way is sent again once, with the same
-/// Idempotency-Key, as Qt's network layer does.
+/// Idempotency-Key, as Qt's network layer does; so is one a load balancer answers 502, 503 or
+/// 504 (its server went away, or had no room for it).
 class SocketTransport final : public Transport {
 public:
     SocketTransport(quint16 port, OperationStats &stats, const QElapsedTimer &clock);

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void burstIsCountedBeforeHashing();
     void throttleSparesACleanAddress();
     void addressLimitCountsFailuresOnly();
+    void forwardedAddressOnlyFromTheBalancer_data();
+    void forwardedAddressOnlyFromTheBalancer();
 };
 
 void SignInLimitsTest::burstIsCountedBeforeHashing_data()
@@ -113,6 +115,37 @@ void SignInLimitsTest::addressLimitCountsFailuresOnly()
     QCOMPARE_EQ(wait, 2 * LoginLimiter::FirstDelayMs);
     // Another address is not held.
     QVERIFY(limiter.admit(u"untried"_s, u"192.0.2.8"_s, &wait));
+}
+
+void SignInLimitsTest::forwardedAddressOnlyFromTheBalancer_data()
+{
+    QTest::addColumn<QString>("trusted");
+    QTest::addColumn<bool>("heldTogether");
+    // Behind the balancer every member arrives from its address: without its forwarded
+    // address the members would share one allowance; from anyone else the header is a lie.
+    QTest::newRow("from the trusted balancer") << u"127.0.0.1"_s << false;
+    QTest::newRow("no balancer trusted") << QString() << true;
+    QTest::newRow("another balancer trusted") << u"127.0.0.9"_s << true;
+}
+
+void SignInLimitsTest::forwardedAddressOnlyFromTheBalancer()
+{
+    QFETCH(QString, trusted);
+    QFETCH(bool, heldTogether);
+    ServerFixture server(u"sqlite"_s, {}, [&](ServerConfig &c) { c.trustedProxy = trusted; });
+    server.signUp(u"Lucie"_s, u"2"_s, u"right1"_s);
+    const auto signIn = [&](const QByteArray &forwarded, const QString &pseudo) {
+        return server.postBody(u"loginpseudo"_s, "pseudo=" + pseudo.toUtf8() + "&passe=wrong1",
+            { { "Content-Type", "application/x-www-form-urlencoded" },
+                { "X-Forwarded-For", forwarded } });
+    };
+    // One guesser fills his address's allowance; the member's own forged first entry does not
+    // choose the address either.
+    for (int i = 0; i < LoginLimiter::FreePerAddress; ++i)
+        QCOMPARE_EQ(signIn("198.51.100.1", u"guess%1"_s.arg(i)).status, 200);
+    QCOMPARE_EQ(signIn("198.51.100.2, 198.51.100.1", u"another"_s).status, 429);
+    // Another member behind the same balancer.
+    QCOMPARE_EQ(signIn("198.51.100.3", u"Lucie"_s).status, heldTogether ? 429 : 200);
 }
 
 QTEST_GUILESS_MAIN(SignInLimitsTest)

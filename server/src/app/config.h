@@ -25,6 +25,7 @@ struct ServerConfig {
     int idleTimeoutMs = 60'000; // a kept-alive connection without a request
     int maxConnections = 0; // 0: what the descriptor limit leaves
     int maxPerAddress = 256; // connections from one address; 0: no cap
+    QString trustedProxy; // a balancer whose X-Forwarded-For names the member's address
     bool logRequests = true;
     bool demo = false;
 };

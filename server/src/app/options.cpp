@@ -41,11 +41,13 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"Open connections at most; 0 takes what the descriptor limit leaves."_s, u"n"_s, u"0"_s);
     const QCommandLineOption perAddress(u"max-per-address"_s,
         u"Connections from one address at most; 0 for no cap."_s, u"n"_s, u"256"_s);
+    const QCommandLineOption trustedProxy(u"trusted-proxy"_s,
+        u"Address of a load balancer whose X-Forwarded-For gives the member's address."_s, u"ip"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
     parser.addOptions({ listen, port, data, db, pg, redis, redisPrefix, latest, update, publicUrl,
-        pwhash, threads, headerTimeout, idleTimeout, maxConnections, perAddress, quiet, demo,
-        relayKey });
+        pwhash, threads, headerTimeout, idleTimeout, maxConnections, perAddress, trustedProxy,
+        quiet, demo, relayKey });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -80,10 +82,13 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.idleTimeoutMs = parser.value(idleTimeout).toInt();
     config.maxConnections = parser.value(maxConnections).toInt();
     config.maxPerAddress = parser.value(perAddress).toInt();
+    config.trustedProxy = parser.value(trustedProxy);
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
         *error = u"--listen wants an IP address"_s;
+    else if (!config.trustedProxy.isEmpty() && QHostAddress(config.trustedProxy).isNull())
+        *error = u"--trusted-proxy wants an IP address"_s;
     else if (config.engine != "sqlite"_L1 && config.engine != "postgres"_L1)
         *error = u"--db is sqlite or postgres"_s;
     else if (!config.redisAddress.isEmpty() && !config.redisAddress.contains(u':'))

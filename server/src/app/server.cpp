@@ -19,6 +19,7 @@
 #include "workerpool.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,17 @@ QByteArray headerValue(const Request &req, const char *name)
     return {};
 }
 
+// The member's address: the connection's, or behind the trusted balancer the last address it
+// added to X-Forwarded-For (earlier entries come from the member and prove nothing).
+QString clientAddress(const Request &req, const QString &trustedProxy)
+{
+    if (trustedProxy.isEmpty() || QHostAddress(req.remoteAddress()) != QHostAddress(trustedProxy))
+        return req.remoteAddress();
+    const QByteArray chain = headerValue(req, "x-forwarded-for");
+    const QHostAddress last(QString::fromLatin1(chain.mid(chain.lastIndexOf(',') + 1).trimmed()));
+    return last.isNull() ? req.remoteAddress() : last.toString();
+}
+
 // Runs the handler; a storage fault becomes the answer, so whoever records it sees it too.
 void dispatch(const Operation &op, Call &call, const Respond &respond)
 {
@@ -148,7 +160,7 @@ void VelunorServer::run(
         = respond.observed([this, path = op.path, member, timer](const QHttpServerResponse &r) {
               logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000);
           });
-    Call call { *params, member, req.remoteAddress(), token, s };
+    Call call { *params, member, clientAddress(req, m_config.trustedProxy), token, s };
     const auto apply = [&op, &call](const Respond &answer) { dispatch(op, call, answer); };
     const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
     if (key.isEmpty())

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The crowd's load run against the cluster of scripts/cluster.sh (HAProxy, N server processes,
+# Redis, PostgreSQL, all on loopback), bounded in time:
+#   bench/server/cluster-load.sh [builddir] [seconds] [members] [servers] [kill]
+# `kill`: server 1 is killed (SIGKILL) at minute 3 and started again at minute 5, while the
+# members carry on through HAProxy. Prints the crowd's report (per-operation latencies, errors,
+# requests sent again, items lost or duplicated), then the servers' CPU, the Redis commands and
+# the resident memory of each server at the end.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+seconds=${2:-600}
+members=${3:-15000}
+servers=${4:-3}
+kill_one=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
+cluster="$here/../../scripts/cluster.sh"
+export CLUSTER_PORT=${CLUSTER_PORT:-18800} CLUSTER_SERVERS=$servers
+export CLUSTER_SERVER_ARGS="--pwhash min ${CLUSTER_SERVER_ARGS:-}"
+state="$build/cluster"
+redis_port=$((CLUSTER_PORT + 10))
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+
+cleanup() {
+    [ -z "${killer:-}" ] || kill "$killer" 2>/dev/null || true
+    "$cluster" stop "$build" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+rm -rf "$state"
+"$cluster" start "$build"
+cpu_ticks() { # sum of user and system ticks of the servers alive now
+    local total=0
+    for n in $(seq "$servers"); do
+        local pid; pid=$(cat "$state/server$n.pid" 2>/dev/null) || continue
+        [ -r "/proc/$pid/stat" ] || continue
+        read -r -a f <"/proc/$pid/stat"
+        total=$((total + f[13] + f[14]))
+    done
+    echo "$total"
+}
+redis_commands() { redis-cli -p "$redis_port" INFO stats | sed -n 's/^total_commands_processed:\([0-9]*\).*/\1/p' | tr -d '\r'; }
+
+if [ -n "$kill_one" ]; then
+    (
+        while [ ! -e "$state/started" ]; do sleep 1; done
+        sleep 180
+        kill -9 "$(cat "$state/server1.pid")"
+        echo "server 1 killed at $(date +%T)" >&2
+        sleep 120
+        "$cluster" restart-server "$build" 1 >&2
+        echo "server 1 started again at $(date +%T)" >&2
+    ) &
+    killer=$!
+fi
+# The sign-ups come first: the killer's minutes count from the timed run's start.
+cpu0=$(cpu_ticks); cmd0=$(redis_commands); t0=$(date +%s.%N)
+"$build/bench/server/velunor-crowd-bench" --port "$CLUSTER_PORT" --members "$members" \
+    --seconds "$seconds" --started-file "$state/started" --server-pid "$(cat "$state/server1.pid")" \
+    --label "$servers process(es) behind HAProxy${kill_one:+, server 1 killed at 3 min}"
+t1=$(date +%s.%N); cpu1=$(cpu_ticks); cmd1=$(redis_commands)
+hz=$(getconf CLK_TCK)
+python3 - "$t0" "$t1" "$cpu0" "$cpu1" "$cmd0" "$cmd1" "$hz" <<'PY'
+import sys
+t0, t1, c0, c1, r0, r1, hz = map(float, sys.argv[1:])
+wall = t1 - t0
+print(f"  servers' CPU over the whole bench (sign-ups included): {(c1 - c0) / hz / wall:.2f} cores")
+print(f"  Redis commands: {r1 - r0:.0f} ({(r1 - r0) / wall:.0f}/s)")
+PY
+for n in $(seq "$servers"); do
+    pid=$(cat "$state/server$n.pid")
+    echo "  server $n memory at the end: $(awk '/VmRSS/ {printf "%.0f MiB", $2 / 1024}' "/proc/$pid/status")"
+done
