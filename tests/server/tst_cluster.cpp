@@ -1,12 +1,15 @@
 // Several server processes: the SQLite file serves one only; on PostgreSQL and one Redis,
-// presence moves between processes within a heartbeat and expires on time; a revoked token
-// is refused by every process.
+// presence moves between processes within a heartbeat and expires on time, a revoked token is
+// refused by every process, and the chat room, its watchers and duo lines are shared through
+// Redis alone.
+#include "app/config.h"
 #include "app/server.h"
 #include "live/livestate.h"
 #include "pgcluster.h"
 #include "redisinstance.h"
 #include "serverfixture.h"
 #include "serverprocess.h"
+#include "storage/database.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -21,6 +24,7 @@ class ClusterTest : public QObject {
 private Q_SLOTS:
     void sqliteServesOneProcess();
     void presenceCrossesProcessesAndExpires();
+    void roomAndDuoLinesLiveInRedisOnly();
     void revocationReachesEveryProcess();
 };
 
@@ -51,6 +55,14 @@ QString signUp(QNetworkAccessManager &network, quint16 port, const QString &pseu
         .object()
         .value(u"token"_s)
         .toString();
+}
+
+QStringList messages(const HttpReply &reply)
+{
+    QStringList out;
+    for (const auto &line : reply.array())
+        out << line.toObject().value(u"message"_s).toString();
+    return out;
 }
 
 } // namespace
@@ -128,6 +140,78 @@ void ClusterTest::presenceCrossesProcessesAndExpires()
     QVERIFY2(walkerInLobbyOfB(), "dropped before the expiry");
     QTRY_VERIFY_WITH_TIMEOUT(!walkerInLobbyOfB(), 4000);
     QCOMPARE_LE(silent.elapsed(), LiveState::TimeoutMs + 500);
+}
+
+void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
+{
+    if (!PgCluster::available() || !RedisInstance::available())
+        QSKIP("PostgreSQL or Redis server binaries are not installed");
+    QString error;
+    PgCluster *pg = ServerFixture::cluster(&error);
+    QVERIFY2(pg, qPrintable(error));
+    RedisInstance *redis = RedisInstance::shared(&error);
+    QVERIFY2(redis, qPrintable(error));
+    ServerConfig pgConfig;
+    pgConfig.engine = u"postgres"_s;
+    pgConfig.pgConnInfo = pg->createDatabase();
+    QTemporaryDir dataA, dataB;
+    const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, pgConfig.pgConnInfo,
+        u"--redis"_s, redis->address(), u"--redis-prefix"_s, u"room:"_s };
+    ServerProcess a(QStringList { u"--data"_s, dataA.path() } + common);
+    QVERIFY(a.port());
+    ServerProcess b(QStringList { u"--data"_s, dataB.path() } + common);
+    QVERIFY(b.port());
+
+    QNetworkAccessManager network;
+    const QString anna = signUp(network, a.port(), u"Anna"_s);
+    const QString bob = signUp(network, b.port(), u"Bob"_s);
+    QVERIFY(!anna.isEmpty() && !bob.isEmpty());
+    const auto roomOn = [&](quint16 port, const QString &token) {
+        return post(network, port, u"recuperationpseudo"_s, {}, token).xmlTexts(u"pseudo"_s);
+    };
+    // Anna enters through A with her camera on; B lists her once its copy of the lobby has her.
+    QCOMPARE_EQ(post(network, a.port(), u"insertionpseudodanschatroom"_s, {}, anna).status, 200);
+    QCOMPARE_EQ(
+        post(network, a.port(), u"camoupascam"_s, { { u"cam"_s, u"1"_s } }, anna).status, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(roomOn(b.port(), bob), QStringList { u"Anna"_s }, 1000);
+    // Bob enters after her through B and watches her camera; A sees him in order, watching.
+    post(network, b.port(), u"insertionpseudodanschatroom"_s, {}, bob);
+    QCOMPARE_EQ(post(network, b.port(), u"ilaunecamoupas"_s,
+                    { { u"infocam"_s, u"cam1"_s }, { u"pseudo"_s, u"Anna"_s } }, bob)
+                    .object()
+                    .value(u"ligne"_s)
+                    .toInt(-1),
+        1);
+    QTRY_COMPARE_WITH_TIMEOUT(roomOn(a.port(), anna), QStringList({ u"Anna"_s, u"Bob"_s }), 1000);
+    QCOMPARE_EQ(post(network, a.port(), u"quelpseudomematte"_s, {}, anna).array(),
+        QJsonArray({ QJsonObject({ { u"pseudo"_s, u"Bob"_s } }) }));
+
+    // A duo asked through A, accepted through B; a line written through A is read through B.
+    post(network, a.port(), u"demandeduolive"_s, { { u"pseudo"_s, u"Bob"_s } }, anna);
+    QCOMPARE_EQ(
+        post(network, b.port(), u"acceptationduo"_s, { { u"auteur"_s, u"Anna"_s } }, bob).status,
+        200);
+    QCOMPARE_EQ(post(network, a.port(), u"envoimessageduo"_s,
+                    { { u"partenaire"_s, u"Bob"_s }, { u"message"_s, u"salut"_s } }, anna)
+                    .status,
+        200);
+    QCOMPARE_EQ(messages(post(network, b.port(), u"conversationduo"_s,
+                    { { u"partenaire"_s, u"Anna"_s } }, bob)),
+        QStringList({ u"Duo entre Anna et Bob"_s, u"Anna : salut"_s }));
+
+    // The database holds the duo request, and none of the room, the watches or the lines.
+    std::unique_ptr<Database> db = Database::open(pgConfig, &error);
+    QVERIFY2(db, qPrintable(error));
+    QCOMPARE_EQ(db->scalar("SELECT count(*) FROM duos").toInt(), 1);
+    for (const char *count : { "SELECT count(*) FROM room_members",
+             "SELECT count(*) FROM room_watch", "SELECT count(*) FROM duo_lines" })
+        QVERIFY2(db->scalar(count).toInt() == 0, count);
+
+    // Anna leaves through A: B's room no longer has her, and back in she has no watcher left.
+    post(network, a.port(), u"effacerpseudoduchatroom"_s, {}, anna);
+    QCOMPARE_EQ(roomOn(b.port(), bob), QStringList { u"Bob"_s });
+    post(network, a.port(), u"insertionpseudodanschatroom"_s, {}, anna);
+    QCOMPARE_EQ(post(network, a.port(), u"quelpseudomematte"_s, {}, anna).array(), QJsonArray());
 }
 
 void ClusterTest::revocationReachesEveryProcess()

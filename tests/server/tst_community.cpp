@@ -121,6 +121,11 @@ void CommunityTest::chatRoom()
     server.clock.advance(11000);
     QCOMPARE_EQ(
         server.post(u"recuperationpseudo"_s, {}, carl).xmlTexts(u"pseudo"_s), QStringList());
+    // The sweep (every 2 s) has taken his place: back, he is not in the room until he enters.
+    QTest::qWait(2500);
+    server.post(u"deconnexion"_s, {}, bob);
+    QCOMPARE_EQ(
+        server.post(u"recuperationpseudo"_s, {}, carl).xmlTexts(u"pseudo"_s), QStringList());
 }
 
 void CommunityTest::watchesFollowSlotsAndCameras()

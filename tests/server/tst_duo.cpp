@@ -11,6 +11,8 @@ class DuoTest : public QObject {
 private Q_SLOTS:
     void duoLife_data() { ServerFixture::addEngineRows(); }
     void duoLife();
+    void conversationKeepsTheLastLines_data() { ServerFixture::addEngineRows(); }
+    void conversationKeepsTheLastLines();
     void limitOfThree();
     void refusal();
     void duoEndsWhenAMemberIsGone_data();
@@ -35,6 +37,21 @@ int partnerLeft(ServerFixture &server, const QString &token, const QString &part
         .object()
         .value(u"duoaccepte"_s)
         .toInt(-1);
+}
+
+QStringList conversation(ServerFixture &server, const QString &token, const QString &partner)
+{
+    QStringList lines;
+    for (const auto &line :
+        server.post(u"conversationduo"_s, { { u"partenaire"_s, partner } }, token).array())
+        lines << line.toObject().value(u"message"_s).toString();
+    return lines;
+}
+
+void startDuo(ServerFixture &server, const QString &asker, const QString &asked)
+{
+    server.post(u"demandeduolive"_s, { { u"pseudo"_s, u"Bob"_s } }, asker);
+    server.post(u"acceptationduo"_s, { { u"auteur"_s, u"Anna"_s } }, asked);
 }
 
 } // namespace
@@ -91,6 +108,27 @@ void DuoTest::duoLife()
     QCOMPARE_EQ(server.post(u"conversationduo"_s, { { u"partenaire"_s, u"Bob"_s } }, anna).array(),
         QJsonArray());
     QCOMPARE_EQ(ask(server, carl, u"Bob"_s), placed(0));
+}
+
+void DuoTest::conversationKeepsTheLastLines()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    startDuo(server, anna, bob);
+    for (int i = 1; i <= 205; ++i) {
+        server.post(u"envoimessageduo"_s,
+            { { u"partenaire"_s, u"Bob"_s }, { u"message"_s, QString::number(i) } }, anna);
+    }
+    const QStringList lines = conversation(server, bob, u"Anna"_s);
+    QCOMPARE_EQ(lines.size(), 201);
+    QCOMPARE_EQ(lines.first(), u"Duo entre Anna et Bob"_s);
+    QCOMPARE_EQ(lines[1], u"Anna : 6"_s);
+    QCOMPARE_EQ(lines.last(), u"Anna : 205"_s);
+    // The next duo of the same two starts with no line of the last one.
+    server.post(u"quitterduo"_s, { { u"partenaire"_s, u"Anna"_s } }, bob);
+    startDuo(server, anna, bob);
+    QCOMPARE_EQ(conversation(server, anna, u"Bob"_s), QStringList { u"Duo entre Anna et Bob"_s });
 }
 
 void DuoTest::limitOfThree()

@@ -197,6 +197,9 @@ void SafetyTest::blockEndsTheDuoAndTheWatching()
             .value(u"ligne"_s),
         0);
     QCOMPARE_EQ(p.asB(u"quelpseudomematte"_s).array(), QJsonArray());
+    // The watch went with the block, it was not only hidden: unblocked, Anna has no watcher.
+    p.asB(u"debloquer"_s, { { u"pseudo"_s, u"Anna"_s } });
+    QCOMPARE_EQ(p.asA(u"quelpseudomematte"_s).array(), QJsonArray());
 }
 
 void SafetyTest::blockedList()

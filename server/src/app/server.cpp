@@ -6,9 +6,9 @@
 #include "clock.h"
 #include "domain/duos.h"
 #include "domain/members.h"
-#include "domain/rooms.h"
 #include "httpfront.h"
 #include "live/livestate.h"
+#include "live/roomstate.h"
 #include "media/mediagate.h"
 #include "photos/photostore.h"
 #include "replay/replays.h"
@@ -182,7 +182,7 @@ void VelunorServer::sweepPresence()
 {
     try {
         for (qint64 member : m_presence->sweep())
-            Rooms::leave(services().db, member);
+            services().room.leave(member);
     } catch (const StorageError &) {
         // The next sweep tries again.
     }

@@ -19,6 +19,7 @@ class LiveState;
 class MemoryLiveState;
 class PresenceSync;
 class Replays;
+class RoomState;
 class QThread;
 class Request;
 class Respond;
@@ -73,6 +74,7 @@ private:
     int m_listener = -1;
     QHash<QString, const Operation *> m_byPath;
     std::unique_ptr<LiveState> m_presence;
+    std::unique_ptr<RoomState> m_room; // in Redis; null for the database tables
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Passwords> m_passwords;
     std::unique_ptr<PhotoStore> m_photos;

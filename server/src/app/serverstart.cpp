@@ -8,6 +8,7 @@
 #include "live/memorylivestate.h"
 #include "live/presencesync.h"
 #include "live/redislivestate.h"
+#include "live/redisroomstate.h"
 #include "media/mediagate.h"
 #include "photos/photostore.h"
 #include "replay/replays.h"
@@ -84,8 +85,8 @@ int VelunorServer::connectionLimit() const
 
 bool VelunorServer::startPools(QString *error)
 {
-    const Worker::Shared shared { m_config, m_clock, *m_presence, *m_tokens, *m_passwords,
-        *m_photos };
+    const Worker::Shared shared { m_config, m_clock, *m_presence, m_room.get(), *m_tokens,
+        *m_passwords, *m_photos };
     m_main = std::make_unique<Worker>();
     if (!m_main->open(shared, error))
         return false;
@@ -198,6 +199,7 @@ bool VelunorServer::startLiveState(QString *error)
         *error = u"redis at %1: %2"_s.arg(m_config.redisAddress, *error);
         return false;
     }
+    m_room = std::make_unique<RedisRoomState>(redis->link(), m_config.redisPrefix.toUtf8());
     m_presence = std::move(redis);
     return true;
 }

@@ -6,6 +6,7 @@ class Members;
 class Passwords;
 class PhotoStore;
 class LiveState;
+class RoomState;
 class Tokens;
 class Duos;
 class QObject;
@@ -17,6 +18,7 @@ struct Services {
     const Clock &clock;
     Database &db;
     LiveState &presence; // all the shared live state, of which presence is the most of it
+    RoomState &room; // the chat room's places and watches, duo lines
     Tokens &tokens;
     Passwords &passwords;
     PhotoStore &photos;

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "domain/duos.h"
 #include "domain/members.h"
+#include "live/sqlroomstate.h"
 #include "storage/database.h"
 
 Worker::Worker() = default;
@@ -12,6 +13,7 @@ Worker::~Worker()
     m_services.reset();
     m_duos.reset();
     m_members.reset();
+    m_ownRoom.reset();
     m_db.reset();
 }
 
@@ -20,9 +22,14 @@ bool Worker::open(const Shared &shared, QString *error)
     m_db = Database::open(shared.config, error);
     if (!m_db)
         return false;
+    RoomState *room = shared.room;
+    if (!room) {
+        m_ownRoom = std::make_unique<SqlRoomState>(*m_db);
+        room = m_ownRoom.get();
+    }
     m_members = std::make_unique<Members>(*m_db, shared.config.publicUrl);
-    m_duos = std::make_unique<Duos>(*m_db, shared.presence, shared.clock);
-    m_services.reset(new Services { shared.config, shared.clock, *m_db, shared.presence,
+    m_duos = std::make_unique<Duos>(*m_db, shared.presence, *room, shared.clock);
+    m_services.reset(new Services { shared.config, shared.clock, *m_db, shared.presence, *room,
         shared.tokens, shared.passwords, shared.photos, *m_members, *m_duos, this });
     return true;
 }

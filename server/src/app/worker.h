@@ -9,6 +9,7 @@
 class Database;
 class Duos;
 class Members;
+class RoomState;
 struct ServerConfig;
 
 /// What one thread that runs handlers owns: its database connection and the services that use
@@ -20,6 +21,7 @@ public:
         const ServerConfig &config;
         const Clock &clock;
         LiveState &presence;
+        RoomState *room; // shared by every thread; null for the database tables
         Tokens &tokens;
         Passwords &passwords;
         PhotoStore &photos;
@@ -34,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<RoomState> m_ownRoom;
     std::unique_ptr<Members> m_members;
     std::unique_ptr<Duos> m_duos;
     std::unique_ptr<Services> m_services;

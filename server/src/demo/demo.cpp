@@ -7,6 +7,7 @@
 #include "domain/localities.h"
 #include "domain/members.h"
 #include "live/livestate.h"
+#include "live/roomstate.h"
 #include "photos/photostore.h"
 #include "storage/database.h"
 #include "storage/sql.h"
@@ -153,8 +154,8 @@ void Demo::seed()
         s.db.run(Sql::recordVisit, { from, to, now });
     }
     for (qsizetype i = 2; i < std::min<qsizetype>(ids.size(), 4); ++i) {
-        s.db.run(Sql::enterRoom, { ids[i], now });
-        s.db.run(Sql::setRoomCam, { u"0"_s, ids[i] });
+        s.room.enter(ids[i], now);
+        s.room.setCam(ids[i], u"0"_s);
         s.db.run(Sql::insertRoomMessage, { ids[i], u"Bonsoir tout le monde !"_s, now });
     }
     // One hash for the whole crowd, of a password that is thrown away.

@@ -1,6 +1,7 @@
 #include "blocks.h"
 
 #include "duos.h"
+#include "live/roomstate.h"
 #include "storage/database.h"
 #include "storage/sql_safety.h"
 
@@ -21,12 +22,12 @@ QSet<qint64> around(Database &db, qint64 member)
     return ids;
 }
 
-void block(Database &db, Duos &duos, qint64 blocker, qint64 blocked, qint64 now)
+void block(Database &db, RoomState &room, Duos &duos, qint64 blocker, qint64 blocked, qint64 now)
 {
     db.transaction([&] {
         db.run(Sql::insertBlock, { blocker, blocked, now });
         db.run(Sql::deletePendingDuosBetween, { blocker, blocked, blocked, blocker });
-        db.run(Sql::deleteWatchesBetween, { blocker, blocked, blocked, blocker });
+        room.unwatchBetween(blocker, blocked);
     });
     if (const auto duo = duos.activeWith(blocker, blocked))
         duos.end(duo->id);

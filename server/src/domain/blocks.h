@@ -5,6 +5,7 @@
 
 class Database;
 class Duos;
+class RoomState;
 
 /// Blocks between members. A block works both ways: neither member reaches or sees the other.
 namespace Blocks {
@@ -15,7 +16,7 @@ bool between(Database &db, qint64 a, qint64 b);
 QSet<qint64> around(Database &db, qint64 member);
 /// The blocker blocks: pending duo requests and who-watches-whom rows between them go, an
 /// open duo between them ends.
-void block(Database &db, Duos &duos, qint64 blocker, qint64 blocked, qint64 now);
+void block(Database &db, RoomState &room, Duos &duos, qint64 blocker, qint64 blocked, qint64 now);
 void unblock(Database &db, qint64 blocker, qint64 blocked);
 
 } // namespace Blocks

@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "live/livestate.h"
+#include "live/roomstate.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 
@@ -43,6 +44,7 @@ void Duos::end(qint64 duo)
 {
     m_db.run(Sql::endDuo, { duo });
     m_presence.forgetDuo(duo);
+    m_room.duoEnded(duo);
 }
 
 void Duos::endAllOf(qint64 member)

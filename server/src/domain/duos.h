@@ -7,6 +7,7 @@
 class Clock;
 class Database;
 class LiveState;
+class RoomState;
 
 /// A duo in progress.
 struct Duo {
@@ -22,9 +23,10 @@ struct Duo {
 /// duo timeout. That is checked whenever a duo is looked up, so no sweep is needed for it.
 class Duos {
 public:
-    Duos(Database &db, LiveState &live, const Clock &clock)
+    Duos(Database &db, LiveState &live, RoomState &room, const Clock &clock)
         : m_db(db)
         , m_presence(live)
+        , m_room(room)
         , m_clock(clock)
     {
     }
@@ -43,5 +45,6 @@ private:
 
     Database &m_db;
     LiveState &m_presence;
+    RoomState &m_room;
     const Clock &m_clock;
 };

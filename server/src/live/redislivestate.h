@@ -21,6 +21,8 @@ public:
 
     /// Connects and starts the mirror; false with `error` set when Redis does not answer.
     bool check(QString *error);
+    /// The connections, for the other Redis forms of this process.
+    RedisLink &link() { return m_link; }
 
     void touch(qint64 member) override;
     void touchDuo(qint64 member) override;

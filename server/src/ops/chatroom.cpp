@@ -7,8 +7,8 @@
 #include "common.h"
 #include "domain/blocks.h"
 #include "domain/members.h"
-#include "domain/rooms.h"
 #include "live/livestate.h"
+#include "live/roomstate.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 
@@ -16,22 +16,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Ids of a one-column result, keeping only members still connected.
-QList<qint64> presentIds(Services &s, QSqlQuery &rows)
+/// The members still connected among `ids`.
+QList<qint64> presentIds(Services &s, QList<qint64> ids)
 {
-    QList<qint64> ids;
-    while (rows.next()) {
-        const qint64 id = rows.value(0).toLongLong();
-        if (s.presence.isPresent(id))
-            ids.append(id);
-    }
-    rows.finish();
+    ids.removeIf([&s](qint64 id) { return !s.presence.isPresent(id); });
     return ids;
 }
 
 QHttpServerResponse insertionpseudodanschatroom(Call &call)
 {
-    call.services.db.run(Sql::enterRoom, { call.member, call.services.clock.epochSeconds() });
+    call.services.room.enter(call.member, call.services.clock.epochSeconds());
     return Reply::ok();
 }
 
@@ -40,7 +34,7 @@ QHttpServerResponse camoupascam(Call &call)
     const QString cam = call.params.text(u"cam"_s);
     if (cam != "0"_L1 && cam != "1"_L1)
         return Reply::badRequest();
-    call.services.db.run(Sql::setRoomCam, { cam, call.member });
+    call.services.room.setCam(call.member, cam);
     return Reply::ok();
 }
 
@@ -49,7 +43,7 @@ QHttpServerResponse recuperationpseudo(Call &call)
     Services &s = call.services;
     XmlWriter xml(u"chatroom"_s);
     const QSet<qint64> blocked = Blocks::around(s.db, call.member);
-    for (qint64 id : presentIds(s, s.db.run(Sql::roomMembers))) {
+    for (qint64 id : presentIds(s, s.room.members())) {
         if (blocked.contains(id))
             continue;
         const auto member = s.members.summary(id);
@@ -96,14 +90,12 @@ QHttpServerResponse ilaunecamoupas(Call &call)
     const auto picked = Ops::memberNamed(call, u"pseudo"_s);
     if (!picked)
         return Reply::notFound();
-    Database &db = call.services.db;
+    Services &s = call.services;
     // Across a block the picked member looks gone: no watch row, no camera.
-    if (Blocks::between(db, call.member, *picked))
+    if (Blocks::between(s.db, call.member, *picked))
         return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
-    if (db.scalar(Sql::inRoom, { call.member }).isValid())
-        db.run(Sql::setWatch, { call.member, slot, *picked });
-    const bool camera = call.services.presence.isPresent(*picked)
-        && db.scalar(Sql::roomCam, { *picked }).toString() == "1"_L1;
+    const QString cam = s.room.watch(call.member, slot, *picked);
+    const bool camera = s.presence.isPresent(*picked) && cam == "1"_L1;
     return Reply::json(QJsonObject { { u"ligne"_s, camera ? 1 : 0 } });
 }
 
@@ -112,7 +104,7 @@ QHttpServerResponse quelpseudomematte(Call &call)
     Services &s = call.services;
     QJsonArray watchers;
     const QSet<qint64> blocked = Blocks::around(s.db, call.member);
-    for (qint64 id : presentIds(s, s.db.run(Sql::watchersOf, { call.member }))) {
+    for (qint64 id : presentIds(s, s.room.watchersOf(call.member))) {
         if (id != call.member && !blocked.contains(id))
             watchers.append(QJsonObject { { u"pseudo"_s, s.members.pseudo(id) } });
     }
@@ -121,7 +113,7 @@ QHttpServerResponse quelpseudomematte(Call &call)
 
 QHttpServerResponse effacerpseudoduchatroom(Call &call)
 {
-    Rooms::leave(call.services.db, call.member);
+    call.services.room.leave(call.member);
     return Reply::ok();
 }
 

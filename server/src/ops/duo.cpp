@@ -8,6 +8,7 @@
 #include "domain/blocks.h"
 #include "domain/duos.h"
 #include "domain/members.h"
+#include "live/roomstate.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 
@@ -126,12 +127,7 @@ QHttpServerResponse conversationduo(Call &call)
     lines.append(QJsonObject { { u"message"_s,
         u"Duo entre %1 et %2"_s.arg(
             s.members.pseudo(duo->requester), s.members.pseudo(duo->recipient)) } });
-    QStringList bodies;
-    QSqlQuery &rows = s.db.run(Sql::duoLines, { duo->id });
-    while (rows.next())
-        bodies.prepend(rows.value(0).toString());
-    rows.finish();
-    for (const QString &body : bodies)
+    for (const QString &body : s.room.duoLines(duo->id))
         lines.append(QJsonObject { { u"message"_s, body } });
     return Reply::json(lines);
 }
@@ -151,8 +147,7 @@ QHttpServerResponse envoimessageduo(Call &call)
     if (!duo)
         return Reply::notFound(u"pas de duo"_s);
     const QString line = call.services.members.pseudo(call.member) + u" : "_s + *text;
-    call.services.db.run(
-        Sql::insertDuoLine, { duo->id, Ops::brText(line), call.services.clock.epochSeconds() });
+    call.services.room.addDuoLine(duo->id, Ops::brText(line), call.services.clock.epochSeconds());
     return Reply::ok();
 }
 

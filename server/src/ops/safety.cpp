@@ -36,7 +36,7 @@ QHttpServerResponse bloquer(Call &call)
     if (!other)
         return std::move(*refusal);
     Services &s = call.services;
-    Blocks::block(s.db, s.duos, call.member, *other, s.clock.epochSeconds());
+    Blocks::block(s.db, s.room, s.duos, call.member, *other, s.clock.epochSeconds());
     return Reply::ok();
 }
 

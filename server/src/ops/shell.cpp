@@ -6,8 +6,8 @@
 #include "app/xmlwriter.h"
 #include "auth/tokens.h"
 #include "domain/duos.h"
-#include "domain/rooms.h"
 #include "live/livestate.h"
+#include "live/roomstate.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 
@@ -28,7 +28,7 @@ QHttpServerResponse coupure(Call &call)
 {
     Services &s = call.services;
     s.presence.forget(call.member);
-    Rooms::leave(s.db, call.member);
+    s.room.leave(call.member);
     s.duos.endAllOf(call.member);
     s.tokens.revoke(s.db, call.token);
     return Reply::ok();

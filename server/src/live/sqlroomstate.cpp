@@ -1,0 +1,75 @@
+#include "sqlroomstate.h"
+
+#include "storage/database.h"
+#include "storage/sql_community.h"
+#include "storage/sql_live.h"
+#include "storage/sql_safety.h"
+
+namespace {
+
+QList<qint64> ids(QSqlQuery &rows)
+{
+    QList<qint64> out;
+    while (rows.next())
+        out.append(rows.value(0).toLongLong());
+    rows.finish();
+    return out;
+}
+
+} // namespace
+
+void SqlRoomState::enter(qint64 member, qint64 atSeconds)
+{
+    m_db.run(Sql::enterRoom, { member, atSeconds });
+}
+
+void SqlRoomState::leave(qint64 member)
+{
+    m_db.transaction([&] {
+        m_db.run(Sql::leaveRoom, { member });
+        m_db.run(Sql::clearWatchesBy, { member });
+        m_db.run(Sql::clearWatchesOf, { member });
+    });
+}
+
+void SqlRoomState::setCam(qint64 member, const QString &cam)
+{
+    m_db.run(Sql::setRoomCam, { cam, member });
+}
+
+QList<qint64> SqlRoomState::members()
+{
+    return ids(m_db.run(Sql::roomMembers));
+}
+
+QString SqlRoomState::watch(qint64 watcher, const QString &slot, qint64 watched)
+{
+    if (m_db.scalar(Sql::inRoom, { watcher }).isValid())
+        m_db.run(Sql::setWatch, { watcher, slot, watched });
+    return m_db.scalar(Sql::roomCam, { watched }).toString();
+}
+
+QList<qint64> SqlRoomState::watchersOf(qint64 watched)
+{
+    return ids(m_db.run(Sql::watchersOf, { watched }));
+}
+
+void SqlRoomState::unwatchBetween(qint64 a, qint64 b)
+{
+    m_db.run(Sql::deleteWatchesBetween, { a, b, b, a });
+}
+
+void SqlRoomState::addDuoLine(qint64 duo, const QString &line, qint64 atSeconds)
+{
+    m_db.run(Sql::insertDuoLine, { duo, line, atSeconds });
+}
+
+QStringList SqlRoomState::duoLines(qint64 duo)
+{
+    QStringList bodies;
+    QSqlQuery &rows = m_db.run(Sql::duoLines, { duo });
+    while (rows.next())
+        bodies.prepend(rows.value(0).toString());
+    rows.finish();
+    return bodies;
+}
