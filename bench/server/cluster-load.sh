@@ -19,6 +19,7 @@ export CLUSTER_SERVER_ARGS="--pwhash min ${CLUSTER_SERVER_ARGS:-}"
 state="$build/cluster"
 redis_port=$((CLUSTER_PORT + 10))
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+ulimit -c unlimited 2>/dev/null || true # a crash of the load generator leaves its core
 
 cleanup() {
     [ -z "${killer:-}" ] || kill "$killer" 2>/dev/null || true

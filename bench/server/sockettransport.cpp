@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,8 @@ QByteArray newKey()
     QRandomGenerator::global()->fillRange(bits);
     return QByteArray(reinterpret_cast<const char *>(bits), sizeof bits).toHex();
 }
+
+constexpr int ReconnectMs = 100;
 
 } // namespace
 
@@ -79,8 +82,10 @@ void SocketTransport::connectSocket()
 {
     m_socket = std::make_unique<QTcpSocket>();
     m_inbox.clear();
+    m_connected = false;
     QTcpSocket *socket = m_socket.get();
     QObject::connect(socket, &QTcpSocket::connected, socket, [this] {
+        m_connected = true;
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         pump();
     });
@@ -118,6 +123,10 @@ void SocketTransport::dropped()
         return finish(0, {});
     if (lost && !m_queue.empty())
         ++m_stats.retried;
+    // A connection refused at once (no descriptor left, nobody listening) would otherwise be
+    // tried again from within its own error, without end: wait a little first.
+    if (!m_connected)
+        return QTimer::singleShot(ReconnectMs, &m_timers, [this] { pump(); });
     pump();
 }
 

@@ -56,5 +56,7 @@ private:
     std::unique_ptr<QTcpSocket> m_socket;
     std::deque<Pending> m_queue; ///< the front one is on the wire once m_onWire
     bool m_onWire = false;
+    bool m_connected = false; ///< the current socket got through
+    QObject m_timers; ///< context of the reconnection timer
     QByteArray m_inbox;
 };
