@@ -6,6 +6,7 @@
 #include "serverfixture.h"
 #include "storage/database.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTest>
 
@@ -246,7 +247,10 @@ void ReplaysTest::processesShareFirstAnswers()
     const qint64 zoeNumber = zoe.object().value(u"indice"_s).toString().toLongLong();
     const auto held
         = ReplayId::of("held", u"areacontacter"_s, zoeNumber, "pseudo=Bob&message=Salut");
-    const ReplayTable::Times times { second.clock.now().toMSecsSinceEpoch(), 60000, 60000 };
+    constexpr qint32 aliveOwner = 4242, deadOwner = 4243;
+    QVERIFY(ReplayTable::holdOwner(second.db(), aliveOwner));
+    const ReplayTable::Times times { second.clock.now().toMSecsSinceEpoch(), 60000, 60000,
+        aliveOwner };
     QVERIFY(ReplayTable::reserve(second.db(), held, times));
     QNetworkReply *waiting = first.send(u"areacontacter"_s, Hello, token, "held");
     QTest::qWait(100); // lets it reach the server and find the row pending
@@ -254,6 +258,20 @@ void ReplaysTest::processesShareFirstAnswers()
     ReplayTable::store(second.db(), held, { 200, "application/json", R"({"ok":"other"})" });
     QCOMPARE_EQ(ServerFixture::wait(waiting).body, R"({"ok":"other"})");
     QCOMPARE_EQ(liveCount(first, bob), 1);
+
+    // Held by a process that died before it answered (its lock went with its connection):
+    // the resend runs at once, and once.
+    const auto orphan
+        = ReplayId::of("orphan", u"areacontacter"_s, zoeNumber, "pseudo=Bob&message=Salut");
+    QVERIFY(ReplayTable::reserve(second.db(), orphan, { times.nowMs, 60000, 60000, deadOwner }));
+    QElapsedTimer taken;
+    taken.start();
+    const HttpReply resent = first.post(u"areacontacter"_s, Hello, token, "orphan");
+    QCOMPARE_EQ(resent.status, 200);
+    QCOMPARE_LT(taken.elapsed(), 5000); // not the waiters' 10 s, nor the stuck row's minute
+    QCOMPARE_EQ(liveCount(first, bob), 2);
+    QCOMPARE_EQ(first.post(u"areacontacter"_s, Hello, token, "orphan").body, resent.body);
+    QCOMPARE_EQ(liveCount(first, bob), 2);
 
     // The table keeps neither the key nor a token in clear.
     QSqlQuery &rows = first.db().run("SELECT id, answer FROM replays");
@@ -264,7 +282,7 @@ void ReplaysTest::processesShareFirstAnswers()
         ++seen;
     }
     rows.finish();
-    QCOMPARE_EQ(seen, 4);
+    QCOMPARE_EQ(seen, 5);
 }
 
 QTEST_GUILESS_MAIN(ReplaysTest)

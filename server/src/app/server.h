@@ -43,6 +43,7 @@ public:
 
 private:
     bool startPools(QString *error);
+    void holdReplayOwner();
     void handle(Request &&req, const Respond &respond);
     /// Runs the operation here (serving thread) or hands it to its pool.
     void route(const Operation &op, Request &&req, const Respond &respond);

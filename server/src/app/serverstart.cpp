@@ -12,6 +12,7 @@
 #include "media/mediagate.h"
 #include "photos/photostore.h"
 #include "replay/replays.h"
+#include "replay/replaytable.h"
 #include "server.h"
 #include "services.h"
 #include "storage/database.h"
@@ -19,6 +20,7 @@
 #include "worker.h"
 #include "workerpool.h"
 
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -93,6 +95,8 @@ bool VelunorServer::startPools(QString *error)
     try {
         Communes::shipped(); // read once, before the first request
         m_main->services().db.refreshStatistics();
+        if (m_config.engine == "postgres"_L1)
+            holdReplayOwner();
     } catch (const StorageError &e) {
         *error = QString::fromUtf8(e.what());
         return false;
@@ -131,6 +135,17 @@ bool VelunorServer::startPools(QString *error)
         m_serving[size_t(i)].reset();
     };
     return m_front->start(m_listener, m_config.threads, onStart, onEnd, error);
+}
+
+void VelunorServer::holdReplayOwner()
+{
+    // The main connection lives as long as the process: so does the lock, and the database
+    // releases it when the process dies, whatever the way.
+    for (;;) {
+        const auto owner = qint32(QRandomGenerator::system()->bounded(1, INT_MAX));
+        if (ReplayTable::holdOwner(m_main->services().db, owner))
+            return m_replays->setOwner(owner);
+    }
 }
 
 quint16 VelunorServer::start(QString *error)

@@ -53,15 +53,22 @@ void Replays::handle(Services &s, const ReplayId &id, const Respond &respond, co
     bool mine = false;
     try {
         maybePrune(s);
-        const auto &m = m_limits.memory;
-        mine = ReplayTable::reserve(s.db, id, { nowMs(), m.ttlMs, m.stuckMs });
+        mine = ReplayTable::reserve(s.db, id, tableTimes());
     } catch (const StorageError &) {
         m_memory.complete(id.digest, Unavailable);
         return respond(Unavailable.response());
     }
     if (mine)
         return apply(recording);
-    await(&s, id, respond, 0); // another process runs it
+    // Another process runs it; if that process dies first, this one runs it.
+    await(
+        &s, id, respond, [apply, recording] { apply(recording); }, 0);
+}
+
+ReplayTable::Times Replays::tableTimes() const
+{
+    const auto &m = m_limits.memory;
+    return { nowMs(), m.ttlMs, m.stuckMs, m_owner };
 }
 
 void Replays::record(Services &s, const ReplayId &id, const ReplayAnswer &answer)
@@ -77,18 +84,26 @@ void Replays::record(Services &s, const ReplayId &id, const ReplayAnswer &answer
     }
 }
 
-void Replays::await(Services *s, const ReplayId &id, const Respond &respond, int polls)
+void Replays::await(Services *s, const ReplayId &id, const Respond &respond,
+    const std::function<void()> &takeOver, int polls)
 {
     ReplayAnswer answer;
     auto state = ReplayTable::State::Missing;
+    bool mine = false;
     try {
-        const auto &m = m_limits.memory;
-        state = ReplayTable::lookup(s->db, id, { nowMs(), m.ttlMs, m.stuckMs }, &answer);
+        state = ReplayTable::lookup(s->db, id, tableTimes(), &answer);
+        if (state == ReplayTable::State::Pending)
+            mine = ReplayTable::reserve(s->db, id, tableTimes());
     } catch (const StorageError &) {
     }
+    if (mine) {
+        qCInfo(lcReplays) << "a resend taken over from a process that is gone";
+        return takeOver();
+    }
     if (state == ReplayTable::State::Pending && polls < m_limits.polls) {
-        QTimer::singleShot(m_limits.pollMs, s->context,
-            [this, s, id, respond, polls] { await(s, id, respond, polls + 1); });
+        QTimer::singleShot(m_limits.pollMs, s->context, [this, s, id, respond, takeOver, polls] {
+            await(s, id, respond, takeOver, polls + 1);
+        });
         return;
     }
     if (state == ReplayTable::State::Answered)
@@ -111,5 +126,5 @@ void Replays::maybePrune(Services &s)
     if (now < due || !m_nextPrune.compare_exchange_strong(due, now + PruneEveryMs))
         return;
     const auto &m = m_limits.memory;
-    ReplayTable::prune(s.db, { now, m.ttlMs, m.stuckMs }, m.maxEntries);
+    ReplayTable::prune(s.db, { now, m.ttlMs, m.stuckMs, m_owner }, m.maxEntries);
 }

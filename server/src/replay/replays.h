@@ -1,6 +1,7 @@
 #pragma once
 
 #include "replaymemory.h"
+#include "replaytable.h"
 
 #include <atomic>
 #include <functional>
@@ -25,16 +26,22 @@ public:
     /// Calls `apply` with an answer channel that records, when this is the first request with
     /// `id`; otherwise answers `respond` with the first's answer, now or when it comes.
     void handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply);
+    /// The key of the lock this process holds while it lives (shared table only), so that
+    /// the others can take over what it reserved when it dies.
+    void setOwner(qint32 owner) { m_owner = owner; }
 
 private:
     void record(Services &s, const ReplayId &id, const ReplayAnswer &answer);
-    void await(Services *s, const ReplayId &id, const Respond &respond, int polls);
+    void await(Services *s, const ReplayId &id, const Respond &respond,
+        const std::function<void()> &takeOver, int polls);
     qint64 nowMs() const;
+    ReplayTable::Times tableTimes() const;
     void maybePrune(Services &s);
 
     const Clock &m_clock;
     Limits m_limits;
     ReplayMemory m_memory;
     bool m_shared;
+    qint32 m_owner = 0;
     std::atomic<qint64> m_nextPrune = 0;
 };

@@ -48,8 +48,14 @@ namespace ReplayTable {
 bool reserve(Database &db, const ReplayId &id, const Times &t)
 {
     return db
-        .scalar(Sql::reserveReplay, { rowId(id), t.nowMs, t.nowMs - t.ttlMs, t.nowMs - t.stuckMs })
+        .scalar(Sql::reserveReplay,
+            { rowId(id), t.nowMs, t.owner, t.nowMs - t.ttlMs, t.nowMs - t.stuckMs, OwnerLockClass })
         .isValid();
+}
+
+bool holdOwner(Database &db, qint32 owner)
+{
+    return db.scalar(Sql::holdReplayOwner, { OwnerLockClass, owner }).toBool();
 }
 
 State lookup(Database &db, const ReplayId &id, const Times &t, ReplayAnswer *answer)

@@ -12,13 +12,21 @@ struct Times {
     qint64 nowMs;
     qint64 ttlMs;
     qint64 stuckMs;
+    qint32 owner = 0; ///< this process's advisory lock key, held while it lives
 };
 
-/// True when this process now holds the request and must run it.
+/// Class of the advisory locks that say a reserving process is alive.
+inline constexpr qint32 OwnerLockClass = 30309;
+
+/// True when this process now holds the request and must run it: the row is new, expired,
+/// failed, or pending under an owner that is gone (its lock released with its connection).
 bool reserve(Database &db, const ReplayId &id, const Times &times);
 enum class State { Missing, Pending, Answered };
 State lookup(Database &db, const ReplayId &id, const Times &times, ReplayAnswer *answer);
 void store(Database &db, const ReplayId &id, const ReplayAnswer &answer);
+/// Takes this process's owner lock on `db`'s session, for the session's life; false when
+/// another session holds that key.
+bool holdOwner(Database &db, qint32 owner);
 /// Drops expired rows, then the oldest beyond `maxRows`.
 void prune(Database &db, const Times &times, qsizetype maxRows);
 

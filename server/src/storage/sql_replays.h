@@ -3,13 +3,18 @@
 // First answers of requests that write, shared between processes on one PostgreSQL.
 namespace Sql {
 
-// Takes the row when it is new, expired, answered with a passing failure or left pending by a
-// first that never answered. Values: id, now, expiry cut-off, stuck cut-off.
+// Takes the row when it is new, expired, answered with a passing failure, or left pending by a
+// first that never answered or whose process is gone (its owner lock no longer held). Values:
+// id, now, owner, expiry cut-off, stuck cut-off, owner lock class.
 inline constexpr char reserveReplay[]
-    = "INSERT INTO replays (id, created_at) VALUES (?, ?) ON CONFLICT (id) DO UPDATE SET "
-      "created_at = excluded.created_at, status = NULL, mime = '', answer = '' "
-      "WHERE replays.created_at < ? OR replays.status = 429 OR replays.status >= 500 "
-      "OR (replays.status IS NULL AND replays.created_at < ?) RETURNING 1";
+    = "INSERT INTO replays (id, created_at, owner) VALUES (?, ?, ?) ON CONFLICT (id) DO UPDATE "
+      "SET created_at = excluded.created_at, owner = excluded.owner, status = NULL, mime = '', "
+      "answer = '' WHERE replays.created_at < ? OR replays.status = 429 OR replays.status >= 500 "
+      "OR (replays.status IS NULL AND (replays.created_at < ? OR NOT EXISTS (SELECT 1 FROM "
+      "pg_locks l WHERE l.locktype = 'advisory' AND l.classid = ?::oid AND "
+      "l.objid = replays.owner::oid AND l.objsubid = 2 AND l.granted))) RETURNING 1";
+// A session-level lock that lives as long as the process's connection.
+inline constexpr char holdReplayOwner[] = "SELECT pg_try_advisory_lock(?, ?)";
 inline constexpr char selectReplay[]
     = "SELECT status, mime, answer FROM replays WHERE id = ? AND created_at >= ?";
 inline constexpr char storeReplay[]
