@@ -26,9 +26,10 @@ ulimit -n 65536 2>/dev/null || true
 runas() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
+# Every member comes from 127.0.0.1: the cap of connections per address is for the network.
 run() { # label members server-args...
     local out="$work/server.out"
-    "$server" --port 0 --data "$work/data-$1-$2" --pwhash min --quiet "${@:3}" >"$out" 2>"$work/server.err" &
+    "$server" --port 0 --data "$work/data-$1-$2" --pwhash min --quiet --max-per-address 0 "${@:3}" >"$out" 2>"$work/server.err" &
     local pid=$!; pids+=("$pid")
     for _ in $(seq 100); do grep -q '^listening on' "$out" 2>/dev/null && break; sleep 0.1; done
     local port; port=$(sed -n '1s/^listening on 127.0.0.1://p' "$out")
