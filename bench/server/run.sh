@@ -18,6 +18,7 @@ bench="$build/bench/server/velunor-server-bench"
 server="$build/server/velunor-server"
 read -ra sizes <<<"${BENCH_SIZES:-100 1000 5000 10000 20000}" # a shorter list for a trial run
 parts=" ${BENCH_PARTS:-members signins uploads} " # or some of them
+# BENCH_SERVER_ARGS: more options for every server started, e.g. "--threads 4"
 part() { [[ "$parts" == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/velunor-bench-XXXXXX)
 chmod 755 "$work" # the PostgreSQL cluster below runs as postgres
@@ -41,7 +42,7 @@ client_threads() { if [ "$1" -ge 10000 ]; then echo 8; else echo 4; fi; }
 start_server() { # engine extra-args...
     local out="$work/server.out" storage=()
     [ "$1" != postgres ] || storage=(--db postgres --pg "host=127.0.0.1 port=$pgport dbname=bench user=postgres")
-    "$server" --port 0 --data "$work/data-$1" --quiet --max-per-address 0 "${storage[@]}" \
+    "$server" --port 0 --data "$work/data-$1" --quiet --max-per-address 0 "${storage[@]}" ${BENCH_SERVER_ARGS:-} \
         "${@:2}" >"$out" 2>"$work/server.err" &
     server_pid=$!; pids+=("$server_pid")
     for _ in $(seq 300); do grep -q '^listening on' "$out" 2>/dev/null && break; sleep 0.1; done
