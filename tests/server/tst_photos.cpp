@@ -106,6 +106,9 @@ void PhotosTest::uploadAndDelete()
     QCOMPARE_NE(replaced, address);
     QCOMPARE_EQ(server.get(replaced).status, 200);
     QCOMPARE_EQ(server.get(address).status, 404);
+    // The lobby's row follows at once, though rows are kept a while for every lobby.
+    QCOMPARE_EQ(
+        server.post(u"dialoguedirect"_s, {}, bob).xmlTexts(u"photo"_s), QStringList { replaced });
 }
 
 void PhotosTest::refusedUploads_data()

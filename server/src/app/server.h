@@ -15,6 +15,7 @@ class DataLock;
 class HttpFront;
 class Passwords;
 class PhotoStore;
+class LobbyRows;
 class LiveState;
 class MemoryLiveState;
 class PresenceSync;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Passwords> m_passwords;
     std::unique_ptr<PhotoStore> m_photos;
+    std::unique_ptr<LobbyRows> m_lobbyRows;
     std::unique_ptr<Replays> m_replays;
     std::unique_ptr<Worker> m_main;
     std::vector<std::unique_ptr<Worker>> m_serving; // one per serving thread, made there

@@ -3,6 +3,7 @@
 #include "auth/tokens.h"
 #include "clock.h"
 #include "domain/communes.h"
+#include "domain/lobbyrows.h"
 #include "httpfront.h"
 #include "listener.h"
 #include "live/memorylivestate.h"
@@ -88,7 +89,7 @@ int VelunorServer::connectionLimit() const
 bool VelunorServer::startPools(QString *error)
 {
     const Worker::Shared shared { m_config, m_clock, *m_presence, m_room.get(), *m_tokens,
-        *m_passwords, *m_photos };
+        *m_passwords, *m_photos, *m_lobbyRows };
     m_main = std::make_unique<Worker>();
     if (!m_main->open(shared, error))
         return false;
@@ -178,6 +179,7 @@ quint16 VelunorServer::start(QString *error)
     m_tokens = std::make_unique<Tokens>(m_clock, *m_presence);
     m_passwords = std::make_unique<Passwords>(m_config.pwhash);
     m_photos = std::make_unique<PhotoStore>(m_config.dataDir);
+    m_lobbyRows = std::make_unique<LobbyRows>();
     Replays::Limits replayLimits;
     replayLimits.memory.ttlMs = m_config.replayTtlMs;
     replayLimits.memory.maxEntries = m_config.replayMax;

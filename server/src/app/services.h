@@ -6,6 +6,7 @@ class Members;
 class Passwords;
 class PhotoStore;
 class LiveState;
+class LobbyRows;
 class RoomState;
 class Tokens;
 class Duos;
@@ -24,5 +25,6 @@ struct Services {
     PhotoStore &photos;
     Members &members;
     Duos &duos;
+    LobbyRows &lobbyRows; // shared by every thread
     QObject *context; // the serving thread's object, for continuations of slow work
 };

@@ -25,6 +25,7 @@ public:
         Tokens &tokens;
         Passwords &passwords;
         PhotoStore &photos;
+        LobbyRows &lobbyRows;
     };
 
     Worker();

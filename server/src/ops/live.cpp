@@ -7,6 +7,7 @@
 #include "common.h"
 #include "domain/blocks.h"
 #include "domain/duos.h"
+#include "domain/lobbyrows.h"
 #include "domain/members.h"
 #include "live/livestate.h"
 #include "storage/database.h"
@@ -30,23 +31,14 @@ QHttpServerResponse dialoguedirect(Call &call)
     xml.begin(u"reponseconnectes"_s);
     xml.field(u"nbreconnectes"_s, QString::number(present.size()));
     xml.end();
-    // One statement for the whole list: a look-up per row cost 500 round trips to the database
-    // for each lobby opened.
-    const QList<qint64> shown = present.mid(0, MaxLobbyRows);
-    const QHash<qint64, MemberSummary> summaries = s.members.summaries(shown);
-    for (qint64 id : shown) {
-        const auto member = summaries.constFind(id);
-        if (member == summaries.cend())
-            continue;
-        xml.begin(u"connecte"_s);
-        xml.field(u"pseudo"_s, member->pseudo);
-        xml.field(u"photo"_s, s.members.listPhotoUrl(*member));
-        xml.field(u"region"_s, member->region);
-        xml.field(u"genre"_s, member->genre);
-        xml.field(u"indice"_s, QString::number(id));
-        xml.end();
-    }
-    return Reply::xml(xml.finish());
+    // The rows go inside the root, which the writer has just closed (and ended the line).
+    QByteArray body = xml.finish();
+    const QByteArray close = "</dialoguedirect>";
+    const qsizetype end = body.lastIndexOf(close);
+    const QByteArray tail = body.mid(end);
+    body.truncate(end);
+    body += s.lobbyRows.rows(present.mid(0, MaxLobbyRows), s.members, s.clock.steadyMs());
+    return Reply::xml(body + tail);
 }
 
 QHttpServerResponse duoaccepte(Call &call)

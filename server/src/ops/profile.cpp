@@ -4,6 +4,7 @@
 #include "app/reply.h"
 #include "app/services.h"
 #include "domain/labels.h"
+#include "domain/lobbyrows.h"
 #include "domain/localities.h"
 #include "domain/members.h"
 #include "photos/photostore.h"
@@ -58,6 +59,7 @@ QHttpServerResponse deletePhoto(Call &call, const QString &slot)
     if (photo.isValid()) {
         s.db.run(Sql::deletePhoto, { photo });
         s.photos.remove(call.member, photo.toLongLong());
+        s.lobbyRows.forget(call.member);
     }
     return Reply::ok();
 }
@@ -121,6 +123,7 @@ QHttpServerResponse modifprofil(Call &call)
         values << code;
     values << s.clock.epochSeconds() << call.member;
     s.db.run(Sql::updateProfile, values);
+    s.lobbyRows.forget(call.member);
     return Reply::json(QJsonObject { { u"ok"_s, 1 }, { u"pseudo"_s, pseudo } });
 }
 
@@ -153,6 +156,7 @@ QHttpServerResponse envoi(Call &call)
         if (!saved)
             throw StorageError("photo file not written");
     });
+    s.lobbyRows.forget(call.member);
     return Reply::text("ok");
 }
 
