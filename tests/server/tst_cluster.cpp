@@ -65,6 +65,30 @@ QStringList messages(const HttpReply &reply)
     return out;
 }
 
+/// Two server processes on one fresh PostgreSQL database and the shared Redis, under a key
+/// prefix of their own.
+struct TwoProcesses {
+    QString conninfo;
+    QTemporaryDir dataA, dataB;
+    std::unique_ptr<ServerProcess> a, b;
+
+    /// Empty when both serve; why not otherwise.
+    QString start(const QString &prefix)
+    {
+        QString error;
+        PgCluster *pg = ServerFixture::cluster(&error);
+        RedisInstance *redis = pg ? RedisInstance::shared(&error) : nullptr;
+        if (!redis)
+            return error;
+        conninfo = pg->createDatabase();
+        const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis"_s,
+            redis->address(), u"--redis-prefix"_s, prefix };
+        a = std::make_unique<ServerProcess>(QStringList { u"--data"_s, dataA.path() } + common);
+        b = std::make_unique<ServerProcess>(QStringList { u"--data"_s, dataB.path() } + common);
+        return a->port() && b->port() ? QString() : u"a server did not start"_s;
+    }
+};
+
 } // namespace
 
 void ClusterTest::sqliteServesOneProcess()
@@ -89,19 +113,10 @@ void ClusterTest::presenceCrossesProcessesAndExpires()
 {
     if (!PgCluster::available() || !RedisInstance::available())
         QSKIP("PostgreSQL or Redis server binaries are not installed");
-    QString error;
-    PgCluster *pg = ServerFixture::cluster(&error);
-    QVERIFY2(pg, qPrintable(error));
-    RedisInstance *redis = RedisInstance::shared(&error);
-    QVERIFY2(redis, qPrintable(error));
-    const QString conninfo = pg->createDatabase();
-    QTemporaryDir dataA, dataB;
-    const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis"_s,
-        redis->address(), u"--redis-prefix"_s, u"expiry:"_s };
-    ServerProcess a(QStringList { u"--data"_s, dataA.path() } + common);
-    QVERIFY(a.port());
-    ServerProcess b(QStringList { u"--data"_s, dataB.path() } + common);
-    QVERIFY(b.port());
+    TwoProcesses two;
+    const QString why = two.start(u"expiry:"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    ServerProcess &a = *two.a, &b = *two.b;
 
     QNetworkAccessManager network;
     const QString viewer = signUp(network, b.port(), u"Viewer"_s);
@@ -146,21 +161,13 @@ void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
 {
     if (!PgCluster::available() || !RedisInstance::available())
         QSKIP("PostgreSQL or Redis server binaries are not installed");
-    QString error;
-    PgCluster *pg = ServerFixture::cluster(&error);
-    QVERIFY2(pg, qPrintable(error));
-    RedisInstance *redis = RedisInstance::shared(&error);
-    QVERIFY2(redis, qPrintable(error));
+    TwoProcesses two;
+    const QString why = two.start(u"room:"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    ServerProcess &a = *two.a, &b = *two.b;
     ServerConfig pgConfig;
     pgConfig.engine = u"postgres"_s;
-    pgConfig.pgConnInfo = pg->createDatabase();
-    QTemporaryDir dataA, dataB;
-    const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, pgConfig.pgConnInfo,
-        u"--redis"_s, redis->address(), u"--redis-prefix"_s, u"room:"_s };
-    ServerProcess a(QStringList { u"--data"_s, dataA.path() } + common);
-    QVERIFY(a.port());
-    ServerProcess b(QStringList { u"--data"_s, dataB.path() } + common);
-    QVERIFY(b.port());
+    pgConfig.pgConnInfo = two.conninfo;
 
     QNetworkAccessManager network;
     const QString anna = signUp(network, a.port(), u"Anna"_s);
@@ -200,6 +207,7 @@ void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
         QStringList({ u"Duo entre Anna et Bob"_s, u"Anna : salut"_s }));
 
     // The database holds the duo request, and none of the room, the watches or the lines.
+    QString error;
     std::unique_ptr<Database> db = Database::open(pgConfig, &error);
     QVERIFY2(db, qPrintable(error));
     QCOMPARE_EQ(db->scalar("SELECT count(*) FROM duos").toInt(), 1);
@@ -218,19 +226,10 @@ void ClusterTest::revocationReachesEveryProcess()
 {
     if (!PgCluster::available() || !RedisInstance::available())
         QSKIP("PostgreSQL or Redis server binaries are not installed");
-    QString error;
-    PgCluster *pg = ServerFixture::cluster(&error);
-    QVERIFY2(pg, qPrintable(error));
-    RedisInstance *redis = RedisInstance::shared(&error);
-    QVERIFY2(redis, qPrintable(error));
-    const QString conninfo = pg->createDatabase();
-    QTemporaryDir dataA, dataB;
-    const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis"_s,
-        redis->address(), u"--redis-prefix"_s, u"revoke:"_s };
-    ServerProcess a(QStringList { u"--data"_s, dataA.path() } + common);
-    QVERIFY(a.port());
-    ServerProcess b(QStringList { u"--data"_s, dataB.path() } + common);
-    QVERIFY(b.port());
+    TwoProcesses two;
+    const QString why = two.start(u"revoke:"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    ServerProcess &a = *two.a, &b = *two.b;
 
     QNetworkAccessManager network;
     const QString token = signUp(network, a.port(), u"Leaver"_s);
