@@ -55,24 +55,7 @@ QByteArray LobbyRows::rows(const QList<qint64> &ids, Members &members, qint64 no
             }
         }
     }
-    QByteArray out;
-    qsizetype size = 0;
-    for (const QByteArray &row : std::as_const(found))
-        size += row.size();
-    out.reserve(size);
-    for (const QByteArray &row : std::as_const(found))
-        out += row;
-    return out;
-}
-
-qsizetype LobbyRows::size()
-{
-    qsizetype n = 0;
-    for (Shard &shard : m_shards) {
-        QMutexLocker lock(&shard.mutex);
-        n += shard.rows.size();
-    }
-    return n;
+    return found.join();
 }
 
 void LobbyRows::forget(qint64 member)

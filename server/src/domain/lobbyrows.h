@@ -22,7 +22,6 @@ public:
     /// members that no longer exist are left out.
     QByteArray rows(const QList<qint64> &ids, Members &members, qint64 nowMs);
     void forget(qint64 member);
-    qsizetype size();
 
 private:
     struct Row {
