@@ -194,10 +194,24 @@ void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
         QJsonArray({ QJsonObject({ { u"pseudo"_s, u"Bob"_s } }) }));
 
     // A duo asked through A, accepted through B; a line written through A is read through B.
+    // The polls that each process keeps follow the other's writes at once.
+    const auto poll
+        = [&](quint16 port, const QString &path, const QString &key, const QString &token) {
+              return post(network, port, path, {}, token).object().value(key).toInt(-1);
+          };
+    const auto bobsCountOnB
+        = [&] { return poll(b.port(), u"login/nbremessages"_s, u"nombremessage"_s, bob); };
+    const auto annaAcceptedOnA
+        = [&] { return poll(a.port(), u"duoaccepte"_s, u"duoaccepte"_s, anna); };
+    QCOMPARE_EQ(bobsCountOnB(), 0);
+    QCOMPARE_EQ(annaAcceptedOnA(), 0);
     post(network, a.port(), u"demandeduolive"_s, { { u"pseudo"_s, u"Bob"_s } }, anna);
+    QCOMPARE_EQ(bobsCountOnB(), 1);
     QCOMPARE_EQ(
         post(network, b.port(), u"acceptationduo"_s, { { u"auteur"_s, u"Anna"_s } }, bob).status,
         200);
+    QCOMPARE_EQ(annaAcceptedOnA(), 2);
+    QCOMPARE_EQ(bobsCountOnB(), 0);
     QCOMPARE_EQ(post(network, a.port(), u"envoimessageduo"_s,
                     { { u"partenaire"_s, u"Bob"_s }, { u"message"_s, u"salut"_s } }, anna)
                     .status,

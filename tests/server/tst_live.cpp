@@ -14,6 +14,8 @@ private Q_SLOTS:
     void rowsOfOthersAreUntouchable();
     void lobbyListsConnectedMembers_data() { ServerFixture::addEngineRows(); }
     void lobbyListsConnectedMembers();
+    void pollsFollowEveryWrite_data() { ServerFixture::addEngineRows(); }
+    void pollsFollowEveryWrite();
     void presenceIsSharedBetweenProcesses();
 };
 
@@ -25,6 +27,11 @@ int liveCount(ServerFixture &server, const QString &token)
         .object()
         .value(u"nombremessage"_s)
         .toInt(-1);
+}
+
+int field(ServerFixture &server, const QString &path, const QString &key, const QString &token)
+{
+    return server.post(path, {}, token).object().value(key).toInt(-1);
 }
 
 } // namespace
@@ -123,6 +130,80 @@ void LiveTest::lobbyListsConnectedMembers()
     QCOMPARE_EQ(lobby.xmlTexts(u"genre"_s), QStringList { u"1"_s });
 }
 
+void LiveTest::pollsFollowEveryWrite()
+{
+    // Each poll is asked just before the write that changes it and just after: an answer kept
+    // from before the write would show.
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const auto annaLive = [&] { return liveCount(server, anna); };
+    const auto bobLive = [&] { return liveCount(server, bob); };
+    const auto annaMails
+        = [&] { return field(server, u"nombremessagesbal"_s, u"nbremessages"_s, anna); };
+    const auto bobAccepted = [&] { return field(server, u"duoaccepte"_s, u"duoaccepte"_s, bob); };
+    const auto as = [&](const QString &token, const QString &path, const Fields &fields) {
+        return [&server, token, path, fields] {
+            QCOMPARE_EQ(server.post(path, fields, token).status, 200);
+        };
+    };
+    const auto first = [&](const QString &token, const QString &path, const QString &key) {
+        const HttpReply list = server.post(path, {}, token);
+        if (list.contentType.startsWith("application/xml"))
+            return list.xmlTexts(key).value(0);
+        return list.array().at(0).toObject().value(key).toString();
+    };
+    // The write on the first row of the member's list `list`.
+    const auto onFirst = [&](const QString &token, const QString &path, const QString &list) {
+        return [=] { as(token, path, { { u"indice"_s, first(token, list, u"indice"_s) } })(); };
+    };
+    const Fields toAnna { { u"pseudo"_s, u"Anna"_s }, { u"message"_s, u"Salut"_s } };
+    const Fields bobAsked { { u"auteur"_s, u"Bob"_s } };
+    const Fields aboutBob { { u"pseudo"_s, u"Bob"_s } };
+    const Fields aboutAnna { { u"pseudo"_s, u"Anna"_s } };
+    struct Poll {
+        std::function<int()> ask;
+        int before, after;
+    };
+    struct Step {
+        const char *write;
+        std::function<void()> run;
+        QList<Poll> polls;
+    };
+    const QList<Step> steps {
+        { "live message", as(bob, u"areacontacter"_s, toAnna), { { annaLive, 0, 1 } } },
+        { "message ignored", onFirst(anna, u"ignorer"_s, u"messages"_s),
+            { { annaLive, 1, 0 }, { bobLive, 0, 1 } } },
+        { "notice deleted", onFirst(bob, u"supprmess"_s, u"messages"_s), { { bobLive, 1, 0 } } },
+        { "duo request", as(bob, u"demandeduolive"_s, aboutAnna), { { annaLive, 0, 1 } } },
+        { "request abandoned", as(bob, u"abandonduo"_s, { { u"destinataire"_s, u"Anna"_s } }),
+            { { annaLive, 1, 0 } } },
+        { "duo request again", as(bob, u"demandeduolive"_s, aboutAnna), { { annaLive, 0, 1 } } },
+        { "request accepted", as(anna, u"acceptationduo"_s, bobAsked),
+            { { annaLive, 1, 0 }, { bobAccepted, 0, 2 } } },
+        { "mail",
+            as(bob, u"envoimessage"_s, { { u"pseudo"_s, u"Anna"_s }, { u"area"_s, u"Un"_s } }),
+            { { annaMails, 0, 1 } } },
+        { "mail deleted", onFirst(anna, u"supprimermessage"_s, u"recupmessage"_s),
+            { { annaMails, 1, 0 } } },
+        { "live message again", as(bob, u"areacontacter"_s, toAnna), { { annaLive, 0, 1 } } },
+        { "block", as(anna, u"bloquer"_s, aboutBob), { { annaLive, 1, 0 } } },
+        { "unblock", as(anna, u"debloquer"_s, aboutBob), { { annaLive, 0, 1 } } },
+    };
+    const auto expect = [](const Step &step, const Poll &poll, int wanted, const char *when) {
+        const int got = poll.ask();
+        QVERIFY2(got == wanted,
+            qPrintable(u"%1, %2: %3 instead of %4"_s.arg(step.write, when).arg(got).arg(wanted)));
+    };
+    for (const Step &step : steps) {
+        for (const Poll &poll : step.polls)
+            expect(step, poll, poll.before, "before");
+        step.run();
+        for (const Poll &poll : step.polls)
+            expect(step, poll, poll.after, "after");
+    }
+}
+
 void LiveTest::presenceIsSharedBetweenProcesses()
 {
     if (!PgCluster::available())
@@ -143,6 +224,15 @@ void LiveTest::presenceIsSharedBetweenProcesses()
     second.post(u"coupure"_s, {}, bob);
     QTRY_COMPARE_WITH_TIMEOUT(
         first.post(u"dialoguedirect"_s, {}, anna).xmlTexts(u"pseudo"_s), QStringList(), 10000);
+    // Neither keeps answers the other's writes could change: both know by now they share.
+    const QString carl = first.signUp(u"Carl"_s);
+    const Fields toAnna { { u"pseudo"_s, u"Anna"_s }, { u"message"_s, u"Salut"_s } };
+    for (ServerFixture *reader : { &first, &second }) {
+        ServerFixture *writer = reader == &first ? &second : &first;
+        const int before = liveCount(*reader, anna);
+        QCOMPARE_EQ(writer->post(u"areacontacter"_s, toAnna, carl).status, 200);
+        QCOMPARE_EQ(liveCount(*reader, anna), before + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(LiveTest)

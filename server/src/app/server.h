@@ -16,6 +16,7 @@ class HttpFront;
 class Passwords;
 class PhotoStore;
 class LobbyRows;
+class PollCache;
 class LiveState;
 class MemoryLiveState;
 class PresenceSync;
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<Passwords> m_passwords;
     std::unique_ptr<PhotoStore> m_photos;
     std::unique_ptr<LobbyRows> m_lobbyRows;
+    std::unique_ptr<PollCache> m_polls;
     std::unique_ptr<Replays> m_replays;
     std::unique_ptr<Worker> m_main;
     std::vector<std::unique_ptr<Worker>> m_serving; // one per serving thread, made there

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "domain/communes.h"
 #include "domain/lobbyrows.h"
+#include "domain/pollcache.h"
 #include "httpfront.h"
 #include "listener.h"
 #include "live/memorylivestate.h"
@@ -89,7 +90,7 @@ int VelunorServer::connectionLimit() const
 bool VelunorServer::startPools(QString *error)
 {
     const Worker::Shared shared { m_config, m_clock, *m_presence, m_room.get(), *m_tokens,
-        *m_passwords, *m_photos, *m_lobbyRows };
+        *m_passwords, *m_photos, *m_lobbyRows, *m_polls };
     m_main = std::make_unique<Worker>();
     if (!m_main->open(shared, error))
         return false;
@@ -192,7 +193,7 @@ quint16 VelunorServer::start(QString *error)
         memory && m_config.engine == "postgres"_L1) {
         m_syncThread = new QThread;
         m_syncThread->setObjectName(u"presence-sync"_s);
-        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *memory);
+        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *memory, *m_polls);
         m_syncThread->start();
         m_sync->moveToThread(m_syncThread);
         bool ok = false;
@@ -208,6 +209,8 @@ bool VelunorServer::startLiveState(QString *error)
 {
     if (m_config.redisAddress.isEmpty()) {
         m_presence = std::make_unique<MemoryLiveState>(m_clock);
+        // On PostgreSQL another process may share the database: the presence rounds tell.
+        m_polls = std::make_unique<PollCache>(m_config.engine == "sqlite"_L1);
         return true;
     }
     auto redis = std::make_unique<RedisLiveState>(
@@ -217,6 +220,7 @@ bool VelunorServer::startLiveState(QString *error)
         return false;
     }
     m_room = std::make_unique<RedisRoomState>(redis->link(), m_config.redisPrefix.toUtf8());
+    m_polls = std::make_unique<PollCache>(redis->link(), m_config.redisPrefix.toUtf8());
     m_presence = std::move(redis);
     return true;
 }

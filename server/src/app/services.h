@@ -7,6 +7,7 @@ class Passwords;
 class PhotoStore;
 class LiveState;
 class LobbyRows;
+class PollCache;
 class RoomState;
 class Tokens;
 class Duos;
@@ -26,5 +27,6 @@ struct Services {
     Members &members;
     Duos &duos;
     LobbyRows &lobbyRows; // shared by every thread
+    PollCache &polls; // shared by every thread
     QObject *context; // the serving thread's object, for continuations of slow work
 };

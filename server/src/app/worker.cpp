@@ -28,9 +28,9 @@ bool Worker::open(const Shared &shared, QString *error)
         room = m_ownRoom.get();
     }
     m_members = std::make_unique<Members>(*m_db, shared.config.publicUrl);
-    m_duos = std::make_unique<Duos>(*m_db, shared.presence, *room, shared.clock);
-    m_services.reset(
-        new Services { shared.config, shared.clock, *m_db, shared.presence, *room, shared.tokens,
-            shared.passwords, shared.photos, *m_members, *m_duos, shared.lobbyRows, this });
+    m_duos = std::make_unique<Duos>(*m_db, shared.presence, *room, shared.polls, shared.clock);
+    m_services.reset(new Services { shared.config, shared.clock, *m_db, shared.presence, *room,
+        shared.tokens, shared.passwords, shared.photos, *m_members, *m_duos, shared.lobbyRows,
+        shared.polls, this });
     return true;
 }

@@ -26,6 +26,7 @@ public:
         Passwords &passwords;
         PhotoStore &photos;
         LobbyRows &lobbyRows;
+        PollCache &polls;
     };
 
     Worker();

@@ -1,6 +1,7 @@
 #include "duos.h"
 
 #include "app/clock.h"
+#include "domain/pollcache.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"
 #include "storage/database.h"
@@ -33,9 +34,12 @@ std::optional<Duo> Duos::activeWith(qint64 member, qint64 partner)
     return std::nullopt;
 }
 
-void Duos::start(qint64 duo)
+void Duos::start(qint64 duo, qint64 requester, qint64 recipient)
 {
     m_db.run(Sql::startDuo, { m_clock.epochSeconds(), duo });
+    // Both now have a duo, and the recipient one pending request less.
+    m_polls.changed(m_db, requester);
+    m_polls.changed(m_db, recipient);
     m_presence.forgetDuo(duo);
     m_presence.duoStartedAt(duo);
 }

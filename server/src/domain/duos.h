@@ -7,6 +7,7 @@
 class Clock;
 class Database;
 class LiveState;
+class PollCache;
 class RoomState;
 
 /// A duo in progress.
@@ -23,17 +24,19 @@ struct Duo {
 /// duo timeout. That is checked whenever a duo is looked up, so no sweep is needed for it.
 class Duos {
 public:
-    Duos(Database &db, LiveState &live, RoomState &room, const Clock &clock)
+    Duos(Database &db, LiveState &live, RoomState &room, PollCache &polls, const Clock &clock)
         : m_db(db)
         , m_presence(live)
         , m_room(room)
+        , m_polls(polls)
         , m_clock(clock)
     {
     }
 
     std::optional<Duo> activeOf(qint64 member);
     std::optional<Duo> activeWith(qint64 member, qint64 partner);
-    void start(qint64 duo);
+    /// The recipient accepts the requester's pending request `duo`.
+    void start(qint64 duo, qint64 requester, qint64 recipient);
     void end(qint64 duo);
     void endAllOf(qint64 member);
     /// The member's duo screen is running: a duo heartbeat; the requester has joined.
@@ -46,5 +49,6 @@ private:
     Database &m_db;
     LiveState &m_presence;
     RoomState &m_room;
+    PollCache &m_polls;
     const Clock &m_clock;
 };

@@ -2,9 +2,12 @@
 
 #include "app/clock.h"
 #include "app/config.h"
+#include "domain/pollcache.h"
 #include "memorylivestate.h"
+#include "replay/replaytable.h"
 #include "storage/database.h"
 #include "storage/sql.h"
+#include "storage/sql_replays.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +24,11 @@ QString idArray(const QList<qint64> &values)
 } // namespace
 
 PresenceSync::PresenceSync(
-    const ServerConfig &config, const Clock &clock, MemoryLiveState &presence)
+    const ServerConfig &config, const Clock &clock, MemoryLiveState &presence, PollCache &polls)
     : m_config(config)
     , m_clock(clock)
     , m_presence(presence)
+    , m_polls(polls)
 {
 }
 
@@ -36,6 +40,7 @@ bool PresenceSync::start(QString *error)
     if (!m_db)
         return false;
     m_presence.setShared(true);
+    checkAlone();
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &PresenceSync::round);
     m_timer->start(m_config.presenceSyncMs);
@@ -61,7 +66,21 @@ void PresenceSync::round()
             remote.insert(rows.value(0).toLongLong(), rows.value(1).toLongLong());
         rows.finish();
         m_presence.setRemote(std::move(remote));
+        checkAlone();
     } catch (const StorageError &) {
         // Presence stays local until the next round.
+        m_polls.setAlone(false);
+    }
+}
+
+void PresenceSync::checkAlone()
+{
+    // Each process holds its replay owner lock for its life, so the locks count the processes.
+    try {
+        const qint64 servers
+            = m_db->scalar(Sql::replayOwnersHere, { ReplayTable::OwnerLockClass }).toLongLong();
+        m_polls.setAlone(servers == 1);
+    } catch (const StorageError &) {
+        m_polls.setAlone(false);
     }
 }

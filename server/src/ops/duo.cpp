@@ -8,6 +8,7 @@
 #include "domain/blocks.h"
 #include "domain/duos.h"
 #include "domain/members.h"
+#include "domain/pollcache.h"
 #include "live/roomstate.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
@@ -41,6 +42,7 @@ QHttpServerResponse placeRequest(Call &call, qint64 other)
     if (Blocks::between(db, call.member, other))
         return answer(0, 0);
     db.run(Sql::insertDuo, { call.member, other, call.services.clock.epochSeconds() });
+    call.services.polls.changed(db, other);
     return answer(0, 0);
 }
 
@@ -53,6 +55,7 @@ QHttpServerResponse demandeduolive(Call &call)
 void abandon(Call &call, qint64 other)
 {
     call.services.db.run(Sql::deletePendingDuoTo, { call.member, other });
+    call.services.polls.changed(call.services.db, other);
 }
 
 // Sent right after abandonduo on the same tap: it abandons too, whichever arrives first.

@@ -9,6 +9,7 @@
 #include "domain/duos.h"
 #include "domain/lobbyrows.h"
 #include "domain/members.h"
+#include "domain/pollcache.h"
 #include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
@@ -43,9 +44,17 @@ QHttpServerResponse dialoguedirect(Call &call)
 
 QHttpServerResponse duoaccepte(Call &call)
 {
+    // Most members have no duo: that much is kept until one starts.
+    PollCache &polls = call.services.polls;
+    const auto none = [] { return Reply::json(QJsonObject { { u"duoaccepte"_s, 0 } }); };
+    const PollCache::Lookup seen = polls.find(call.member, PollCache::NoDuo);
+    if (seen.value)
+        return none();
     const auto duo = call.services.duos.activeOf(call.member);
+    if (!duo)
+        polls.keep(call.member, PollCache::NoDuo, seen.generation, 1);
     if (!duo || duo->requester != call.member || duo->joined)
-        return Reply::json(QJsonObject { { u"duoaccepte"_s, 0 } });
+        return none();
     return Reply::json(QJsonObject { { u"duoaccepte"_s, 2 },
         { u"destinataire"_s, call.services.members.pseudo(duo->recipient) },
         { u"indicedestinataire"_s, QString::number(duo->recipient) } });
@@ -53,8 +62,10 @@ QHttpServerResponse duoaccepte(Call &call)
 
 QHttpServerResponse lobbyMessageCount(Call &call)
 {
-    const qint64 count
-        = call.services.db.scalar(Sql::countLobbyRows, { call.member, call.member }).toLongLong();
+    Services &s = call.services;
+    const qint64 count = s.polls.value(call.member, PollCache::LobbyCount, [&] {
+        return s.db.scalar(Sql::countLobbyRows, { call.member, call.member }).toLongLong();
+    });
     return Reply::json(QJsonObject { { u"nombremessage"_s, count } });
 }
 
@@ -86,6 +97,7 @@ QHttpServerResponse areacontacter(Call &call)
         return Reply::ok();
     call.services.db.run(Sql::insertLive,
         { call.member, *other, Text, Ops::brText(*text), call.services.clock.epochSeconds() });
+    call.services.polls.changed(call.services.db, *other);
     return Reply::ok();
 }
 
@@ -165,6 +177,8 @@ QHttpServerResponse ignorermess(Call &call)
         db.run(Sql::deleteLive, { *call.params.number(u"indice"_s) });
         db.run(Sql::insertLive,
             { call.member, *sender, IgnoredNotice, QString(), call.services.clock.epochSeconds() });
+        call.services.polls.changed(db, call.member);
+        call.services.polls.changed(db, *sender);
     });
     return Reply::ok();
 }
@@ -174,6 +188,7 @@ QHttpServerResponse deleteNotice(Call &call, int kind)
     if (!ownRow(call, kind))
         return Reply::notFound();
     call.services.db.run(Sql::deleteLive, { *call.params.number(u"indice"_s) });
+    call.services.polls.changed(call.services.db, call.member);
     return Reply::ok();
 }
 
@@ -207,7 +222,7 @@ QHttpServerResponse acceptationduo(Call &call)
     Duos &duos = call.services.duos;
     if (duos.activeOf(call.member) || duos.activeOf(request->second))
         return Reply::error(QHttpServerResponse::StatusCode::Conflict, u"deja en duo"_s);
-    duos.start(request->first);
+    duos.start(request->first, request->second, call.member);
     return Reply::ok();
 }
 
@@ -222,6 +237,8 @@ QHttpServerResponse refusduo(Call &call)
         db.run(Sql::insertLive,
             { call.member, request->second, RefusalNotice, QString(),
                 call.services.clock.epochSeconds() });
+        call.services.polls.changed(db, call.member);
+        call.services.polls.changed(db, request->second);
     });
     return Reply::ok();
 }
@@ -244,6 +261,8 @@ QHttpServerResponse arearepondrelive(Call &call)
                 { call.member, *other, Text, body, call.services.clock.epochSeconds() });
         if (answeredMine)
             db.run(Sql::deleteLive, { *call.params.number(u"indice"_s) });
+        call.services.polls.changed(db, call.member);
+        call.services.polls.changed(db, *other);
     });
     return Reply::ok();
 }

@@ -6,6 +6,7 @@
 #include "common.h"
 #include "domain/blocks.h"
 #include "domain/members.h"
+#include "domain/pollcache.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 
@@ -54,6 +55,8 @@ QHttpServerResponse supprimermessage(Call &call)
     // Only a mail of the asker's own mailbox goes.
     const bool deleted
         = call.services.db.run(Sql::deleteMail, { *id, call.member }).numRowsAffected() > 0;
+    if (deleted)
+        call.services.polls.changed(call.services.db, call.member);
     return deleted ? Reply::ok() : Reply::notFound();
 }
 
@@ -91,6 +94,7 @@ QHttpServerResponse sendMail(Call &call, const QString &textKey)
         return Reply::ok();
     call.services.db.run(Sql::insertMail,
         { call.member, *recipient, Ops::brText(*text), call.services.clock.epochSeconds() });
+    call.services.polls.changed(call.services.db, *recipient);
     return Reply::ok();
 }
 

@@ -6,6 +6,7 @@
 #include "common.h"
 #include "domain/blocks.h"
 #include "domain/members.h"
+#include "domain/pollcache.h"
 #include "domain/reports.h"
 #include "storage/database.h"
 #include "storage/sql_safety.h"
@@ -37,6 +38,9 @@ QHttpServerResponse bloquer(Call &call)
         return std::move(*refusal);
     Services &s = call.services;
     Blocks::block(s.db, s.room, s.duos, call.member, *other, s.clock.epochSeconds());
+    // Counts leave out what comes across a block, and its pending requests are gone.
+    s.polls.changed(s.db, call.member);
+    s.polls.changed(s.db, *other);
     return Reply::ok();
 }
 
@@ -46,7 +50,10 @@ QHttpServerResponse debloquer(Call &call)
     const auto other = otherMember(call, &refusal);
     if (!other)
         return std::move(*refusal);
-    Blocks::unblock(call.services.db, call.member, *other);
+    Services &s = call.services;
+    Blocks::unblock(s.db, call.member, *other);
+    s.polls.changed(s.db, call.member);
+    s.polls.changed(s.db, *other);
     return Reply::ok();
 }
 

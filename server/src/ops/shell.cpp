@@ -6,6 +6,7 @@
 #include "app/xmlwriter.h"
 #include "auth/tokens.h"
 #include "domain/duos.h"
+#include "domain/pollcache.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"
 #include "storage/database.h"
@@ -42,7 +43,9 @@ QHttpServerResponse deconnexion(Call &)
 
 QHttpServerResponse nombremessagesbal(Call &call)
 {
-    const qint64 count = call.services.db.scalar(Sql::countMails, { call.member }).toLongLong();
+    Services &s = call.services;
+    const qint64 count = s.polls.value(call.member, PollCache::MailCount,
+        [&] { return s.db.scalar(Sql::countMails, { call.member }).toLongLong(); });
     return Reply::json(QJsonObject { { u"nbremessages"_s, count } });
 }
 

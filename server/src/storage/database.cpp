@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcStorage, "velunor.storage")
@@ -187,14 +189,27 @@ void Database::transaction(const std::function<void()> &work)
     } catch (...) {
         m_db.rollback();
         m_transactionDepth = 0;
+        m_afterCommit.clear();
         throw;
     }
     m_transactionDepth = 0;
     if (!m_db.commit()) {
+        m_afterCommit.clear();
         const std::string failure = describeFailure("COMMIT", m_db.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());
         throw StorageError(failure);
     }
+    const auto done = std::exchange(m_afterCommit, {});
+    for (const auto &fn : done)
+        fn();
+}
+
+void Database::afterCommit(std::function<void()> done)
+{
+    if (m_transactionDepth > 0)
+        m_afterCommit.push_back(std::move(done));
+    else
+        done();
 }
 
 bool Database::migrate(QString *error)

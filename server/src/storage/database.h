@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 struct ServerConfig;
 
@@ -38,6 +39,9 @@ public:
     QVariant scalar(const char *sql, const QVariantList &values = {});
     /// Runs `work` in one transaction; a StorageError rolls it back and goes on up.
     void transaction(const std::function<void()> &work);
+    /// Runs `done` once what was written so far is committed: now outside a transaction, after
+    /// the outermost commit inside one (not at all if it rolls back).
+    void afterCommit(std::function<void()> done);
     /// SQLite's integrity_check or a PostgreSQL catalogue check; true when clean.
     bool integrityOk();
     /// Refreshes the planner's statistics where the engine does not do it by itself (SQLite),
@@ -56,4 +60,5 @@ private:
     QHash<const char *, QSqlQuery *> m_prepared;
     QHash<QString, QSqlQuery *> m_composed;
     int m_transactionDepth = 0;
+    std::vector<std::function<void()>> m_afterCommit;
 };

@@ -15,6 +15,11 @@ inline constexpr char reserveReplay[]
       "l.objid = replays.owner::oid AND l.objsubid = 2 AND l.granted))) RETURNING 1";
 // A session-level lock that lives as long as the process's connection.
 inline constexpr char holdReplayOwner[] = "SELECT pg_try_advisory_lock(?, ?)";
+// How many server processes hold an owner lock (of that class) on this database.
+inline constexpr char replayOwnersHere[]
+    = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = ?::oid AND "
+      "objsubid = 2 AND granted AND database = "
+      "(SELECT oid FROM pg_database WHERE datname = current_database())";
 inline constexpr char selectReplay[]
     = "SELECT status, mime, answer FROM replays WHERE id = ? AND created_at >= ?";
 inline constexpr char storeReplay[]

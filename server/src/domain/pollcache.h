@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class Database;
+class RedisLink;
+
+/// The answers of the polls every member repeats (his message counts, whether he has a duo),
+/// kept until a write changes them, so that a poll makes no database round trip. Each member
+/// has a generation that writes raise once committed (`changed`); an answer is kept with the
+/// generation read before it was read, and serves only while that is still the member's.
+/// With Redis the generations live there (a GET per poll, an INCR per write), so that a write
+/// through any process is seen by the next poll through every other. Without Redis they live in
+/// this process, which is right only while it serves its database alone: the cache keeps
+/// nothing while `setAlone(false)` holds.
+class PollCache {
+public:
+    enum Kind { LobbyCount, MailCount, NoDuo, KindCount };
+    struct Lookup {
+        std::optional<qint64> value;
+        qint64 generation = -1; // -1: nothing may be kept
+    };
+
+    /// Generations in this process.
+    explicit PollCache(bool alone);
+    /// Generations in Redis, under `prefix`.
+    PollCache(RedisLink &link, QByteArray prefix);
+
+    Lookup find(qint64 member, Kind kind);
+    /// Keeps `value` if no write changed the member since `generation` was read.
+    void keep(qint64 member, Kind kind, qint64 generation, qint64 value);
+    /// The kept answer, or `read()`'s, kept.
+    qint64 value(qint64 member, Kind kind, const std::function<qint64()> &read);
+
+    /// The member's answers may have changed: effective once `db`'s transaction commits.
+    void changed(Database &db, qint64 member);
+    void setAlone(bool alone);
+
+private:
+    struct Entry {
+        qint64 generation = 0; // this process's, without Redis
+        std::array<qint64, KindCount> values {};
+        std::array<qint64, KindCount> keptAt { -1, -1, -1 };
+    };
+    struct Shard {
+        QMutex mutex;
+        QHash<qint64, Entry> entries;
+    };
+    static constexpr int ShardCount = 16;
+    Shard &shardOf(qint64 member) { return m_shards[size_t(member) % ShardCount]; }
+    qint64 generationOf(qint64 member);
+    void raise(qint64 member);
+
+    RedisLink *m_link = nullptr;
+    QByteArray m_prefix;
+    std::atomic<bool> m_alone { true };
+    std::array<Shard, ShardCount> m_shards;
+};
