@@ -142,6 +142,15 @@ void LiveTest::pollsFollowEveryWrite()
     const auto annaMails
         = [&] { return field(server, u"nombremessagesbal"_s, u"nbremessages"_s, anna); };
     const auto bobAccepted = [&] { return field(server, u"duoaccepte"_s, u"duoaccepte"_s, bob); };
+    const auto bobDuoGone = [&] {
+        return server.post(u"quitter2duo"_s, { { u"partenaire"_s, u"Anna"_s } }, bob)
+            .object()
+            .value(u"duoaccepte"_s)
+            .toInt(-1);
+    };
+    const auto annaSeesBob = [&] {
+        return int(server.post(u"dialoguedirect"_s, {}, anna).xmlTexts(u"pseudo"_s).size());
+    };
     const auto as = [&](const QString &token, const QString &path, const Fields &fields) {
         return [&server, token, path, fields] {
             QCOMPARE_EQ(server.post(path, fields, token).status, 200);
@@ -161,6 +170,8 @@ void LiveTest::pollsFollowEveryWrite()
     const Fields bobAsked { { u"auteur"_s, u"Bob"_s } };
     const Fields aboutBob { { u"pseudo"_s, u"Bob"_s } };
     const Fields aboutAnna { { u"pseudo"_s, u"Anna"_s } };
+    const Fields withAnna { { u"partenaire"_s, u"Anna"_s } };
+    const Fields withBob { { u"partenaire"_s, u"Bob"_s } };
     struct Poll {
         std::function<int()> ask;
         int before, after;
@@ -181,14 +192,18 @@ void LiveTest::pollsFollowEveryWrite()
         { "duo request again", as(bob, u"demandeduolive"_s, aboutAnna), { { annaLive, 0, 1 } } },
         { "request accepted", as(anna, u"acceptationduo"_s, bobAsked),
             { { annaLive, 1, 0 }, { bobAccepted, 0, 2 } } },
+        { "requester joined", as(bob, u"deconnexionduo"_s, withAnna), { { bobAccepted, 2, 0 } } },
+        { "duo left", as(anna, u"quitterduo"_s, withBob), { { bobDuoGone, 0, 1 } } },
         { "mail",
             as(bob, u"envoimessage"_s, { { u"pseudo"_s, u"Anna"_s }, { u"area"_s, u"Un"_s } }),
             { { annaMails, 0, 1 } } },
         { "mail deleted", onFirst(anna, u"supprimermessage"_s, u"recupmessage"_s),
             { { annaMails, 1, 0 } } },
         { "live message again", as(bob, u"areacontacter"_s, toAnna), { { annaLive, 0, 1 } } },
-        { "block", as(anna, u"bloquer"_s, aboutBob), { { annaLive, 1, 0 } } },
-        { "unblock", as(anna, u"debloquer"_s, aboutBob), { { annaLive, 0, 1 } } },
+        { "block", as(anna, u"bloquer"_s, aboutBob),
+            { { annaLive, 1, 0 }, { annaSeesBob, 1, 0 } } },
+        { "unblock", as(anna, u"debloquer"_s, aboutBob),
+            { { annaLive, 0, 1 }, { annaSeesBob, 0, 1 } } },
     };
     const auto expect = [](const Step &step, const Poll &poll, int wanted, const char *when) {
         const int got = poll.ask();

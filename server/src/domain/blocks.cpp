@@ -2,6 +2,7 @@
 
 #include "duos.h"
 #include "live/roomstate.h"
+#include "pollcache.h"
 #include "storage/database.h"
 #include "storage/sql_safety.h"
 
@@ -12,13 +13,20 @@ bool between(Database &db, qint64 a, qint64 b)
     return db.scalar(Sql::blockBetween, { a, b, b, a }).isValid();
 }
 
-QSet<qint64> around(Database &db, qint64 member)
+QSet<qint64> around(Database &db, PollCache &polls, qint64 member)
 {
+    // Read by the lobby's and the room's polls; kept until the member blocks or is blocked.
+    const QVariant kept = polls.value(member, PollCache::BlockedAround, [&] {
+        QVariantList ids;
+        QSqlQuery &rows = db.run(Sql::blockedAround, { member, member });
+        while (rows.next())
+            ids.append(rows.value(0).toLongLong());
+        rows.finish();
+        return ids;
+    });
     QSet<qint64> ids;
-    QSqlQuery &rows = db.run(Sql::blockedAround, { member, member });
-    while (rows.next())
-        ids.insert(rows.value(0).toLongLong());
-    rows.finish();
+    for (const QVariant &id : kept.toList())
+        ids.insert(id.toLongLong());
     return ids;
 }
 
@@ -30,7 +38,7 @@ void block(Database &db, RoomState &room, Duos &duos, qint64 blocker, qint64 blo
         room.unwatchBetween(blocker, blocked);
     });
     if (const auto duo = duos.activeWith(blocker, blocked))
-        duos.end(duo->id);
+        duos.end(*duo);
 }
 
 void unblock(Database &db, qint64 blocker, qint64 blocked)

@@ -9,19 +9,50 @@
 
 #include <QList>
 
+namespace {
+
+// A member's running duo rows as the poll cache keeps them: four numbers a row.
+QVariantList packed(const QList<Duo> &duos)
+{
+    QVariantList numbers;
+    for (const Duo &d : duos)
+        numbers << d.id << d.requester << d.recipient << qint64(d.joined);
+    return numbers;
+}
+
+QList<Duo> unpacked(const QVariantList &numbers)
+{
+    QList<Duo> duos;
+    for (qsizetype i = 0; i + 3 < numbers.size(); i += 4)
+        duos.append({ numbers[i].toLongLong(), numbers[i + 1].toLongLong(),
+            numbers[i + 2].toLongLong(), numbers[i + 3].toLongLong() != 0 });
+    return duos;
+}
+
+} // namespace
+
+QList<Duo> Duos::rowsOf(qint64 member)
+{
+    // Every screen polls it, every second in a duo: kept until a duo of the member changes.
+    const QVariant kept = m_polls.value(member, PollCache::DuoRows, [&] {
+        QList<Duo> found;
+        QSqlQuery &rows = m_db.run(Sql::activeDuoOf, { member, member });
+        while (rows.next()) {
+            found.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong(),
+                rows.value(2).toLongLong(), rows.value(3).toInt() != 0 });
+        }
+        rows.finish();
+        return packed(found);
+    });
+    return unpacked(kept.toList());
+}
+
 std::optional<Duo> Duos::activeOf(qint64 member)
 {
-    QList<Duo> found;
-    QSqlQuery &rows = m_db.run(Sql::activeDuoOf, { member, member });
-    while (rows.next()) {
-        found.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong(),
-            rows.value(2).toLongLong(), rows.value(3).toInt() != 0 });
-    }
-    rows.finish();
-    for (const Duo &duo : found) {
+    for (const Duo &duo : rowsOf(member)) {
         if (alive(duo))
             return duo;
-        end(duo.id);
+        end(duo);
     }
     return std::nullopt;
 }
@@ -44,29 +75,29 @@ void Duos::start(qint64 duo, qint64 requester, qint64 recipient)
     m_presence.duoStartedAt(duo);
 }
 
-void Duos::end(qint64 duo)
+void Duos::end(const Duo &duo)
 {
-    m_db.run(Sql::endDuo, { duo });
-    m_presence.forgetDuo(duo);
-    m_room.duoEnded(duo);
+    m_db.run(Sql::endDuo, { duo.id });
+    m_polls.changed(m_db, duo.requester);
+    m_polls.changed(m_db, duo.recipient);
+    m_presence.forgetDuo(duo.id);
+    m_room.duoEnded(duo.id);
 }
 
 void Duos::endAllOf(qint64 member)
 {
-    QList<qint64> ids;
-    QSqlQuery &rows = m_db.run(Sql::activeDuoOf, { member, member });
-    while (rows.next())
-        ids.append(rows.value(0).toLongLong());
-    rows.finish();
-    for (qint64 id : ids)
-        end(id);
+    for (const Duo &duo : rowsOf(member))
+        end(duo);
 }
 
 void Duos::beat(const Duo &duo, qint64 member)
 {
     m_presence.touchDuo(member);
-    if (member == duo.requester && !duo.joined)
+    if (member == duo.requester && !duo.joined) {
         m_db.run(Sql::markDuoJoined, { duo.id });
+        m_polls.changed(m_db, duo.requester);
+        m_polls.changed(m_db, duo.recipient);
+    }
 }
 
 bool Duos::memberStillThere(qint64 member, qint64 startedAt) const

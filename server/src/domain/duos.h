@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <optional>
@@ -37,12 +38,13 @@ public:
     std::optional<Duo> activeWith(qint64 member, qint64 partner);
     /// The recipient accepts the requester's pending request `duo`.
     void start(qint64 duo, qint64 requester, qint64 recipient);
-    void end(qint64 duo);
+    void end(const Duo &duo);
     void endAllOf(qint64 member);
     /// The member's duo screen is running: a duo heartbeat; the requester has joined.
     void beat(const Duo &duo, qint64 member);
 
 private:
+    QList<Duo> rowsOf(qint64 member);
     bool alive(const Duo &duo);
     bool memberStillThere(qint64 member, qint64 startedAt) const;
 

@@ -39,7 +39,7 @@ PollCache::Lookup PollCache::find(qint64 member, Kind kind)
     return { std::nullopt, generation };
 }
 
-void PollCache::keep(qint64 member, Kind kind, qint64 generation, qint64 value)
+void PollCache::keep(qint64 member, Kind kind, qint64 generation, const QVariant &value)
 {
     if (generation < 0 || !m_alone.load(std::memory_order_acquire))
         return;
@@ -52,12 +52,12 @@ void PollCache::keep(qint64 member, Kind kind, qint64 generation, qint64 value)
     entry.keptAt[kind] = generation;
 }
 
-qint64 PollCache::value(qint64 member, Kind kind, const std::function<qint64()> &read)
+QVariant PollCache::value(qint64 member, Kind kind, const std::function<QVariant()> &read)
 {
     const Lookup seen = find(member, kind);
     if (seen.value)
         return *seen.value;
-    const qint64 value = read();
+    const QVariant value = read();
     keep(member, kind, seen.generation, value);
     return value;
 }
@@ -75,6 +75,7 @@ void PollCache::raise(qint64 member)
         Entry &entry = shard.entries[member];
         ++entry.generation;
         entry.keptAt.fill(-1);
+        entry.values.fill({});
     }
     if (!m_link)
         return;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <QVariant>
 
 #include <array>
 #include <atomic>
@@ -12,19 +13,19 @@
 class Database;
 class RedisLink;
 
-/// The answers of the polls every member repeats (his message counts, whether he has a duo),
-/// kept until a write changes them, so that a poll makes no database round trip. Each member
-/// has a generation that writes raise once committed (`changed`); an answer is kept with the
-/// generation read before it was read, and serves only while that is still the member's.
+/// What the polls every member repeats read from the database (his message counts, his duo,
+/// whom he blocks), kept until a write changes it, so that a poll makes no database round trip.
+/// Each member has a generation that writes raise once committed (`changed`); an answer is kept
+/// with the generation read before it was read, and serves only while that is still the member's.
 /// With Redis the generations live there (a GET per poll, an INCR per write), so that a write
 /// through any process is seen by the next poll through every other. Without Redis they live in
 /// this process, which is right only while it serves its database alone: the cache keeps
 /// nothing while `setAlone(false)` holds.
 class PollCache {
 public:
-    enum Kind { LobbyCount, MailCount, NoDuo, KindCount };
+    enum Kind { LobbyCount, MailCount, DuoRows, BlockedAround, KindCount };
     struct Lookup {
-        std::optional<qint64> value;
+        std::optional<QVariant> value;
         qint64 generation = -1; // -1: nothing may be kept
     };
 
@@ -35,9 +36,9 @@ public:
 
     Lookup find(qint64 member, Kind kind);
     /// Keeps `value` if no write changed the member since `generation` was read.
-    void keep(qint64 member, Kind kind, qint64 generation, qint64 value);
-    /// The kept answer, or `read()`'s, kept.
-    qint64 value(qint64 member, Kind kind, const std::function<qint64()> &read);
+    void keep(qint64 member, Kind kind, qint64 generation, const QVariant &value);
+    /// The kept value, or `read()`'s, kept.
+    QVariant value(qint64 member, Kind kind, const std::function<QVariant()> &read);
 
     /// The member's answers may have changed: effective once `db`'s transaction commits.
     void changed(Database &db, qint64 member);
@@ -46,8 +47,8 @@ public:
 private:
     struct Entry {
         qint64 generation = 0; // this process's, without Redis
-        std::array<qint64, KindCount> values {};
-        std::array<qint64, KindCount> keptAt { -1, -1, -1 };
+        std::array<QVariant, KindCount> values {};
+        std::array<qint64, KindCount> keptAt { -1, -1, -1, -1 };
     };
     struct Shard {
         QMutex mutex;

@@ -7,6 +7,7 @@
 #include "common.h"
 #include "domain/blocks.h"
 #include "domain/members.h"
+#include "domain/pollcache.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"
 #include "storage/database.h"
@@ -42,7 +43,7 @@ QHttpServerResponse recuperationpseudo(Call &call)
 {
     Services &s = call.services;
     XmlWriter xml(u"chatroom"_s);
-    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
+    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
     for (qint64 id : presentIds(s, s.room.members())) {
         if (blocked.contains(id))
             continue;
@@ -60,7 +61,7 @@ QHttpServerResponse recuperationpseudo(Call &call)
 QHttpServerResponse recuperationmessages(Call &call)
 {
     QJsonArray lines;
-    const QSet<qint64> blocked = Blocks::around(call.services.db, call.member);
+    const QSet<qint64> blocked = Blocks::around(call.services.db, call.services.polls, call.member);
     QSqlQuery &rows = call.services.db.run(Sql::lastRoomMessages);
     while (rows.next()) {
         if (blocked.contains(rows.value(2).toLongLong()))
@@ -103,7 +104,7 @@ QHttpServerResponse quelpseudomematte(Call &call)
 {
     Services &s = call.services;
     QJsonArray watchers;
-    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
+    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
     for (qint64 id : presentIds(s, s.room.watchersOf(call.member))) {
         if (id != call.member && !blocked.contains(id))
             watchers.append(QJsonObject { { u"pseudo"_s, s.members.pseudo(id) } });

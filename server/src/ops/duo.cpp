@@ -157,7 +157,7 @@ QHttpServerResponse envoimessageduo(Call &call)
 QHttpServerResponse quitterduo(Call &call)
 {
     if (const auto duo = currentDuo(call))
-        call.services.duos.end(duo->id);
+        call.services.duos.end(*duo);
     return Reply::ok();
 }
 

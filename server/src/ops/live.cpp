@@ -26,7 +26,7 @@ QHttpServerResponse dialoguedirect(Call &call)
     Services &s = call.services;
     QList<qint64> present = s.presence.presentMembers();
     present.removeAll(call.member);
-    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
+    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
     present.removeIf([&](qint64 id) { return blocked.contains(id); });
     XmlWriter xml(u"dialoguedirect"_s);
     xml.begin(u"reponseconnectes"_s);
@@ -44,17 +44,9 @@ QHttpServerResponse dialoguedirect(Call &call)
 
 QHttpServerResponse duoaccepte(Call &call)
 {
-    // Most members have no duo: that much is kept until one starts.
-    PollCache &polls = call.services.polls;
-    const auto none = [] { return Reply::json(QJsonObject { { u"duoaccepte"_s, 0 } }); };
-    const PollCache::Lookup seen = polls.find(call.member, PollCache::NoDuo);
-    if (seen.value)
-        return none();
     const auto duo = call.services.duos.activeOf(call.member);
-    if (!duo)
-        polls.keep(call.member, PollCache::NoDuo, seen.generation, 1);
     if (!duo || duo->requester != call.member || duo->joined)
-        return none();
+        return Reply::json(QJsonObject { { u"duoaccepte"_s, 0 } });
     return Reply::json(QJsonObject { { u"duoaccepte"_s, 2 },
         { u"destinataire"_s, call.services.members.pseudo(duo->recipient) },
         { u"indicedestinataire"_s, QString::number(duo->recipient) } });
@@ -63,9 +55,10 @@ QHttpServerResponse duoaccepte(Call &call)
 QHttpServerResponse lobbyMessageCount(Call &call)
 {
     Services &s = call.services;
-    const qint64 count = s.polls.value(call.member, PollCache::LobbyCount, [&] {
-        return s.db.scalar(Sql::countLobbyRows, { call.member, call.member }).toLongLong();
-    });
+    const auto read = [&] {
+        return s.db.scalar(Sql::countLobbyRows, { call.member, call.member });
+    };
+    const qint64 count = s.polls.value(call.member, PollCache::LobbyCount, read).toLongLong();
     return Reply::json(QJsonObject { { u"nombremessage"_s, count } });
 }
 
@@ -116,7 +109,7 @@ QHttpServerResponse messages(Call &call)
 {
     Services &s = call.services;
     XmlWriter xml(u"messages"_s);
-    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
+    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
     QList<qint64> requesters;
     QSqlQuery &duos = s.db.run(Sql::pendingDuosForRecipient, { call.member });
     while (duos.next())

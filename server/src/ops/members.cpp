@@ -11,6 +11,7 @@
 #include "domain/communes.h"
 #include "domain/labels.h"
 #include "domain/memberlist.h"
+#include "domain/pollcache.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_community.h"
@@ -133,7 +134,7 @@ QHttpServerResponse recuppseudo(Call &call)
 {
     Services &s = call.services;
     QJsonArray found;
-    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
+    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
     for (const MemberSummary &m :
         MemberList(s.db).search(call.member, call.params.text(u"pseudo"_s))) {
         if (blocked.contains(m.id))
@@ -200,7 +201,7 @@ QHttpServerResponse coupdefoudre(Call &call)
         visits.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong() });
     rows.finish();
     QJsonArray entries;
-    const QSet<qint64> blocked = Blocks::around(s.db, call.member);
+    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
     for (const auto &[visitor, at] : visits) {
         if (blocked.contains(visitor))
             continue;

@@ -44,8 +44,10 @@ QHttpServerResponse deconnexion(Call &)
 QHttpServerResponse nombremessagesbal(Call &call)
 {
     Services &s = call.services;
-    const qint64 count = s.polls.value(call.member, PollCache::MailCount,
-        [&] { return s.db.scalar(Sql::countMails, { call.member }).toLongLong(); });
+    const qint64 count = s.polls
+                             .value(call.member, PollCache::MailCount,
+                                 [&] { return s.db.scalar(Sql::countMails, { call.member }); })
+                             .toLongLong();
     return Reply::json(QJsonObject { { u"nbremessages"_s, count } });
 }
 
