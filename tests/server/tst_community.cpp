@@ -25,6 +25,8 @@ private Q_SLOTS:
     void textsAreStoredAsTyped_data() { ServerFixture::addEngineRows(); }
     void textsAreStoredAsTyped();
     void profileEditing();
+    void renameShowsEverywhere_data() { ServerFixture::addEngineRows(); }
+    void renameShowsEverywhere();
     void memberRecordFollowsTheKeyTable_data() { ServerFixture::addEngineRows(); }
     void memberRecordFollowsTheKeyTable();
     void documentedMemberRecordFollowsTheKeyTable();
@@ -432,6 +434,57 @@ void CommunityTest::profileEditing()
                     .value(u"mail"_s)
                     .toString(),
         u"bob@example.org"_s);
+}
+
+void CommunityTest::renameShowsEverywhere()
+{
+    // The lists, the board and the look-up by pseudonym are read often and kept: each is read
+    // before the rename so that a kept answer would show after it.
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString carl = server.signUp(u"Carl"_s);
+    for (const QString &token : { anna, bob })
+        server.post(u"insertionpseudodanschatroom"_s, {}, token);
+    server.post(u"jenvoimonmessage"_s, { { u"message"_s, u"salut"_s } }, anna);
+    const auto room
+        = [&] { return server.post(u"recuperationpseudo"_s, {}, carl).xmlTexts(u"pseudo"_s); };
+    const auto boardAuthor = [&] {
+        return server.post(u"recuperationmessages"_s, {}, carl)
+            .array()
+            .at(0)
+            .toObject()
+            .value(u"pseudo"_s)
+            .toString();
+    };
+    const auto lobby
+        = [&] { return server.post(u"dialoguedirect"_s, {}, carl).xmlTexts(u"pseudo"_s); };
+    // Asked several times, so that every serving thread has looked the pseudonym up.
+    const auto watchAnna = [&] {
+        QList<int> lines;
+        for (int i = 0; i < 8; ++i) {
+            const HttpReply r = server.post(u"ilaunecamoupas"_s,
+                { { u"infocam"_s, u"cam1"_s }, { u"pseudo"_s, u"Anna"_s } }, bob);
+            lines << (r.status == 200 ? r.object().value(u"ligne"_s).toInt(-1) : -r.status);
+        }
+        return lines;
+    };
+    QCOMPARE_EQ(room(), QStringList({ u"Anna"_s, u"Bob"_s }));
+    QCOMPARE_EQ(boardAuthor(), u"Anna"_s);
+    QVERIFY(lobby().contains(u"Anna"_s));
+    QCOMPARE_EQ(watchAnna(), QList<int>(8, 0));
+
+    server.post(u"modifprofil"_s, profileFields(u"Annabelle"_s), anna);
+    QCOMPARE_EQ(room(), QStringList({ u"Annabelle"_s, u"Bob"_s }));
+    QCOMPARE_EQ(boardAuthor(), u"Annabelle"_s);
+    QVERIFY(lobby().contains(u"Annabelle"_s));
+    QVERIFY(!lobby().contains(u"Anna"_s));
+    QCOMPARE_EQ(watchAnna(), QList<int>(8, -404));
+    // The freed pseudonym names its new holder, in the room with his camera on.
+    const QString dan = server.signUp(u"Anna"_s);
+    server.post(u"insertionpseudodanschatroom"_s, {}, dan);
+    server.post(u"camoupascam"_s, { { u"cam"_s, u"1"_s } }, dan);
+    QCOMPARE_EQ(watchAnna(), QList<int>(8, 1));
 }
 
 void CommunityTest::memberRecordFollowsTheKeyTable()

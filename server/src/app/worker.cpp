@@ -27,7 +27,7 @@ bool Worker::open(const Shared &shared, QString *error)
         m_ownRoom = std::make_unique<SqlRoomState>(*m_db);
         room = m_ownRoom.get();
     }
-    m_members = std::make_unique<Members>(*m_db, shared.config.publicUrl);
+    m_members = std::make_unique<Members>(*m_db, shared.polls, shared.config.publicUrl);
     m_duos = std::make_unique<Duos>(*m_db, shared.presence, *room, shared.polls, shared.clock);
     m_services.reset(new Services { shared.config, shared.clock, *m_db, shared.presence, *room,
         shared.tokens, shared.passwords, shared.photos, *m_members, *m_duos, shared.lobbyRows,

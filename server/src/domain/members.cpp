@@ -2,6 +2,7 @@
 
 #include "memberrecord.h"
 #include "photos/photostore.h"
+#include "pollcache.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -19,8 +20,19 @@ bool Members::validPseudo(const QString &pseudo)
 
 std::optional<qint64> Members::idByPseudo(const QString &pseudo)
 {
-    const QVariant id = m_db.scalar(Sql::memberIdByPseudo, { pseudoKey(pseudo) });
-    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    const QString key = pseudoKey(pseudo);
+    if (const auto known = m_idsByKey.constFind(key); known != m_idsByKey.cend()) {
+        const auto holder = summary(*known);
+        if (holder && pseudoKey(holder->pseudo) == key)
+            return *known;
+    }
+    const QVariant id = m_db.scalar(Sql::memberIdByPseudo, { key });
+    if (!id.isValid())
+        return std::nullopt;
+    if (m_idsByKey.size() >= MaxKeys)
+        m_idsByKey.clear();
+    m_idsByKey.insert(key, id.toLongLong());
+    return id.toLongLong();
 }
 
 bool Members::exists(qint64 id)
@@ -30,20 +42,52 @@ bool Members::exists(qint64 id)
 
 std::optional<MemberSummary> Members::summary(qint64 id)
 {
-    QSqlQuery &row = m_db.run(Sql::memberSummary, { id });
-    if (!row.next())
-        return std::nullopt;
-    MemberSummary s { id, row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
-        row.value(3).toLongLong() };
-    row.finish();
-    return s;
+    const MemberSummary found = summaries({ id }).value(id);
+    return found.id ? std::optional<MemberSummary>(found) : std::nullopt;
 }
 
 QHash<qint64, MemberSummary> Members::summaries(const QList<qint64> &ids)
 {
+    // The lobby, the room and every duo screen name the same members again and again.
+    QHash<qint64, MemberSummary> out;
+    const QList<PollCache::Lookup> kept = m_polls.findMany(ids, PollCache::Summary);
+    QList<qint64> missing;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (!kept[i].value) {
+            missing.append(ids[i]);
+            continue;
+        }
+        const QVariantList v = kept[i].value->toList();
+        out.insert(ids[i],
+            { ids[i], v[0].toString(), v[1].toString(), v[2].toString(), v[3].toLongLong() });
+    }
+    const QHash<qint64, MemberSummary> read = readSummaries(missing);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto it = read.constFind(ids[i]);
+        if (kept[i].value || it == read.cend())
+            continue; // a member not found is not kept: his number may yet be given
+        m_polls.keep(ids[i], PollCache::Summary, kept[i].generation,
+            QVariantList { it->pseudo, it->genre, it->region, it->photo });
+        out.insert(ids[i], *it);
+    }
+    return out;
+}
+
+QHash<qint64, MemberSummary> Members::readSummaries(const QList<qint64> &ids)
+{
     QHash<qint64, MemberSummary> out;
     if (ids.isEmpty())
         return out;
+    if (ids.size() == 1) {
+        QSqlQuery &row = m_db.run(Sql::memberSummary, { ids[0] });
+        if (row.next()) {
+            out.insert(ids[0],
+                { ids[0], row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                    row.value(3).toLongLong() });
+        }
+        row.finish();
+        return out;
+    }
     QStringList texts;
     for (qint64 id : ids)
         texts << QString::number(id);

@@ -9,6 +9,7 @@
 
 class Database;
 class PhotoStore;
+class PollCache;
 
 /// What the lists show of a member.
 struct MemberSummary {
@@ -31,8 +32,11 @@ struct Profile {
 /// Member look-ups and the shapes in which results show members.
 class Members {
 public:
-    Members(Database &db, const QString &baseUrl)
+    /// Summaries are kept in `polls`; whoever changes a member's pseudonym, genre, locality or
+    /// slot a photo tells it.
+    Members(Database &db, PollCache &polls, const QString &baseUrl)
         : m_db(db)
+        , m_polls(polls)
         , m_baseUrl(baseUrl)
     {
     }
@@ -62,6 +66,13 @@ public:
     std::array<qint64, 4> photoSlots(qint64 id);
 
 private:
+    static constexpr qsizetype MaxKeys = 100000;
+    QHash<qint64, MemberSummary> readSummaries(const QList<qint64> &ids);
+
     Database &m_db;
+    PollCache &m_polls;
     QString m_baseUrl;
+    // Pseudonym keys to members as last read, on this thread only; checked against the
+    // member's kept summary on use, since a pseudonym may pass to another member.
+    QHash<QString, qint64> m_idsByKey;
 };

@@ -29,12 +29,35 @@ PollCache::Lookup PollCache::find(qint64 member, Kind kind)
     if (!m_alone.load(std::memory_order_acquire))
         return {};
     // Read before any database read of the answer, so a write committed in between is seen.
-    const qint64 remote = m_link ? generationOf(member) : -1;
+    return lookUp(member, kind, m_link ? generationOf(member) : -1);
+}
+
+QList<PollCache::Lookup> PollCache::findMany(const QList<qint64> &members, Kind kind)
+{
+    QList<Lookup> found(members.size());
+    if (members.isEmpty() || !m_alone.load(std::memory_order_acquire))
+        return found;
+    QList<qint64> remote(members.size(), -1);
+    if (m_link) {
+        QList<QByteArray> args { "MGET" };
+        for (qint64 member : members)
+            args.append(m_prefix + QByteArray::number(member));
+        const RedisValue answer = m_link->command(args);
+        for (qsizetype i = 0; i < members.size() && i < answer.items.size(); ++i)
+            remote[i] = answer.items[i].nil ? 0 : answer.items[i].text.toLongLong();
+    }
+    for (qsizetype i = 0; i < members.size(); ++i)
+        found[i] = lookUp(members[i], kind, remote[i]);
+    return found;
+}
+
+PollCache::Lookup PollCache::lookUp(qint64 member, Kind kind, qint64 remote)
+{
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
     const Entry &entry = shard.entries[member];
     const qint64 generation = m_link ? remote : entry.generation;
-    if (entry.keptAt[kind] == generation)
+    if (generation >= 0 && entry.keptAt[kind] == generation)
         return { entry.values[kind], generation };
     return { std::nullopt, generation };
 }

@@ -23,7 +23,9 @@ class RedisLink;
 /// nothing while `setAlone(false)` holds.
 class PollCache {
 public:
-    enum Kind { LobbyCount, MailCount, DuoRows, BlockedAround, KindCount };
+    enum Kind { LobbyCount, MailCount, DuoRows, BlockedAround, Summary, RoomBoard, KindCount };
+    /// The chat room's board is kept under this number, which no member has.
+    static constexpr qint64 Room = 0;
     struct Lookup {
         std::optional<QVariant> value;
         qint64 generation = -1; // -1: nothing may be kept
@@ -35,6 +37,8 @@ public:
     PollCache(RedisLink &link, QByteArray prefix);
 
     Lookup find(qint64 member, Kind kind);
+    /// `find` for several members, in one round trip with Redis.
+    QList<Lookup> findMany(const QList<qint64> &members, Kind kind);
     /// Keeps `value` if no write changed the member since `generation` was read.
     void keep(qint64 member, Kind kind, qint64 generation, const QVariant &value);
     /// The kept value, or `read()`'s, kept.
@@ -48,7 +52,7 @@ private:
     struct Entry {
         qint64 generation = 0; // this process's, without Redis
         std::array<QVariant, KindCount> values {};
-        std::array<qint64, KindCount> keptAt { -1, -1, -1, -1 };
+        std::array<qint64, KindCount> keptAt { -1, -1, -1, -1, -1, -1 };
     };
     struct Shard {
         QMutex mutex;
@@ -57,6 +61,7 @@ private:
     static constexpr int ShardCount = 16;
     Shard &shardOf(qint64 member) { return m_shards[size_t(member) % ShardCount]; }
     qint64 generationOf(qint64 member);
+    Lookup lookUp(qint64 member, Kind kind, qint64 remote);
     void raise(qint64 member);
 
     RedisLink *m_link = nullptr;

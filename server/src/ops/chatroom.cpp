@@ -44,11 +44,12 @@ QHttpServerResponse recuperationpseudo(Call &call)
     Services &s = call.services;
     XmlWriter xml(u"chatroom"_s);
     const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
-    for (qint64 id : presentIds(s, s.room.members())) {
-        if (blocked.contains(id))
-            continue;
-        const auto member = s.members.summary(id);
-        if (!member)
+    QList<qint64> shown = presentIds(s, s.room.members());
+    shown.removeIf([&](qint64 id) { return blocked.contains(id); });
+    const QHash<qint64, MemberSummary> members = s.members.summaries(shown);
+    for (qint64 id : std::as_const(shown)) {
+        const auto member = members.constFind(id);
+        if (member == members.cend())
             continue;
         xml.begin(u"reponse"_s);
         xml.field(u"pseudo"_s, member->pseudo);
@@ -58,18 +59,35 @@ QHttpServerResponse recuperationpseudo(Call &call)
     return Reply::xml(xml.finish());
 }
 
+/// The board's last 50 lines, newest first, as three values a line: pseudonym, text, author.
+QVariantList boardLines(Services &s)
+{
+    // Every member in the room asks for it every two seconds; kept until a line is added.
+    return s.polls
+        .value(PollCache::Room, PollCache::RoomBoard,
+            [&] {
+                QVariantList values;
+                QSqlQuery &rows = s.db.run(Sql::lastRoomMessages);
+                while (rows.next())
+                    values << rows.value(0).toString() << rows.value(1).toString()
+                           << rows.value(2).toLongLong();
+                rows.finish();
+                return values;
+            })
+        .toList();
+}
+
 QHttpServerResponse recuperationmessages(Call &call)
 {
     QJsonArray lines;
     const QSet<qint64> blocked = Blocks::around(call.services.db, call.services.polls, call.member);
-    QSqlQuery &rows = call.services.db.run(Sql::lastRoomMessages);
-    while (rows.next()) {
-        if (blocked.contains(rows.value(2).toLongLong()))
+    const QVariantList board = boardLines(call.services);
+    for (qsizetype i = 0; i + 2 < board.size(); i += 3) {
+        if (blocked.contains(board[i + 2].toLongLong()))
             continue;
-        lines.prepend(QJsonObject { { u"pseudo"_s, rows.value(0).toString() },
-            { u"message"_s, rows.value(1).toString() } });
+        lines.prepend(QJsonObject {
+            { u"pseudo"_s, board[i].toString() }, { u"message"_s, board[i + 1].toString() } });
     }
-    rows.finish();
     return Reply::json(lines);
 }
 
@@ -78,8 +96,9 @@ QHttpServerResponse jenvoimonmessage(Call &call)
     const auto text = Ops::nonEmpty(call, u"message"_s);
     if (!text)
         return Reply::badRequest();
-    call.services.db.run(Sql::insertRoomMessage,
-        { call.member, Ops::brText(*text), call.services.clock.epochSeconds() });
+    Services &s = call.services;
+    s.db.run(Sql::insertRoomMessage, { call.member, Ops::brText(*text), s.clock.epochSeconds() });
+    s.polls.changed(s.db, PollCache::Room);
     return Reply::ok();
 }
 
@@ -105,10 +124,11 @@ QHttpServerResponse quelpseudomematte(Call &call)
     Services &s = call.services;
     QJsonArray watchers;
     const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
-    for (qint64 id : presentIds(s, s.room.watchersOf(call.member))) {
-        if (id != call.member && !blocked.contains(id))
-            watchers.append(QJsonObject { { u"pseudo"_s, s.members.pseudo(id) } });
-    }
+    QList<qint64> shown = presentIds(s, s.room.watchersOf(call.member));
+    shown.removeIf([&](qint64 id) { return id == call.member || blocked.contains(id); });
+    const QHash<qint64, MemberSummary> members = s.members.summaries(shown);
+    for (qint64 id : std::as_const(shown))
+        watchers.append(QJsonObject { { u"pseudo"_s, members.value(id).pseudo } });
     return Reply::json(watchers);
 }
 

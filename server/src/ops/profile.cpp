@@ -7,6 +7,7 @@
 #include "domain/lobbyrows.h"
 #include "domain/localities.h"
 #include "domain/members.h"
+#include "domain/pollcache.h"
 #include "photos/photostore.h"
 #include "storage/database.h"
 #include "storage/sql.h"
@@ -59,6 +60,7 @@ QHttpServerResponse deletePhoto(Call &call, const QString &slot)
     if (photo.isValid()) {
         s.db.run(Sql::deletePhoto, { photo });
         s.photos.remove(call.member, photo.toLongLong());
+        s.polls.changed(s.db, call.member);
         s.lobbyRows.forget(call.member);
     }
     return Reply::ok();
@@ -123,6 +125,9 @@ QHttpServerResponse modifprofil(Call &call)
         values << code;
     values << s.clock.epochSeconds() << call.member;
     s.db.run(Sql::updateProfile, values);
+    s.polls.changed(s.db, call.member);
+    if (pseudo != current->pseudo)
+        s.polls.changed(s.db, PollCache::Room); // the board shows pseudonyms
     s.lobbyRows.forget(call.member);
     return Reply::json(QJsonObject { { u"ok"_s, 1 }, { u"pseudo"_s, pseudo } });
 }
@@ -155,6 +160,7 @@ QHttpServerResponse envoi(Call &call)
         saved = s.photos.save(call.member, photo, *decoded);
         if (!saved)
             throw StorageError("photo file not written");
+        s.polls.changed(s.db, call.member);
     });
     s.lobbyRows.forget(call.member);
     return Reply::text("ok");
