@@ -174,7 +174,7 @@ quint16 VelunorServer::start(QString *error)
         m_byPath.insert(op.path, &op);
     // Threads that wait for PostgreSQL's answers leave the event loop to the others.
     if (m_config.threads == 0)
-        m_config.threads = m_config.engine == "postgres"_L1 ? 8 : 4;
+        m_config.threads = m_config.engine == "postgres"_L1 ? 6 : 4;
     if (!startLiveState(error))
         return 0;
     m_tokens = std::make_unique<Tokens>(m_clock, *m_presence);
