@@ -38,6 +38,10 @@ cpu_ticks() { # sum of user and system ticks of the servers alive now
     done
     echo "$total"
 }
+haproxy_ticks() {
+    local pid; pid=$(cat "$state/haproxy.pid" 2>/dev/null) || { echo 0; return; }
+    read -r -a f <"/proc/$pid/stat" && echo $((f[13] + f[14])) || echo 0
+}
 pg_writes() { # transactions committed and rows written in the service's database
     psql -h 127.0.0.1 -p "$((CLUSTER_PORT + 11))" -U postgres -d velunor -tAc \
         "SELECT xact_commit || ' ' || (tup_inserted + tup_updated + tup_deleted) FROM pg_stat_database WHERE datname = 'velunor'"
@@ -57,17 +61,18 @@ if [ -n "$kill_one" ]; then
     killer=$!
 fi
 # The sign-ups come first: the killer's minutes count from the timed run's start.
-cpu0=$(cpu_ticks); cmd0=$(redis_commands); read -r tx0 rows0 <<<"$(pg_writes)"; t0=$(date +%s.%N)
+cpu0=$(cpu_ticks); hp0=$(haproxy_ticks); cmd0=$(redis_commands); read -r tx0 rows0 <<<"$(pg_writes)"; t0=$(date +%s.%N)
 "$build/bench/server/velunor-crowd-bench" --port "$CLUSTER_PORT" --members "$members" \
     --seconds "$seconds" --started-file "$state/started" --server-pid "$(cat "$state/server1.pid")" \
     --label "$servers process(es) behind HAProxy${kill_one:+, server 1 killed at 3 min}"
-t1=$(date +%s.%N); cpu1=$(cpu_ticks); cmd1=$(redis_commands); read -r tx1 rows1 <<<"$(pg_writes)"
+t1=$(date +%s.%N); cpu1=$(cpu_ticks); hp1=$(haproxy_ticks); cmd1=$(redis_commands); read -r tx1 rows1 <<<"$(pg_writes)"
 hz=$(getconf CLK_TCK)
-python3 - "$t0" "$t1" "$cpu0" "$cpu1" "$cmd0" "$cmd1" "$hz" "$tx0" "$tx1" "$rows0" "$rows1" <<'PY'
+python3 - "$t0" "$t1" "$cpu0" "$cpu1" "$cmd0" "$cmd1" "$hz" "$tx0" "$tx1" "$rows0" "$rows1" "$hp0" "$hp1" <<'PY'
 import sys
-t0, t1, c0, c1, r0, r1, hz, x0, x1, w0, w1 = map(float, sys.argv[1:])
+t0, t1, c0, c1, r0, r1, hz, x0, x1, w0, w1, h0, h1 = map(float, sys.argv[1:])
 wall = t1 - t0
 print(f"  servers' CPU over the whole bench (sign-ups included): {(c1 - c0) / hz / wall:.2f} cores")
+print(f"  HAProxy's CPU: {(h1 - h0) / hz / wall:.2f} cores")
 print(f"  Redis commands: {r1 - r0:.0f} ({(r1 - r0) / wall:.0f}/s)")
 print(f"  PostgreSQL: {x1 - x0:.0f} transactions committed ({(x1 - x0) / wall:.0f}/s, reads"
       f" included), {w1 - w0:.0f} rows written ({(w1 - w0) / wall:.0f}/s)")
