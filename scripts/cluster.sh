@@ -6,7 +6,8 @@
 #                                 under <builddir>/cluster
 #   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
 #   cluster.sh restart-server <builddir> N   starts server N (1-3) again after it was killed
-# Everything listens on loopback only.
+# CLUSTER_SERVER_ARGS adds options to every server; CLUSTER_HAPROXY_THREADS sets HAProxy's
+# threads (one per CPU by default). Everything listens on loopback only.
 set -euo pipefail
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"
@@ -72,6 +73,7 @@ global
     # HAProxy reserves two descriptors a connection, but server connections are reused
     # between members, so 18,000 members fit in this machine's 20,000 descriptors.
     maxconn ${CLUSTER_MAXCONN:-18000}
+    ${CLUSTER_HAPROXY_THREADS:+nbthread $CLUSTER_HAPROXY_THREADS}
     ulimit-n $(ulimit -n)
     no strict-limits
 defaults

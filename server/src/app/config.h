@@ -20,7 +20,8 @@ struct ServerConfig {
     int presenceSyncMs = 3000; // PostgreSQL: how often presence is shared with other processes
     qint64 replayTtlMs = 10 * 60 * 1000; // how long the first answer of a write is kept
     int replayMax = 10000; // and how many of them
-    int threads = 0; // serving threads sharing the event loop; 0: 4 on SQLite, 6 on PostgreSQL
+    // Serving threads sharing the event loop; 0: 4 on SQLite, 6 on PostgreSQL, 8 with Redis.
+    int threads = 0;
     int headerTimeoutMs = 10'000; // a request's line and headers, from its first byte
     int idleTimeoutMs = 60'000; // a kept-alive connection without a request
     int maxConnections = 0; // 0: what the descriptor limit leaves

@@ -172,9 +172,12 @@ quint16 VelunorServer::start(QString *error)
         m_config.publicUrl += u'/';
     for (const Operation &op : m_operations)
         m_byPath.insert(op.path, &op);
-    // Threads that wait for PostgreSQL's answers leave the event loop to the others.
-    if (m_config.threads == 0)
-        m_config.threads = m_config.engine == "postgres"_L1 ? 6 : 4;
+    // Threads that wait for PostgreSQL's answers leave the event loop to the others; with
+    // Redis every poll waits for a round trip to it as well.
+    if (m_config.threads == 0) {
+        const bool postgres = m_config.engine == "postgres"_L1;
+        m_config.threads = !postgres ? 4 : m_config.redisAddress.isEmpty() ? 6 : 8;
+    }
     if (!startLiveState(error))
         return 0;
     m_tokens = std::make_unique<Tokens>(m_clock, *m_presence);
