@@ -53,9 +53,16 @@ void VelunorServer::route(const Operation &op, Request &&req, const Respond &res
     WorkerPool &pool = op.pool == Pool::SignIn ? *m_signIns
         : op.pool == Pool::Upload              ? *m_uploads
                                                : *m_writes;
+    // One member's writes run in the order they arrive: the room's entry, then its camera flag,
+    // must not be applied the other way round on two threads.
+    std::optional<size_t> affinity;
+    for (const auto &[name, value] : req.headers()) {
+        if (op.pool == Pool::Writes && name.compare("authorization", Qt::CaseInsensitive) == 0)
+            affinity = qHash(value);
+    }
     auto held = std::make_shared<const Request>(std::move(req));
-    const bool taken
-        = pool.submit([this, &op, held, respond](Services &s) { run(s, op, *held, respond); });
+    const bool taken = pool.submit(
+        [this, &op, held, respond](Services &s) { run(s, op, *held, respond); }, affinity);
     if (!taken) {
         logRequest(op.path, 0, Status::ServiceUnavailable, 0);
         respond(Reply::error(Status::ServiceUnavailable, u"serveur occupe"_s));

@@ -42,16 +42,20 @@ bool WorkerPool::start(const Worker::Shared &shared, QString *error)
     return true;
 }
 
-bool WorkerPool::submit(Job job)
+bool WorkerPool::submit(Job job, std::optional<size_t> affinity)
 {
     if (m_pending.fetch_add(1) >= m_maxPending) {
         m_pending.fetch_sub(1);
         return false;
     }
     Slot *least = m_slots.front().get();
-    for (const auto &slot : m_slots) {
-        if (slot->load.load() < least->load.load())
-            least = slot.get();
+    if (affinity) {
+        least = m_slots[*affinity % m_slots.size()].get();
+    } else {
+        for (const auto &slot : m_slots) {
+            if (slot->load.load() < least->load.load())
+                least = slot.get();
+        }
     }
     least->load.fetch_add(1);
     Worker *worker = least->worker.get();

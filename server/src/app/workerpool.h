@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -21,8 +22,9 @@ public:
 
     bool start(const Worker::Shared &shared, QString *error);
     using Job = std::function<void(Services &)>;
-    /// False when the pool is full; the job is then not run.
-    bool submit(Job job);
+    /// False when the pool is full; the job is then not run. Jobs given the same `affinity`
+    /// run on one thread, in the order submitted; others go to the least loaded thread.
+    bool submit(Job job, std::optional<size_t> affinity = std::nullopt);
 
 private:
     struct Slot {
