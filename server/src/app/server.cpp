@@ -46,6 +46,19 @@ void VelunorServer::handle(Request &&req, const Respond &respond)
     respond(Reply::notFound(u"operation inconnue"_s));
 }
 
+namespace {
+
+QByteArray headerValue(const Request &req, const char *name)
+{
+    for (const auto &[header, value] : req.headers()) {
+        if (header.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
 void VelunorServer::route(const Operation &op, Request &&req, const Respond &respond)
 {
     if (op.pool == Pool::Serving)
@@ -55,11 +68,9 @@ void VelunorServer::route(const Operation &op, Request &&req, const Respond &res
                                                : *m_writes;
     // One member's writes run in the order they arrive: the room's entry, then its camera flag,
     // must not be applied the other way round on two threads.
-    std::optional<size_t> affinity;
-    for (const auto &[name, value] : req.headers()) {
-        if (op.pool == Pool::Writes && name.compare("authorization", Qt::CaseInsensitive) == 0)
-            affinity = qHash(value);
-    }
+    const QByteArray token
+        = op.pool == Pool::Writes ? headerValue(req, "authorization") : QByteArray();
+    const auto affinity = token.isEmpty() ? std::optional<size_t>() : qHash(token);
     auto held = std::make_shared<const Request>(std::move(req));
     const bool taken = pool.submit(
         [this, &op, held, respond](Services &s) { run(s, op, *held, respond); }, affinity);
@@ -89,15 +100,6 @@ void VelunorServer::servePhoto(const QString &path, const Respond &respond)
 }
 
 namespace {
-
-QByteArray headerValue(const Request &req, const char *name)
-{
-    for (const auto &[header, value] : req.headers()) {
-        if (header.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
 
 // The member's address: the connection's, or behind the trusted balancer the last address it
 // added to X-Forwarded-For (earlier entries come from the member and prove nothing).

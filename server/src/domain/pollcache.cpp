@@ -97,7 +97,7 @@ void PollCache::raise(qint64 member)
         QMutexLocker lock(&shard.mutex);
         Entry &entry = shard.entries[member];
         ++entry.generation;
-        entry.keptAt.fill(-1);
+        entry.keptAt = notKept();
         entry.values.fill({});
     }
     if (!m_link)
@@ -121,7 +121,7 @@ void PollCache::setAlone(bool alone)
             QMutexLocker lock(&shard.mutex);
             for (Entry &entry : shard.entries) {
                 ++entry.generation;
-                entry.keptAt.fill(-1);
+                entry.keptAt = notKept();
             }
         }
     }

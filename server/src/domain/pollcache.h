@@ -14,13 +14,13 @@ class Database;
 class RedisLink;
 
 /// What the polls every member repeats read from the database (his message counts, his duo,
-/// whom he blocks), kept until a write changes it, so that a poll makes no database round trip.
-/// Each member has a generation that writes raise once committed (`changed`); an answer is kept
-/// with the generation read before it was read, and serves only while that is still the member's.
-/// With Redis the generations live there (a GET per poll, an INCR per write), so that a write
-/// through any process is seen by the next poll through every other. Without Redis they live in
-/// this process, which is right only while it serves its database alone: the cache keeps
-/// nothing while `setAlone(false)` holds.
+/// whom he blocks, the members the lists show, the room's board), kept until a write changes it, so
+/// that a poll makes no database round trip. Each member has a generation that writes raise once
+/// committed (`changed`); an answer is kept with the generation read before it was read, and serves
+/// only while that is still the member's. With Redis the generations live there (a GET per poll, an
+/// INCR per write), so that a write through any process is seen by the next poll through every
+/// other. Without Redis they live in this process, which is right only while it serves its database
+/// alone: the cache keeps nothing while `setAlone(false)` holds.
 class PollCache {
 public:
     enum Kind { LobbyCount, MailCount, DuoRows, BlockedAround, Summary, RoomBoard, KindCount };
@@ -52,12 +52,20 @@ private:
     struct Entry {
         qint64 generation = 0; // this process's, without Redis
         std::array<QVariant, KindCount> values {};
-        std::array<qint64, KindCount> keptAt { -1, -1, -1, -1, -1, -1 };
+        // -1: not kept. Filled, not listed, so that a kind added later cannot start at 0,
+        // which is a generation.
+        std::array<qint64, KindCount> keptAt = notKept();
     };
     struct Shard {
         QMutex mutex;
         QHash<qint64, Entry> entries;
     };
+    static constexpr std::array<qint64, KindCount> notKept()
+    {
+        std::array<qint64, KindCount> none {};
+        none.fill(-1);
+        return none;
+    }
     static constexpr int ShardCount = 16;
     Shard &shardOf(qint64 member) { return m_shards[size_t(member) % ShardCount]; }
     qint64 generationOf(qint64 member);
