@@ -7,7 +7,8 @@
 #   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
 #   cluster.sh restart-server <builddir> N   starts server N (1-3) again after it was killed
 # CLUSTER_SERVER_ARGS adds options to every server; CLUSTER_HAPROXY_THREADS sets HAProxy's
-# threads (one per CPU by default). Everything listens on loopback only.
+# threads (4: more only contend with the servers on one machine); CLUSTER_SERVER_MAXCONN caps HAProxy's connections to each
+# server (600). Everything listens on loopback only.
 set -euo pipefail
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"
@@ -57,7 +58,7 @@ start)
   fi
   [ "$(id -u)" = 0 ] && chown postgres:postgres "$state"
   as_pg "$pgbin/pg_ctl" -D "$state/pg" -l "$state/pg.log" -w \
-    -o "-p $pg_port -k $state -c listen_addresses=127.0.0.1" start >/dev/null
+    -o "-p $pg_port -k $state -c listen_addresses=127.0.0.1 -c max_connections=${CLUSTER_PG_CONNECTIONS:-400}" start >/dev/null
   as_pg "$pgbin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -tAc \
     "SELECT 1 FROM pg_database WHERE datname='velunor'" | grep -q 1 \
     || as_pg "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres velunor
@@ -70,17 +71,22 @@ start)
   {
     cat <<CFG
 global
-    # HAProxy reserves two descriptors a connection, but server connections are reused
-    # between members, so 18,000 members fit in this machine's 20,000 descriptors.
+    # HAProxy reserves two descriptors a connection, but server connections are shared by
+    # all members (a request carries its member's token) and capped per server, so 18,000
+    # members fit in this machine's 20,000 descriptors.
     maxconn ${CLUSTER_MAXCONN:-18000}
-    ${CLUSTER_HAPROXY_THREADS:+nbthread $CLUSTER_HAPROXY_THREADS}
+    nbthread ${CLUSTER_HAPROXY_THREADS:-4}
     ulimit-n $(ulimit -n)
     no strict-limits
+    # "show stat" and "show info" for whoever looks at a run: the queue, the connections.
+    stats socket $state/haproxy.sock mode 600
 defaults
     mode http
     timeout connect 1s
     timeout client 60s
     timeout server 60s
+    # A request waits for a free server connection rather than failing.
+    timeout queue 30s
     retries 2
     option redispatch
 frontend velunor
@@ -90,8 +96,9 @@ frontend velunor
     default_backend servers
 backend servers
     balance roundrobin
+    http-reuse always
     option httpchk POST /api/checkVersion
-    default-server check inter 500 fall 2 rise 2
+    default-server check inter 500 fall 2 rise 2 maxconn ${CLUSTER_SERVER_MAXCONN:-600}
 CFG
     for n in $servers; do echo "    server s$n 127.0.0.1:$((base + n))"; done
   } >"$state/haproxy.cfg"

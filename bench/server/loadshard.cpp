@@ -1,5 +1,6 @@
 #include "loadshard.h"
 
+#include "epollset.h"
 #include "member.h"
 #include "wheelscheduler.h"
 
@@ -19,11 +20,15 @@ LoadShard::LoadShard(
 {
 }
 
-LoadShard::~LoadShard() = default;
+LoadShard::~LoadShard()
+{
+    stop();
+}
 
 void LoadShard::start(int spreadMs)
 {
     m_wheel = std::make_unique<WheelScheduler>();
+    m_sockets = std::make_unique<EpollSet>();
     Behaviour lobby = CrowdTable::load();
     for (qsizetype i = 0; i < m_accounts.size(); ++i) {
         const Account &account = m_accounts[i];
@@ -34,7 +39,7 @@ void LoadShard::start(int spreadMs)
         b.room = account.room;
         if (b.room)
             b.acceptChance = 0;
-        auto transport = std::make_shared<SocketTransport>(m_port, stats, m_clock);
+        auto transport = std::make_shared<SocketTransport>(m_port, *m_sockets, stats, m_clock);
         transport->setToken(account.token);
         m_transports << transport;
         auto *member = new CrowdMember(b, m_seed * 7919u + quint32(i),
@@ -64,5 +69,6 @@ void LoadShard::stop()
     qDeleteAll(m_members);
     m_members.clear();
     m_transports.clear();
+    m_sockets.reset();
     m_wheel.reset();
 }

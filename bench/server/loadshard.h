@@ -10,6 +10,7 @@
 #include <memory>
 
 class CrowdMember;
+class EpollSet;
 class WheelScheduler;
 
 /// A signed-up member of the load run.
@@ -43,6 +44,7 @@ private:
     quint32 m_seed;
     const QElapsedTimer &m_clock;
     std::unique_ptr<WheelScheduler> m_wheel;
+    std::unique_ptr<EpollSet> m_sockets;
     QList<std::shared_ptr<SocketTransport>> m_transports;
     QList<CrowdMember *> m_members;
 };

@@ -1,9 +1,17 @@
 #include "sockettransport.h"
 
-#include <QHostAddress>
+#include "epollset.h"
+
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,8 +52,10 @@ void OperationStats::merge(const OperationStats &other)
     retried += other.retried;
 }
 
-SocketTransport::SocketTransport(quint16 port, OperationStats &stats, const QElapsedTimer &clock)
+SocketTransport::SocketTransport(
+    quint16 port, EpollSet &sockets, OperationStats &stats, const QElapsedTimer &clock)
     : m_port(port)
+    , m_sockets(sockets)
     , m_stats(stats)
     , m_clock(clock)
 {
@@ -53,9 +63,7 @@ SocketTransport::SocketTransport(quint16 port, OperationStats &stats, const QEla
 
 SocketTransport::~SocketTransport()
 {
-    // A socket that goes says it disconnects: nobody is left to hear it.
-    if (m_socket)
-        m_socket->disconnect();
+    closeSocket();
 }
 
 Reply *SocketTransport::send(const Request &request)
@@ -80,19 +88,53 @@ Reply *SocketTransport::send(const Request &request)
 
 void SocketTransport::connectSocket()
 {
-    m_socket = std::make_unique<QTcpSocket>();
     m_inbox.clear();
     m_connected = false;
-    QTcpSocket *socket = m_socket.get();
-    QObject::connect(socket, &QTcpSocket::connected, socket, [this] {
+    ++m_connection;
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // No descriptor left: tried again later, as a refused connection is.
+    if (m_fd < 0)
+        return void(QTimer::singleShot(ReconnectMs, &m_timers, [this] { pump(); }));
+    const int one = 1;
+    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_sockets.watch(m_fd, EPOLLIN | EPOLLOUT, [this](quint32 events) { onEvents(events); });
+    if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) < 0
+        && errno != EINPROGRESS)
+        dropped();
+}
+
+void SocketTransport::closeSocket()
+{
+    if (m_fd < 0)
+        return;
+    m_sockets.forget(m_fd);
+    ::close(m_fd);
+    m_fd = -1;
+    m_outbox.clear();
+    m_wantWrite = false;
+}
+
+void SocketTransport::onEvents(quint32 events)
+{
+    if (!m_connected) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size);
+        if (error != 0 || (events & (EPOLLERR | EPOLLHUP)))
+            return dropped();
         m_connected = true;
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        pump();
-    });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { readable(); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { dropped(); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this] { dropped(); });
-    socket->connectToHost(QHostAddress::LocalHost, m_port);
+        m_sockets.change(m_fd, EPOLLIN);
+        return pump();
+    }
+    const quint64 connection = m_connection;
+    if (events & EPOLLOUT)
+        flush();
+    if (m_connection == connection && (events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+        readable();
 }
 
 void SocketTransport::pump()
@@ -102,38 +144,81 @@ void SocketTransport::pump()
         m_queue.pop_front();
     if (m_onWire || m_queue.empty())
         return;
-    if (!m_socket)
+    if (m_fd < 0)
         return connectSocket();
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_connected)
         return;
     m_onWire = true;
     ++m_queue.front().tries;
-    m_socket->write(m_queue.front().bytes);
+    m_outbox = m_queue.front().bytes;
+    flush();
+}
+
+void SocketTransport::flush()
+{
+    while (!m_outbox.isEmpty()) {
+        const ssize_t sent = ::send(m_fd, m_outbox.constData(), m_outbox.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && errno != EAGAIN)
+            return dropped();
+        if (sent < 0) {
+            if (!std::exchange(m_wantWrite, true))
+                m_sockets.change(m_fd, EPOLLIN | EPOLLOUT);
+            return;
+        }
+        m_outbox.remove(0, sent);
+    }
+    if (std::exchange(m_wantWrite, false))
+        m_sockets.change(m_fd, EPOLLIN);
 }
 
 void SocketTransport::dropped()
 {
-    if (!m_socket)
+    if (m_fd < 0)
         return;
-    m_socket->disconnect();
-    m_socket.release()->deleteLater();
+    closeSocket();
     const bool lost = std::exchange(m_onWire, false);
     // The request on its way goes again once; a second loss is a failure.
     if (lost && !m_queue.empty() && m_queue.front().tries >= 2)
         return finish(0, {});
     if (lost && !m_queue.empty())
         ++m_stats.retried;
-    // A connection refused at once (no descriptor left, nobody listening) would otherwise be
-    // tried again from within its own error, without end: wait a little first.
+    // A connection refused at once (nobody listening) would otherwise be tried again from
+    // within its own error, without end: wait a little first.
     if (!m_connected)
-        return QTimer::singleShot(ReconnectMs, &m_timers, [this] { pump(); });
+        return void(QTimer::singleShot(ReconnectMs, &m_timers, [this] { pump(); }));
     pump();
 }
 
 void SocketTransport::readable()
 {
-    m_inbox += m_socket->readAll();
+    const quint64 connection = m_connection;
+    bool ended = false;
     for (;;) {
+        char chunk[16384];
+        const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            break;
+        if (got <= 0) { // closed by the peer, or broken
+            ended = true;
+            break;
+        }
+        m_inbox.append(chunk, got);
+        if (size_t(got) < sizeof chunk)
+            break;
+    }
+    answers(connection);
+    // What came before the end is answered first; an answer may already have replaced it.
+    if (ended && m_connection == connection)
+        dropped();
+}
+
+void SocketTransport::answers(quint64 connection)
+{
+    while (m_connection == connection) {
         const qsizetype end = m_inbox.indexOf("\r\n\r\n");
         if (end < 0)
             return;
@@ -155,10 +240,10 @@ void SocketTransport::readable()
             ++m_stats.retried;
         else
             finish(status, body);
-        if (retry && !closing)
-            pump();
         if (closing)
             return dropped();
+        if (retry)
+            pump();
     }
 }
 
@@ -188,10 +273,7 @@ void SocketTransport::sweep(qint64 deadlineMs)
         || m_clock.nsecsElapsed() / 1000 - m_queue.front().sentUs < deadlineMs * 1000)
         return;
     // The connection is stuck: whatever it carried is lost with it.
-    if (m_socket) {
-        m_socket->disconnect();
-        m_socket.release()->deleteLater();
-    }
+    closeSocket();
     m_onWire = false;
     Pending late = std::move(m_queue.front());
     m_queue.pop_front();

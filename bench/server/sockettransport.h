@@ -5,10 +5,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
-#include <QTcpSocket>
 
 #include <deque>
-#include <memory>
 
 /// What one thread's members saw of each operation: latencies of its answers, and its
 /// failures by kind (a status other than 200, or none).
@@ -25,9 +23,13 @@ struct OperationStats {
 /// the connection drops, the request on its way is sent again once, with the same
 /// Idempotency-Key, as Qt's network layer does; so is one a load balancer answers 502, 503 or
 /// 504 (its server went away, or had no room for it).
+class EpollSet;
+
 class SocketTransport final : public Transport {
 public:
-    SocketTransport(quint16 port, OperationStats &stats, const QElapsedTimer &clock);
+    /// `sockets`: the thread's set, which must outlive the transport.
+    SocketTransport(
+        quint16 port, EpollSet &sockets, OperationStats &stats, const QElapsedTimer &clock);
     ~SocketTransport() override;
     Reply *send(const Request &request) override;
     void setToken(const QByteArray &token) override { m_token = token; }
@@ -44,16 +46,24 @@ private:
         int tries = 0;
     };
     void connectSocket();
+    void closeSocket();
+    void onEvents(quint32 events);
     void pump();
+    void flush();
     void readable();
+    void answers(quint64 connection);
     void dropped();
     void finish(int status, const QByteArray &body);
 
     quint16 m_port;
+    EpollSet &m_sockets;
     OperationStats &m_stats;
     const QElapsedTimer &m_clock;
     QByteArray m_token;
-    std::unique_ptr<QTcpSocket> m_socket;
+    int m_fd = -1;
+    quint64 m_connection = 0; ///< counts the sockets opened, to tell one from the next
+    QByteArray m_outbox; ///< what the kernel has not taken yet of the request on the wire
+    bool m_wantWrite = false; ///< also watched for room to write
     std::deque<Pending> m_queue; ///< the front one is on the wire once m_onWire
     bool m_onWire = false;
     bool m_connected = false; ///< the current socket got through
