@@ -1,5 +1,6 @@
 // The load run's transport: a refused connection is tried again later, not from within its own
 // error; a request a balancer answers 502 goes again once, with its key.
+#include "epollset.h"
 #include "sockettransport.h"
 
 #include <QDir>
@@ -45,8 +46,9 @@ void SocketTransportTest::refusedConnectionWaitsAndFails()
     OperationStats stats;
     QElapsedTimer clock;
     clock.start();
-    SocketTransport transport(port, stats, clock);
-    // No descriptor left: the socket fails as it is made, within connectToHost itself.
+    EpollSet sockets;
+    SocketTransport transport(port, sockets, stats, clock);
+    // No descriptor left: the socket fails as it is made, within send() itself.
     rlimit files {};
     getrlimit(RLIMIT_NOFILE, &files);
     const rlimit saved = files;
@@ -95,7 +97,8 @@ void SocketTransportTest::balancerErrorIsSentAgainOnce()
     OperationStats stats;
     QElapsedTimer clock;
     clock.start();
-    SocketTransport transport(server.serverPort(), stats, clock);
+    EpollSet sockets;
+    SocketTransport transport(server.serverPort(), sockets, stats, clock);
     Reply *reply = transport.send(writingRequest());
     QSignalSpy finished(reply, &Reply::finished);
     QSignalSpy failed(reply, &Reply::failed);
