@@ -95,7 +95,11 @@ frontend velunor
     option forwardfor
     default_backend servers
 backend servers
-    balance roundrobin
+    # A member's requests go to one process while it is up, so that his next poll there sees at
+    # once what his own writes changed, and each process keeps the polls of its own members only;
+    # requests without a token (sign-in, registration) are spread in turn.
+    balance hdr(Authorization)
+    hash-type consistent
     http-reuse always
     option httpchk POST /api/checkVersion
     default-server check inter 500 fall 2 rise 2 maxconn ${CLUSTER_SERVER_MAXCONN:-600}

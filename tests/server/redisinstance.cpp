@@ -66,6 +66,16 @@ QString RedisInstance::address() const
     return u"127.0.0.1:%1"_s.arg(m_port);
 }
 
+QByteArray RedisInstance::command(const QByteArray &line) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    if (!socket.waitForConnected(1000))
+        return {};
+    socket.write(line + "\r\n");
+    return socket.waitForReadyRead(1000) ? socket.readAll() : QByteArray();
+}
+
 RedisInstance *RedisInstance::shared(QString *error)
 {
     static std::unique_ptr<RedisInstance> instance;

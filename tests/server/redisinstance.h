@@ -13,6 +13,8 @@ public:
     bool start(QString *error);
     /// host:port for the server's --redis option.
     QString address() const;
+    /// One inline command's raw answer; empty when there is none.
+    QByteArray command(const QByteArray &line) const;
     /// The one instance of this program, started on first use; null when it cannot run.
     static RedisInstance *shared(QString *error);
     /// Whether the server tests run with the live state in Redis (VELUNOR_TEST_LIVE=redis).

@@ -1,7 +1,8 @@
 // Several server processes: the SQLite file serves one only; on PostgreSQL and one Redis,
 // presence moves between processes within a heartbeat and expires on time, a revoked token is
 // refused by every process, and the chat room, its watchers and duo lines are shared through
-// Redis alone.
+// Redis alone; what one process keeps of the polls follows the others' writes, even those told
+// while it was not listening.
 #include "app/config.h"
 #include "app/server.h"
 #include "live/livestate.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void presenceCrossesProcessesAndExpires();
     void roomAndDuoLinesLiveInRedisOnly();
     void revocationReachesEveryProcess();
+    void pollsForgetWhatTheyMayHaveMissed();
 };
 
 namespace {
@@ -194,7 +196,7 @@ void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
         QJsonArray({ QJsonObject({ { u"pseudo"_s, u"Bob"_s } }) }));
 
     // A duo asked through A, accepted through B; a line written through A is read through B.
-    // The polls that each process keeps follow the other's writes at once.
+    // The polls that each process keeps follow the other's writes within a moment.
     const auto poll
         = [&](quint16 port, const QString &path, const QString &key, const QString &token) {
               return post(network, port, path, {}, token).object().value(key).toInt(-1);
@@ -206,12 +208,12 @@ void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
     QCOMPARE_EQ(bobsCountOnB(), 0);
     QCOMPARE_EQ(annaAcceptedOnA(), 0);
     post(network, a.port(), u"demandeduolive"_s, { { u"pseudo"_s, u"Bob"_s } }, anna);
-    QCOMPARE_EQ(bobsCountOnB(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(bobsCountOnB(), 1, 1000);
     QCOMPARE_EQ(
         post(network, b.port(), u"acceptationduo"_s, { { u"auteur"_s, u"Anna"_s } }, bob).status,
         200);
-    QCOMPARE_EQ(annaAcceptedOnA(), 2);
-    QCOMPARE_EQ(bobsCountOnB(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(annaAcceptedOnA(), 2, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(bobsCountOnB(), 0, 1000);
     QCOMPARE_EQ(post(network, a.port(), u"envoimessageduo"_s,
                     { { u"partenaire"_s, u"Bob"_s }, { u"message"_s, u"salut"_s } }, anna)
                     .status,
@@ -258,6 +260,35 @@ void ClusterTest::revocationReachesEveryProcess()
     // B's mirror reads the revocations every round (100 ms); one round late at most.
     QCOMPARE_LE(since.elapsed(), 300);
     QCOMPARE_EQ(post(network, a.port(), u"deconnexion"_s, {}, token).status, 401);
+}
+
+void ClusterTest::pollsForgetWhatTheyMayHaveMissed()
+{
+    if (!PgCluster::available() || !RedisInstance::available())
+        QSKIP("PostgreSQL or Redis server binaries are not installed");
+    TwoProcesses two;
+    const QString why = two.start(u"missed:"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    ServerProcess &a = *two.a, &b = *two.b;
+
+    QNetworkAccessManager network;
+    const QString anna = signUp(network, a.port(), u"Anna"_s);
+    const QString bob = signUp(network, b.port(), u"Bob"_s);
+    QVERIFY(!anna.isEmpty() && !bob.isEmpty());
+    const auto bobsCountOnB = [&] {
+        return post(network, b.port(), u"login/nbremessages"_s, {}, bob)
+            .object()
+            .value(u"nombremessage"_s)
+            .toInt(-1);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(bobsCountOnB(), 0, 1000); // kept by B once it listens
+    // Every listening connection is cut; Anna's request is told while B is not listening.
+    QString error;
+    QVERIFY2(RedisInstance::shared(&error)->command("CLIENT KILL TYPE pubsub").startsWith(':'),
+        qPrintable(error));
+    post(network, a.port(), u"demandeduolive"_s, { { u"pseudo"_s, u"Bob"_s } }, anna);
+    QTest::qWait(1000); // B listens again
+    QCOMPARE_EQ(bobsCountOnB(), 1);
 }
 
 QTEST_GUILESS_MAIN(ClusterTest)

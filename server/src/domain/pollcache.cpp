@@ -1,9 +1,11 @@
 #include "pollcache.h"
 
 #include "live/redislink.h"
+#include "live/rediswatch.h"
 #include "storage/database.h"
 
 #include <QLoggingCategory>
+#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcPollCache, "velunor.pollcache")
 
@@ -12,54 +14,51 @@ PollCache::PollCache(bool alone)
 {
 }
 
-PollCache::PollCache(RedisLink &link, QByteArray prefix)
+PollCache::PollCache(RedisLink &link, const QByteArray &prefix)
     : m_link(&link)
-    , m_prefix(std::move(prefix) + "g:")
+    , m_channel(prefix + "changed")
+    , m_origin(QUuid::createUuid().toByteArray(QUuid::Id128))
+    , m_alone(false)
 {
+    m_watch = std::make_unique<RedisWatch>(link.address(), m_channel,
+        RedisWatch::Handlers {
+            [this](const QByteArray &message) { told(message); },
+            [this] {
+                // What was published while nobody here listened is lost.
+                forgetAll();
+                m_alone.store(true, std::memory_order_release);
+            },
+            [this] { m_alone.store(false, std::memory_order_release); },
+        });
 }
 
-qint64 PollCache::generationOf(qint64 member)
-{
-    const RedisValue v = m_link->command({ "GET", m_prefix + QByteArray::number(member) });
-    return v.nil ? 0 : v.text.toLongLong();
-}
+PollCache::~PollCache() = default;
 
 PollCache::Lookup PollCache::find(qint64 member, Kind kind)
 {
     if (!m_alone.load(std::memory_order_acquire))
         return {};
-    // Read before any database read of the answer, so a write committed in between is seen.
-    return lookUp(member, kind, m_link ? generationOf(member) : -1);
+    return lookUp(member, kind);
 }
 
 QList<PollCache::Lookup> PollCache::findMany(const QList<qint64> &members, Kind kind)
 {
     QList<Lookup> found(members.size());
-    if (members.isEmpty() || !m_alone.load(std::memory_order_acquire))
+    if (!m_alone.load(std::memory_order_acquire))
         return found;
-    QList<qint64> remote(members.size(), -1);
-    if (m_link) {
-        QList<QByteArray> args { "MGET" };
-        for (qint64 member : members)
-            args.append(m_prefix + QByteArray::number(member));
-        const RedisValue answer = m_link->command(args);
-        for (qsizetype i = 0; i < members.size() && i < answer.items.size(); ++i)
-            remote[i] = answer.items[i].nil ? 0 : answer.items[i].text.toLongLong();
-    }
     for (qsizetype i = 0; i < members.size(); ++i)
-        found[i] = lookUp(members[i], kind, remote[i]);
+        found[i] = lookUp(members[i], kind);
     return found;
 }
 
-PollCache::Lookup PollCache::lookUp(qint64 member, Kind kind, qint64 remote)
+PollCache::Lookup PollCache::lookUp(qint64 member, Kind kind)
 {
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
     const Entry &entry = shard.entries[member];
-    const qint64 generation = m_link ? remote : entry.generation;
-    if (generation >= 0 && entry.keptAt[kind] == generation)
-        return { entry.values[kind], generation };
-    return { std::nullopt, generation };
+    if (entry.keptAt[kind] == entry.generation)
+        return { entry.values[kind], entry.generation };
+    return { std::nullopt, entry.generation };
 }
 
 void PollCache::keep(qint64 member, Kind kind, qint64 generation, const QVariant &value)
@@ -69,7 +68,8 @@ void PollCache::keep(qint64 member, Kind kind, qint64 generation, const QVariant
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
     Entry &entry = shard.entries[member];
-    if (!m_link && entry.generation != generation)
+    // A write committed since `generation` was read: the value may predate it.
+    if (entry.generation != generation)
         return;
     entry.values[kind] = value;
     entry.keptAt[kind] = generation;
@@ -90,24 +90,50 @@ void PollCache::changed(Database &db, qint64 member)
     db.afterCommit([this, member] { raise(member); });
 }
 
+void PollCache::bump(qint64 member)
+{
+    Shard &shard = shardOf(member);
+    QMutexLocker lock(&shard.mutex);
+    Entry &entry = shard.entries[member];
+    ++entry.generation;
+    entry.keptAt = notKept();
+    entry.values.fill({});
+}
+
 void PollCache::raise(qint64 member)
 {
-    {
-        Shard &shard = shardOf(member);
-        QMutexLocker lock(&shard.mutex);
-        Entry &entry = shard.entries[member];
-        ++entry.generation;
-        entry.keptAt = notKept();
-        entry.values.fill({});
-    }
+    bump(member);
     if (!m_link)
         return;
     try {
-        m_link->command({ "INCR", m_prefix + QByteArray::number(member) });
+        m_link->command({ "PUBLISH", m_channel, m_origin + ':' + QByteArray::number(member) });
     } catch (const std::exception &e) {
         // The write is committed; the other processes serve its member's old answers until his
-        // next write reaches Redis.
-        qCWarning(lcPollCache, "cannot raise a member's generation: %s", e.what());
+        // next write is told.
+        qCWarning(lcPollCache, "cannot tell a member's change: %s", e.what());
+    }
+}
+
+void PollCache::told(const QByteArray &message)
+{
+    const qsizetype colon = message.indexOf(':');
+    if (colon < 0 || message.first(colon) == m_origin)
+        return;
+    bool ok = false;
+    const qint64 member = message.mid(colon + 1).toLongLong(&ok);
+    if (ok)
+        bump(member);
+}
+
+void PollCache::forgetAll()
+{
+    for (Shard &shard : m_shards) {
+        QMutexLocker lock(&shard.mutex);
+        for (Entry &entry : shard.entries) {
+            ++entry.generation;
+            entry.keptAt = notKept();
+            entry.values.fill({});
+        }
     }
 }
 
@@ -115,15 +141,8 @@ void PollCache::setAlone(bool alone)
 {
     if (m_link || m_alone.load() == alone)
         return;
-    if (alone) {
-        // What was kept before may have been changed by the other processes meanwhile.
-        for (Shard &shard : m_shards) {
-            QMutexLocker lock(&shard.mutex);
-            for (Entry &entry : shard.entries) {
-                ++entry.generation;
-                entry.keptAt = notKept();
-            }
-        }
-    }
+    // What was kept before may have been changed by the other processes meanwhile.
+    if (alone)
+        forgetAll();
     m_alone.store(alone, std::memory_order_release);
 }

@@ -8,19 +8,22 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Database;
 class RedisLink;
+class RedisWatch;
 
 /// What the polls every member repeats read from the database (his message counts, his duo,
 /// whom he blocks, the members the lists show, the room's board), kept until a write changes it, so
 /// that a poll makes no database round trip. Each member has a generation that writes raise once
 /// committed (`changed`); an answer is kept with the generation read before it was read, and serves
-/// only while that is still the member's. With Redis the generations live there (a GET per poll, an
-/// INCR per write), so that a write through any process is seen by the next poll through every
-/// other. Without Redis they live in this process, which is right only while it serves its database
-/// alone: the cache keeps nothing while `setAlone(false)` holds.
+/// only while that is still the member's. Generations live in this process, which is right only
+/// while it serves its database alone: the cache keeps nothing while `setAlone(false)` holds. With
+/// Redis, a write also publishes its member on a channel that every process listens to, raising his
+/// generation there too, so that a poll costs no round trip; a process keeps nothing while it is
+/// not listening, and forgets all it kept when it listens again.
 class PollCache {
 public:
     enum Kind { LobbyCount, MailCount, DuoRows, BlockedAround, Summary, RoomBoard, KindCount };
@@ -33,8 +36,9 @@ public:
 
     /// Generations in this process.
     explicit PollCache(bool alone);
-    /// Generations in Redis, under `prefix`.
-    PollCache(RedisLink &link, QByteArray prefix);
+    /// Writes told through Redis, on a channel under `prefix`.
+    PollCache(RedisLink &link, const QByteArray &prefix);
+    ~PollCache();
 
     Lookup find(qint64 member, Kind kind);
     /// `find` for several members, in one round trip with Redis.
@@ -50,7 +54,7 @@ public:
 
 private:
     struct Entry {
-        qint64 generation = 0; // this process's, without Redis
+        qint64 generation = 0;
         std::array<QVariant, KindCount> values {};
         // -1: not kept. Filled, not listed, so that a kind added later cannot start at 0,
         // which is a generation.
@@ -68,12 +72,16 @@ private:
     }
     static constexpr int ShardCount = 16;
     Shard &shardOf(qint64 member) { return m_shards[size_t(member) % ShardCount]; }
-    qint64 generationOf(qint64 member);
-    Lookup lookUp(qint64 member, Kind kind, qint64 remote);
+    Lookup lookUp(qint64 member, Kind kind);
     void raise(qint64 member);
+    void bump(qint64 member);
+    void forgetAll();
+    void told(const QByteArray &message);
 
     RedisLink *m_link = nullptr;
-    QByteArray m_prefix;
+    QByteArray m_channel;
+    QByteArray m_origin; // this process's mark on what it publishes
     std::atomic<bool> m_alone { true };
     std::array<Shard, ShardCount> m_shards;
+    std::unique_ptr<RedisWatch> m_watch; // last: its thread stops before the rest goes
 };

@@ -32,6 +32,8 @@ public:
 
     /// Connects this thread; false with `error` set when the server does not answer.
     bool check(QString *error);
+    /// host:port, as given.
+    const QString &address() const { return m_address; }
     RedisValue command(const QList<QByteArray> &args);
     /// Several commands in one round trip; their answers in order.
     QList<RedisValue> pipeline(const QList<QList<QByteArray>> &commands);
@@ -41,6 +43,7 @@ private:
     redisContext *context();
     void drop();
 
+    QString m_address;
     QByteArray m_host;
     int m_port = 0;
     QMutex m_mutex;
