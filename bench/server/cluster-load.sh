@@ -61,6 +61,7 @@ if [ -n "$kill_one" ]; then
     killer=$!
 fi
 # The sign-ups come first: the killer's minutes count from the timed run's start.
+redis-cli -p "$redis_port" CONFIG RESETSTAT >/dev/null
 cpu0=$(cpu_ticks); hp0=$(haproxy_ticks); cmd0=$(redis_commands); read -r tx0 rows0 <<<"$(pg_writes)"; t0=$(date +%s.%N)
 "$build/bench/server/velunor-crowd-bench" --port "$CLUSTER_PORT" --members "$members" \
     --seconds "$seconds" --started-file "$state/started" --server-pid "$(cat "$state/server1.pid")" \
@@ -82,3 +83,8 @@ for n in $(seq "$servers"); do
     pid=$(cat "$state/server$n.pid")
     echo "  server $n memory at the end: $(awk '/VmRSS/ {printf "%.0f MiB", $2 / 1024}' "/proc/$pid/status")"
 done
+# Where Redis spent its time: the commands taking most of it.
+echo "  Redis, by command (calls, time):"
+redis-cli -p "$redis_port" INFO commandstats | tr -d '\r' |
+    sed -n 's/^cmdstat_\([a-z|]*\):calls=\([0-9]*\),usec=\([0-9]*\),.*/\3 \1 \2/p' | sort -rn | head -8 |
+    while read -r usec name calls; do echo "    $name: $calls calls, $((usec / 1000)) ms"; done
