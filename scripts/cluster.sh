@@ -97,12 +97,16 @@ frontend velunor
 backend servers
     # A member's requests go to one process while it is up, so that his next poll there sees at
     # once what his own writes changed, and each process keeps the polls of its own members only;
-    # requests without a token (sign-in, registration) are spread in turn.
+    # requests without a token (sign-in, registration) are spread in turn. Weighted 100 (not 1),
+    # each server holds a hundred times the points of the ring, so that members spread evenly,
+    # and so do a dead server's over the others; none takes more than 1.5 times the average of
+    # requests in hand (the rest go on to the next server of the ring).
     balance hdr(Authorization)
     hash-type consistent
+    hash-balance-factor 150
     http-reuse always
     option httpchk POST /api/checkVersion
-    default-server check inter 500 fall 2 rise 2 maxconn ${CLUSTER_SERVER_MAXCONN:-600}
+    default-server check inter 500 fall 2 rise 2 weight 100 maxconn ${CLUSTER_SERVER_MAXCONN:-600}
 CFG
     for n in $servers; do echo "    server s$n 127.0.0.1:$((base + n))"; done
   } >"$state/haproxy.cfg"

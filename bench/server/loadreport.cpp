@@ -1,6 +1,7 @@
 #include "loadreport.h"
 
 #include <QFile>
+#include <QMap>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,18 @@ void report(const QString &label, int members, qint64 seconds, const OperationSt
     }
     std::printf("  errors in all: %lld (requests sent again once: %lld)\n", qlonglong(allErrors),
         qlonglong(stats.retried));
+    // What the errors were: no answer (0), past the deadline (-1), or the status given.
+    QMap<int, qint64> byStatus;
+    for (const auto &statuses : stats.statuses)
+        for (auto it = statuses.begin(); it != statuses.end(); ++it)
+            if (!refusal(it.key()))
+                byStatus[it.key()] += it.value();
+    if (!byStatus.isEmpty()) {
+        std::printf("  errors by status:");
+        for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it)
+            std::printf(" %d: %lld", it.key(), qlonglong(it.value()));
+        std::printf("\n");
+    }
     std::printf("  %-14s %8s %8s %11s %9s %6s %10s %12s\n", "items", "stored", "failed",
         "deliveries", "reached", "lost", "duplicated", "misdelivered");
     const std::pair<Tally::Kind, const char *> kinds[]
