@@ -7,6 +7,7 @@
 #include "syntheticsource.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -84,12 +85,17 @@ private:
     int m_saved = -1;
 };
 
+// Streams log from their own threads, two refused ones at the same moment.
+QMutex qtLinesMutex;
 QStringList qtLines;
 QtMessageHandler previousHandler = nullptr;
 
 void keepLine(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    qtLines << text;
+    {
+        const QMutexLocker lock(&qtLinesMutex);
+        qtLines << text;
+    }
     previousHandler(type, context, text);
 }
 
@@ -214,7 +220,10 @@ private Q_SLOTS:
         // Last: what was logged while every stream above came and went.
         const QByteArray written = m_capture.stop();
         const QByteArray media = m_services.media().log();
-        const QByteArray qt = qtLines.join(u'\n').toUtf8();
+        const QByteArray qt = [] {
+            const QMutexLocker lock(&qtLinesMutex);
+            return qtLines.join(u'\n').toUtf8();
+        }();
         // The logs saw the streams: the server its questions, the client the refused ones.
         QVERIFY(written.contains("/media/publish") && written.contains("/media/play"));
         QVERIFY(qt.contains("cannot publish") && qt.contains("Chloe"));
