@@ -7,8 +7,9 @@
 #   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
 #   cluster.sh restart-server <builddir> N   starts server N (1-3) again after it was killed
 # CLUSTER_SERVER_ARGS adds options to every server; CLUSTER_HAPROXY_THREADS sets HAProxy's
-# threads (4: more only contend with the servers on one machine); CLUSTER_SERVER_MAXCONN caps HAProxy's connections to each
-# server (600). Everything listens on loopback only.
+# threads (4: more only contend with the servers on one machine); CLUSTER_SERVER_MAXCONN caps
+# HAProxy's connections to each server (600); CLUSTER_PG_CONNECTIONS sets PostgreSQL's
+# max_connections (400). Everything listens on loopback only.
 set -euo pipefail
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"

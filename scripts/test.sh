@@ -8,7 +8,5 @@ scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
 export QT_QPA_PLATFORM=offscreen
-# Tests that failed run once more, alone, so that a failure shows twice before the run fails:
-# the media tests' client has crashed now and then on a refused publish under load (the
-# encoder thread's heap found corrupt as it exits), which is being looked for.
+# Tests that failed run once more, alone, so that a failure shows twice before the run fails.
 ctest --preset default "$@" || ctest --preset default --rerun-failed "$@"

@@ -20,7 +20,7 @@ PollCache::PollCache(RedisLink &link, const QByteArray &prefix)
     , m_origin(QUuid::createUuid().toByteArray(QUuid::Id128))
     , m_alone(false)
 {
-    m_watch = std::make_unique<RedisWatch>(link.address(), m_channel,
+    m_watch = std::make_unique<RedisWatch>(link.host(), link.port(), m_channel,
         RedisWatch::Handlers {
             [this](const QByteArray &message) { told(message); },
             [this] {
@@ -94,10 +94,7 @@ void PollCache::bump(qint64 member)
 {
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
-    Entry &entry = shard.entries[member];
-    ++entry.generation;
-    entry.keptAt = notKept();
-    entry.values.fill({});
+    shard.entries[member].forget();
 }
 
 void PollCache::raise(qint64 member)
@@ -129,11 +126,8 @@ void PollCache::forgetAll()
 {
     for (Shard &shard : m_shards) {
         QMutexLocker lock(&shard.mutex);
-        for (Entry &entry : shard.entries) {
-            ++entry.generation;
-            entry.keptAt = notKept();
-            entry.values.fill({});
-        }
+        for (Entry &entry : shard.entries)
+            entry.forget();
     }
 }
 

@@ -41,7 +41,7 @@ public:
     ~PollCache();
 
     Lookup find(qint64 member, Kind kind);
-    /// `find` for several members, in one round trip with Redis.
+    /// `find` for several members.
     QList<Lookup> findMany(const QList<qint64> &members, Kind kind);
     /// Keeps `value` if no write changed the member since `generation` was read.
     void keep(qint64 member, Kind kind, qint64 generation, const QVariant &value);
@@ -59,6 +59,13 @@ private:
         // -1: not kept. Filled, not listed, so that a kind added later cannot start at 0,
         // which is a generation.
         std::array<qint64, KindCount> keptAt = notKept();
+        // A write changed what was kept, or may have.
+        void forget()
+        {
+            ++generation;
+            keptAt = notKept();
+            values.fill({});
+        }
     };
     struct Shard {
         QMutex mutex;

@@ -60,7 +60,6 @@ void append(redisContext *c, const QList<QByteArray> &args)
 } // namespace
 
 RedisLink::RedisLink(const QString &address)
-    : m_address(address)
 {
     const qsizetype colon = address.lastIndexOf(u':');
     m_host = address.left(colon).toLatin1();

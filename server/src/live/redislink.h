@@ -32,8 +32,8 @@ public:
 
     /// Connects this thread; false with `error` set when the server does not answer.
     bool check(QString *error);
-    /// host:port, as given.
-    const QString &address() const { return m_address; }
+    const QByteArray &host() const { return m_host; }
+    int port() const { return m_port; }
     RedisValue command(const QList<QByteArray> &args);
     /// Several commands in one round trip; their answers in order.
     QList<RedisValue> pipeline(const QList<QList<QByteArray>> &commands);
@@ -43,7 +43,6 @@ private:
     redisContext *context();
     void drop();
 
-    QString m_address;
     QByteArray m_host;
     int m_port = 0;
     QMutex m_mutex;

@@ -1,5 +1,6 @@
 #include "rediswatch.h"
 
+#include <cerrno>
 #include <chrono>
 #include <hiredis/hiredis.h>
 #include <memory>
@@ -18,13 +19,12 @@ bool isPush(const redisReply *reply, const char *kind)
 
 } // namespace
 
-RedisWatch::RedisWatch(const QString &address, QByteArray channel, Handlers handlers)
-    : m_channel(std::move(channel))
+RedisWatch::RedisWatch(QByteArray host, int port, QByteArray channel, Handlers handlers)
+    : m_host(std::move(host))
+    , m_port(port)
+    , m_channel(std::move(channel))
     , m_handlers(std::move(handlers))
 {
-    const qsizetype colon = address.lastIndexOf(u':');
-    m_host = address.left(colon).toLatin1();
-    m_port = address.mid(colon + 1).toInt();
     m_thread = std::thread([this] { run(); });
 }
 

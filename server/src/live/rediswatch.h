@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <atomic>
 #include <functional>
@@ -22,8 +21,8 @@ public:
     };
     static constexpr int RetryMs = 200;
 
-    /// `address` is host:port; the thread starts at once.
-    RedisWatch(const QString &address, QByteArray channel, Handlers handlers);
+    /// The thread starts at once.
+    RedisWatch(QByteArray host, int port, QByteArray channel, Handlers handlers);
     ~RedisWatch();
     RedisWatch(const RedisWatch &) = delete;
     RedisWatch &operator=(const RedisWatch &) = delete;
