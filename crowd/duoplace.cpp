@@ -23,8 +23,9 @@ DuoPlace::DuoPlace(CrowdMember &member, const QString &partner)
         });
     });
     member.every(this, 1000, [this] {
+        const qint64 asked = m_member.tallyNow();
         m_member.call(this, ops::conversationduo(m_partner),
-            [this](const ops::DuoConversation &answer) { conversation(answer); });
+            [this, asked](const ops::DuoConversation &answer) { conversation(answer, asked); });
     });
     member.every(this, 1000, [this] { m_member.fire(ops::deconnexionduo(m_partner)); });
 
@@ -53,8 +54,11 @@ DuoPlace::DuoPlace(CrowdMember &member, const QString &partner)
         quiesce();
 }
 
-void DuoPlace::conversation(const ops::DuoConversation &answer)
+void DuoPlace::conversation(const ops::DuoConversation &answer, qint64 askedAt)
 {
+    // An ended duo answers nothing, not even its heading.
+    if (!answer.messages.isEmpty())
+        m_member.tallyDuoRead(m_partner, askedAt);
     // The server writes each line as "author : text"; a line repeated in one answer would be
     // a second stored copy.
     const QString from = m_partner + u" : "_s;

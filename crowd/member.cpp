@@ -257,3 +257,14 @@ void CrowdMember::tallyReceived(const QString &text, const QString &copy)
     if (m_links.tally)
         m_links.tally->received(text, pseudo(), copy);
 }
+
+qint64 CrowdMember::tallyNow() const
+{
+    return m_links.tally ? m_links.tally->now() : 0;
+}
+
+void CrowdMember::tallyDuoRead(const QString &partner, qint64 askedAt)
+{
+    if (m_links.tally)
+        m_links.tally->duoRead(pseudo(), partner, askedAt);
+}

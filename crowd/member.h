@@ -106,6 +106,8 @@ public:
     QString mark(int kind, const QString &text, const QString &to);
     void tallySent(const QString &text, bool stored);
     void tallyReceived(const QString &text, const QString &copy);
+    qint64 tallyNow() const;
+    void tallyDuoRead(const QString &partner, qint64 askedAt);
 
 Q_SIGNALS:
     void placeChanged();

@@ -80,7 +80,7 @@ public:
     void quiesce() override;
 
 private:
-    void conversation(const ops::DuoConversation &answer);
+    void conversation(const ops::DuoConversation &answer, qint64 askedAt);
     void partnerLeft();
 
     QString m_partner;

@@ -84,6 +84,10 @@ void report(const QString &label, int members, qint64 seconds, const OperationSt
             qlonglong(d.sent), qlonglong(d.failed), qlonglong(d.deliveries), qlonglong(d.reached),
             qlonglong(d.lost), qlonglong(d.duplicated), qlonglong(d.misdelivered));
     }
+    if (const Delivery d = items.value(Tally::DuoLine); d.lost > 0)
+        std::printf("  duo lines lost that were stored after the partner's last poll of the duo "
+                    "(it ended before he asked again): %lld of %lld\n",
+            qlonglong(d.lostAfterLastRead), qlonglong(d.lost));
     if (minuteOneKiB && endKiB)
         std::printf("  server memory: minute 1 %.1f MiB, end %.1f MiB (%+.1f %%)\n",
             *minuteOneKiB / 1024.0, *endKiB / 1024.0,

@@ -28,14 +28,22 @@ quint64 LoadTally::markOf(const QString &text)
 
 void LoadTally::sent(const QString &markedText, bool stored)
 {
-    if (const auto it = items.find(markOf(markedText)); it != items.end())
+    if (const auto it = items.find(markOf(markedText)); it != items.end()) {
         it->state = stored ? Item::Stored : Item::Failed;
+        it->storedMs = m_clock.elapsed();
+    }
 }
 
 void LoadTally::received(const QString &text, const QString &by, const QString &copy)
 {
     if (const quint64 id = markOf(text))
         copies[id][by].insert(copy);
+}
+
+void LoadTally::duoRead(const QString &by, const QString &partner, qint64 askedAt)
+{
+    qint64 &last = duoReadAsked[by + u'\n' + partner];
+    last = std::max(last, askedAt);
 }
 
 void LoadTally::enteredRoom(const QString &pseudo)
@@ -48,8 +56,10 @@ QHash<Tally::Kind, Delivery> settle(const QList<const LoadTally *> &tallies)
 {
     QHash<quint64, LoadTally::Item> items;
     QHash<quint64, QHash<QString, QSet<QString>>> copies;
-    QHash<QString, qint64> room;
+    QHash<QString, qint64> room, duoRead;
     for (const LoadTally *t : tallies) {
+        for (auto it = t->duoReadAsked.begin(); it != t->duoReadAsked.end(); ++it)
+            duoRead[it.key()] = std::max(duoRead.value(it.key()), it.value());
         items.insert(t->items);
         for (auto it = t->copies.begin(); it != t->copies.end(); ++it)
             for (auto by = it->begin(); by != it->end(); ++by)
@@ -78,6 +88,8 @@ QHash<Tally::Kind, Delivery> settle(const QList<const LoadTally *> &tallies)
             ++d.deliveries;
             const qsizetype n = seen.value(to).size();
             n == 0 ? ++d.lost : ++d.reached;
+            d.lostAfterLastRead += n == 0 && item.kind == Tally::DuoLine
+                && item.storedMs > duoRead.value(to + u'\n' + item.from, -1);
             d.duplicated += n > 1;
         }
         for (auto by = seen.begin(); by != seen.end(); ++by)

@@ -19,6 +19,8 @@ public:
     void sent(const QString &markedText, bool stored) override;
     void received(const QString &text, const QString &by, const QString &copy) override;
     void enteredRoom(const QString &pseudo) override;
+    qint64 now() const override { return m_clock.elapsed(); }
+    void duoRead(const QString &by, const QString &partner, qint64 askedAt) override;
 
     /// The number an item's text carries, or 0.
     static quint64 markOf(const QString &text);
@@ -27,11 +29,14 @@ public:
         Kind kind;
         QString from, to;
         qint64 sentMs;
+        qint64 storedMs = -1; ///< when the answer that stored it came
         enum { Sending, Stored, Failed } state = Sending;
     };
     QHash<quint64, Item> items;
     QHash<quint64, QHash<QString, QSet<QString>>> copies; ///< item, receiver, copies
     QHash<QString, qint64> roomSince; ///< member, first entry into the room
+    /// "reader\npartner": when the reader's last poll that found their duo on was asked
+    QHash<QString, qint64> duoReadAsked;
 
 private:
     const QElapsedTimer &m_clock;
@@ -46,6 +51,9 @@ struct Delivery {
     qint64 lost = 0;
     qint64 duplicated = 0; ///< pairs that saw more than one stored copy
     qint64 misdelivered = 0; ///< copies seen by a member who was not a recipient
+    /// Lost duo lines stored after the partner's last poll that found the duo on was asked:
+    /// the duo ended (one left, or the server judged one gone) before he asked again.
+    qint64 lostAfterLastRead = 0;
 };
 
 /// Puts the threads' tallies together and counts, kind by kind. A room item is expected by

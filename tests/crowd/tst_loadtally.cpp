@@ -63,6 +63,25 @@ private Q_SLOTS:
         QCOMPARE(room.lost, 0);
         QCOMPARE(room.misdelivered, 0);
     }
+
+    void duoLinesStoredAfterTheLastRead()
+    {
+        // B's last poll that found his duo with A on was asked between the two lines' storing:
+        // the first is lost by the server, the second was never asked for.
+        LoadTally a(m_clock), b(m_clock);
+        const QString before = a.mark(Tally::DuoLine, u"Coucou"_s, u"A"_s, u"B"_s);
+        const QString after = a.mark(Tally::DuoLine, u"A+"_s, u"A"_s, u"B"_s);
+        a.sent(before, true);
+        QTest::qWait(5);
+        b.duoRead(u"B"_s, u"A"_s, b.now());
+        b.duoRead(u"B"_s, u"A"_s, 0); // an earlier poll answered late does not count
+        b.duoRead(u"A"_s, u"B"_s, b.now() + 100); // A's reads say nothing of B's
+        QTest::qWait(5);
+        a.sent(after, true);
+        const Delivery duo = settle({ &a, &b }).value(Tally::DuoLine);
+        QCOMPARE(duo.lost, 2);
+        QCOMPARE(duo.lostAfterLastRead, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoadTally)
