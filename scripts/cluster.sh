@@ -9,7 +9,14 @@
 # CLUSTER_SERVER_ARGS adds options to every server; CLUSTER_HAPROXY_THREADS sets HAProxy's
 # threads (4: more only contend with the servers on one machine); CLUSTER_SERVER_MAXCONN caps
 # HAProxy's connections to each server (600); CLUSTER_PG_CONNECTIONS sets PostgreSQL's
-# max_connections (400). Everything listens on loopback only.
+# max_connections (400); CLUSTER_HAPROXY_LOG=<address:port> sends one request in a hundred to
+# a syslog listener there, with HAProxy's timers (queue, connect, server's answer, total).
+# CLUSTER_SERVER_CPUS="0 1 2" gives each server the CPUs of its turn (taskset lists: "0-1 2-3"
+# …) as a machine of its own would be, and CLUSTER_OTHER_CPUS keeps HAProxy, PostgreSQL and
+# Redis on others, for runs that compare one process with several on one machine;
+# CLUSTER_SERVER_QUOTA=0.5 caps each server at that many cores (a CPU cgroup of its own, in
+# 20 ms periods), a machine smaller than a core.
+# Everything listens on loopback only.
 set -euo pipefail
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"
@@ -20,22 +27,40 @@ redis_port=$((base + 10)); pg_port=$((base + 11))
 servers=$(seq "${CLUSTER_SERVERS:-3}")
 pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+others=() # the prefix that keeps HAProxy, PostgreSQL and Redis on CLUSTER_OTHER_CPUS
+[ -z "${CLUSTER_OTHER_CPUS:-}" ] || others=(taskset -c "$CLUSTER_OTHER_CPUS")
+# The CPUs of server n, if CLUSTER_SERVER_CPUS names them.
+server_cpus() { local -a cpus=(${CLUSTER_SERVER_CPUS:-}); echo "${cpus[$(($1 - 1))]:-}"; }
 
 start_server() {
   local n=$1 port=$((base + n))
   mkdir -p "$state/server$n"
-  "$build/server/velunor-server" --listen 127.0.0.1 --port "$port" --data "$state/server$n" \
+  local cpus pin=()
+  cpus=$(server_cpus "$n")
+  [ -z "$cpus" ] || pin=(taskset -c "$cpus")
+  "${pin[@]}" "$build/server/velunor-server" --listen 127.0.0.1 --port "$port" --data "$state/server$n" \
     --db postgres --pg "host=127.0.0.1 port=$pg_port dbname=velunor user=postgres" \
     --redis "127.0.0.1:$redis_port" --quiet --trusted-proxy 127.0.0.1 --max-per-address 0 \
     ${CLUSTER_SERVER_ARGS:-} \
     >"$state/server$n.out" 2>"$state/server$n.log" &
   echo $! >"$state/server$n.pid"
+  [ -z "${CLUSTER_SERVER_QUOTA:-}" ] || cap_cpu "$n" "$!"
   for _ in $(seq 100); do
     grep -q '^listening on' "$state/server$n.out" 2>/dev/null && return 0
     kill -0 "$(cat "$state/server$n.pid")" 2>/dev/null || break
     sleep 0.1
   done
   echo "cluster.sh: server $n did not start, see $state/server$n.log" >&2; return 1
+}
+
+cpu_group() { echo "/sys/fs/cgroup/cpu/velunor-$base-server$1"; }
+# Moves process `pid` (all its threads) into a CPU cgroup capped at CLUSTER_SERVER_QUOTA cores.
+cap_cpu() {
+  local group; group=$(cpu_group "$1")
+  mkdir -p "$group"
+  echo 20000 >"$group/cpu.cfs_period_us"
+  awk -v q="$CLUSTER_SERVER_QUOTA" 'BEGIN { printf "%d\n", q * 20000 }' >"$group/cpu.cfs_quota_us"
+  echo "$2" >"$group/cgroup.procs"
 }
 
 stop_pid() {
@@ -58,12 +83,12 @@ start)
     as_pg "$pgbin/initdb" -D "$state/pg" -A trust -U postgres -E UTF8 >/dev/null
   fi
   [ "$(id -u)" = 0 ] && chown postgres:postgres "$state"
-  as_pg "$pgbin/pg_ctl" -D "$state/pg" -l "$state/pg.log" -w \
+  as_pg "${others[@]}" "$pgbin/pg_ctl" -D "$state/pg" -l "$state/pg.log" -w \
     -o "-p $pg_port -k $state -c listen_addresses=127.0.0.1 -c max_connections=${CLUSTER_PG_CONNECTIONS:-400}" start >/dev/null
   as_pg "$pgbin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -tAc \
     "SELECT 1 FROM pg_database WHERE datname='velunor'" | grep -q 1 \
     || as_pg "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres velunor
-  redis-server --bind 127.0.0.1 --port "$redis_port" --dir "$state" --save "" --appendonly no \
+  "${others[@]}" redis-server --bind 127.0.0.1 --port "$redis_port" --dir "$state" --save "" --appendonly no \
     --daemonize yes --pidfile "$state/redis.pid" --logfile "$state/redis.log"
   for _ in $(seq 50); do [ -s "$state/redis.pid" ] && break; sleep 0.1; done
   for n in $servers; do start_server "$n"; done
@@ -81,7 +106,10 @@ global
     no strict-limits
     # "show stat" and "show info" for whoever looks at a run: the queue, the connections.
     stats socket $state/haproxy.sock mode 600
+${CLUSTER_HAPROXY_LOG:+    log $CLUSTER_HAPROXY_LOG len 2048 sample 1:100 local0}
 defaults
+${CLUSTER_HAPROXY_LOG:+    log global}
+${CLUSTER_HAPROXY_LOG:+    option httplog}
     mode http
     timeout connect 1s
     timeout client 60s
@@ -111,7 +139,7 @@ backend servers
 CFG
     for n in $servers; do echo "    server s$n 127.0.0.1:$((base + n))"; done
   } >"$state/haproxy.cfg"
-  haproxy -D -p "$state/haproxy.pid" -f "$state/haproxy.cfg"
+  "${others[@]}" haproxy -D -p "$state/haproxy.pid" -f "$state/haproxy.cfg"
   echo "cluster on http://127.0.0.1:$base/ (servers $((base + 1))-$((base + ${CLUSTER_SERVERS:-3})), redis $redis_port, postgres $pg_port)"
   ;;
 restart-server)
@@ -121,7 +149,10 @@ restart-server)
   ;;
 stop)
   stop_pid "$state/haproxy.pid"
-  for n in $(seq 9); do stop_pid "$state/server$n.pid"; done
+  for n in $(seq 9); do
+    stop_pid "$state/server$n.pid"
+    [ ! -d "$(cpu_group "$n")" ] || rmdir "$(cpu_group "$n")" 2>/dev/null || true
+  done
   stop_pid "$state/redis.pid"
   [ -f "$state/pg/postmaster.pid" ] && as_pg "$pgbin/pg_ctl" -D "$state/pg" -m fast -w stop >/dev/null
   echo "cluster stopped"

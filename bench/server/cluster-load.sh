@@ -5,7 +5,8 @@
 # `kill`: server 1 is killed (SIGKILL) at minute 3 and started again at minute 5, while the
 # members carry on through HAProxy. Prints the crowd's report (per-operation latencies, errors,
 # requests sent again, items lost or duplicated), then the servers' CPU, the Redis commands and
-# the resident memory of each server at the end.
+# the resident memory of each server at the end. LOAD_THREADS sets the load generator's
+# threads (8); with CLUSTER_SERVER_CPUS (see scripts/cluster.sh) it runs on CLUSTER_OTHER_CPUS.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-600}
@@ -63,8 +64,10 @@ fi
 # The sign-ups come first: the killer's minutes count from the timed run's start.
 redis-cli -p "$redis_port" CONFIG RESETSTAT >/dev/null
 cpu0=$(cpu_ticks); hp0=$(haproxy_ticks); cmd0=$(redis_commands); read -r tx0 rows0 <<<"$(pg_writes)"; t0=$(date +%s.%N)
-"$build/bench/server/velunor-crowd-bench" --port "$CLUSTER_PORT" --members "$members" \
-    --seconds "$seconds" --started-file "$state/started" --server-pid "$(cat "$state/server1.pid")" \
+others=()
+[ -z "${CLUSTER_OTHER_CPUS:-}" ] || others=(taskset -c "$CLUSTER_OTHER_CPUS")
+"${others[@]}" "$build/bench/server/velunor-crowd-bench" --port "$CLUSTER_PORT" --members "$members" \
+    --seconds "$seconds" --threads "${LOAD_THREADS:-8}" --started-file "$state/started" --server-pid "$(cat "$state/server1.pid")" \
     --label "$servers process(es) behind HAProxy${kill_one:+, server 1 killed at 3 min}"
 t1=$(date +%s.%N); cpu1=$(cpu_ticks); hp1=$(haproxy_ticks); cmd1=$(redis_commands); read -r tx1 rows1 <<<"$(pg_writes)"
 hz=$(getconf CLK_TCK)
