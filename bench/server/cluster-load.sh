@@ -6,7 +6,7 @@
 # members carry on through HAProxy. Prints the crowd's report (per-operation latencies, errors,
 # requests sent again, items lost or duplicated), then the servers' CPU, the Redis commands and
 # the resident memory of each server at the end. LOAD_THREADS sets the load generator's
-# threads (8); with CLUSTER_SERVER_CPUS (see scripts/cluster.sh) it runs on CLUSTER_OTHER_CPUS.
+# threads (8); it runs on CLUSTER_OTHER_CPUS when that is set (see scripts/cluster.sh).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-600}
