@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void roomAndDuoLinesLiveInRedisOnly();
     void revocationReachesEveryProcess();
     void pollsForgetWhatTheyMayHaveMissed();
+    void aWriteDiesWithAProcessThatDidNotAnswer();
 };
 
 namespace {
@@ -35,7 +38,7 @@ namespace {
 constexpr qint64 HeartbeatMs = 2000; // the client's `deconnexion` period
 
 HttpReply post(QNetworkAccessManager &network, quint16 port, const QString &path,
-    const Fields &fields, const QString &token = {})
+    const Fields &fields, const QString &token = {}, const QByteArray &key = {})
 {
     QByteArray body;
     for (const auto &[key, value] : fields)
@@ -44,6 +47,8 @@ HttpReply post(QNetworkAccessManager &network, quint16 port, const QString &path
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    if (!key.isEmpty())
+        request.setRawHeader("Idempotency-Key", key);
     return ServerFixture::wait(network.post(request, body));
 }
 
@@ -65,6 +70,19 @@ QStringList messages(const HttpReply &reply)
     for (const auto &line : reply.array())
         out << line.toObject().value(u"message"_s).toString();
     return out;
+}
+
+/// Runs `sql` as it is (not prepared: DDL) on the database of `conninfo`.
+bool execute(const QString &conninfo, const char *sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"direct"_s);
+        applyConnInfo(db, conninfo);
+        ok = db.open() && QSqlQuery(db).exec(QString::fromLatin1(sql));
+    }
+    QSqlDatabase::removeDatabase(u"direct"_s);
+    return ok;
 }
 
 /// Two server processes on one fresh PostgreSQL database and the shared Redis, under a key
@@ -289,6 +307,44 @@ void ClusterTest::pollsForgetWhatTheyMayHaveMissed()
     post(network, a.port(), u"demandeduolive"_s, { { u"pseudo"_s, u"Bob"_s } }, anna);
     QTest::qWait(1000); // B listens again
     QCOMPARE_EQ(bobsCountOnB(), 1);
+}
+
+void ClusterTest::aWriteDiesWithAProcessThatDidNotAnswer()
+{
+    if (!PgCluster::available() || !RedisInstance::available())
+        QSKIP("PostgreSQL or Redis server binaries are not installed");
+    TwoProcesses two;
+    const QString why = two.start(u"killed:"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    ServerConfig pgConfig;
+    pgConfig.engine = u"postgres"_s;
+    pgConfig.pgConnInfo = two.conninfo;
+    QString error;
+    std::unique_ptr<Database> db = Database::open(pgConfig, &error);
+    QVERIFY2(db, qPrintable(error));
+
+    QNetworkAccessManager network;
+    const QString anna = signUp(network, two.a->port(), u"Anna"_s);
+    QVERIFY(!anna.isEmpty());
+    post(network, two.a->port(), u"insertionpseudodanschatroom"_s, {}, anna);
+    // A writes the message, fails to keep its answer, and is killed before anything else: B
+    // takes over the row A reserved and runs the message again, so none of A's may stay.
+    QVERIFY(execute(two.conninfo,
+        "CREATE FUNCTION no_answer() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'no answer'; END $$; "
+        "CREATE TRIGGER no_answer BEFORE UPDATE ON replays FOR EACH ROW "
+        "WHEN (NEW.status IS NOT NULL) EXECUTE FUNCTION no_answer()"));
+    const Fields hello { { u"message"_s, u"bonjour"_s } };
+    const int onA
+        = post(network, two.a->port(), u"jenvoimonmessage"_s, hello, anna, "room-1").status;
+    two.a->kill();
+    QVERIFY(execute(two.conninfo, "DROP TRIGGER no_answer ON replays"));
+    QCOMPARE_EQ(
+        post(network, two.b->port(), u"jenvoimonmessage"_s, hello, anna, "room-1").status, 200);
+    QCOMPARE_EQ(
+        post(network, two.b->port(), u"jenvoimonmessage"_s, hello, anna, "room-1").status, 200);
+    QCOMPARE_EQ(db->scalar("SELECT count(*) FROM room_messages").toInt(), 1);
+    QCOMPARE_EQ(onA, 500); // A's answer said it did not write
 }
 
 QTEST_GUILESS_MAIN(ClusterTest)

@@ -176,7 +176,8 @@ void VelunorServer::run(
         return apply(logged);
     if (!ReplayId::validKey(key))
         return logged(Reply::badRequest(u"cle d'idempotence invalide"_s));
-    m_replays->handle(s, ReplayId::of(key, op.path, member, req.body()), logged, apply);
+    m_replays->handle(
+        s, ReplayId::of(key, op.path, member, req.body()), logged, apply, !op.asyncHandler);
 }
 
 void VelunorServer::logRequest(

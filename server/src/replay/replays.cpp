@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/httpfront.h"
+#include "app/reply.h"
 #include "app/services.h"
 #include "replaytable.h"
 #include "storage/database.h"
@@ -9,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <optional>
 #include <sodium.h>
 
 Q_LOGGING_CATEGORY(lcReplays, "velunor.replays", QtInfoMsg)
@@ -32,7 +34,8 @@ Replays::Replays(const Clock &clock, Limits limits, bool shared)
         qFatal("libsodium cannot start");
 }
 
-void Replays::handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply)
+void Replays::handle(
+    Services &s, const ReplayId &id, const Respond &respond, const Apply &apply, bool answersAtOnce)
 {
     ReplayAnswer first;
     const auto deliver = [respond](const ReplayAnswer &answer) { respond(answer.response()); };
@@ -58,11 +61,47 @@ void Replays::handle(Services &s, const ReplayId &id, const Respond &respond, co
         m_memory.complete(id.digest, Unavailable);
         return respond(Unavailable.response());
     }
+    const auto run = [this, s = &s, id, respond, apply, recording, answersAtOnce] {
+        if (answersAtOnce)
+            return applyWithAnswer(*s, id, respond, apply);
+        apply(recording);
+    };
     if (mine)
-        return apply(recording);
+        return run();
     // Another process runs it; if that process dies first, this one runs it.
-    await(
-        &s, id, respond, [apply, recording] { apply(recording); }, 0);
+    await(&s, id, respond, run, 0);
+}
+
+// A process that dies after a write commits but before its answer does would leave a row that
+// another process takes over and runs again: the write and its answer commit together, or
+// neither does and the resend runs it once.
+void Replays::applyWithAnswer(
+    Services &s, const ReplayId &id, const Respond &respond, const Apply &apply)
+{
+    std::optional<QHttpServerResponse> response;
+    std::optional<ReplayAnswer> answer;
+    const Respond held([&response, &answer](QHttpServerResponse &&r) {
+        answer = ReplayAnswer::of(r);
+        response.emplace(std::move(r));
+    });
+    try {
+        s.db.transaction([&] {
+            apply(held);
+            // A failed write may have changed part of what it meant to: none of it stays.
+            if (!answer || answer->status >= 500)
+                throw StorageError("write not applied");
+            ReplayTable::store(s.db, id, *answer);
+        });
+    } catch (const StorageError &) {
+        if (!answer || answer->status < 500)
+            response.emplace(Reply::error(QHttpServerResponse::StatusCode::InternalServerError,
+                QStringLiteral("stockage indisponible")));
+        answer = ReplayAnswer::of(*response);
+        record(s, id, *answer);
+        return respond(std::move(*response));
+    }
+    m_memory.complete(id.digest, *answer);
+    respond(std::move(*response));
 }
 
 ReplayTable::Times Replays::tableTimes() const

@@ -25,12 +25,17 @@ public:
     using Apply = std::function<void(const Respond &)>;
     /// Calls `apply` with an answer channel that records, when this is the first request with
     /// `id`; otherwise answers `respond` with the first's answer, now or when it comes.
-    void handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply);
+    /// `answersAtOnce`: `apply` answers before it returns; with the shared table its writes
+    /// and its answer are then committed together.
+    void handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply,
+        bool answersAtOnce = false);
     /// The key of the lock this process holds while it lives (shared table only), so that
     /// the others can take over what it reserved when it dies.
     void setOwner(qint32 owner) { m_owner = owner; }
 
 private:
+    void applyWithAnswer(
+        Services &s, const ReplayId &id, const Respond &respond, const Apply &apply);
     void record(Services &s, const ReplayId &id, const ReplayAnswer &answer);
     void await(Services *s, const ReplayId &id, const Respond &respond,
         const std::function<void()> &takeOver, int polls);

@@ -18,7 +18,19 @@ namespace {
 
 QAtomicInt connectionCounter;
 
-// "host=… port=… dbname=… user=… password=…"; other keys go to the driver's options.
+// A failed statement told without its values: drivers put them in their messages (PostgreSQL's
+// echoes the statement with the values written in, and constraint details quote them), so
+// only the statement's own text, which holds placeholders, and the error code are told.
+std::string describeFailure(const QString &sql, const QSqlError &error)
+{
+    const QString statement = sql.simplified().left(80);
+    return u"statement failed (code %1): %2"_s
+        .arg(error.nativeErrorCode().isEmpty() ? u"?"_s : error.nativeErrorCode(), statement)
+        .toStdString();
+}
+
+} // namespace
+
 void applyConnInfo(QSqlDatabase &db, const QString &connInfo)
 {
     QStringList options;
@@ -40,19 +52,6 @@ void applyConnInfo(QSqlDatabase &db, const QString &connInfo)
     }
     db.setConnectOptions(options.join(u';'));
 }
-
-// A failed statement told without its values: drivers put them in their messages (PostgreSQL's
-// echoes the statement with the values written in, and constraint details quote them), so
-// only the statement's own text, which holds placeholders, and the error code are told.
-std::string describeFailure(const QString &sql, const QSqlError &error)
-{
-    const QString statement = sql.simplified().left(80);
-    return u"statement failed (code %1): %2"_s
-        .arg(error.nativeErrorCode().isEmpty() ? u"?"_s : error.nativeErrorCode(), statement)
-        .toStdString();
-}
-
-} // namespace
 
 Database::Database(Engine engine, const QString &connection)
     : m_engine(engine)

@@ -13,6 +13,10 @@
 
 struct ServerConfig;
 
+/// Sets `db` from a PostgreSQL connection string, "host=… port=… dbname=… user=… password=…";
+/// other keys go to the driver's options.
+void applyConnInfo(QSqlDatabase &db, const QString &connInfo);
+
 /// A storage fault; the dispatcher turns it into a 500 answer.
 class StorageError : public std::runtime_error {
 public:
