@@ -259,6 +259,23 @@ void ReplaysTest::processesShareFirstAnswers()
     QCOMPARE_EQ(ServerFixture::wait(waiting).body, R"({"ok":"other"})");
     QCOMPARE_EQ(liveCount(first, bob), 1);
 
+    // Held by a process that dies while this one waits: this one runs it when it next looks,
+    // from a timer, long after the request's own frame has gone.
+    const auto dying
+        = ReplayId::of("dying", u"areacontacter"_s, zoeNumber, "pseudo=Bob&message=Salut");
+    {
+        QString error;
+        std::unique_ptr<Database> owner = Database::open(first.config(), &error);
+        QVERIFY2(owner, qPrintable(error));
+        QVERIFY(ReplayTable::holdOwner(*owner, deadOwner + 1));
+        QVERIFY(ReplayTable::reserve(*owner, dying, { times.nowMs, 60000, 60000, deadOwner + 1 }));
+        waiting = first.send(u"areacontacter"_s, Hello, token, "dying");
+        QTest::qWait(100);
+        QVERIFY(!waiting->isFinished());
+    } // its connection closes, and its lock with it
+    QCOMPARE_EQ(ServerFixture::wait(waiting).status, 200);
+    QCOMPARE_EQ(liveCount(first, bob), 2);
+
     // Held by a process that died before it answered (its lock went with its connection):
     // the resend runs at once, and once.
     const auto orphan
@@ -269,9 +286,9 @@ void ReplaysTest::processesShareFirstAnswers()
     const HttpReply resent = first.post(u"areacontacter"_s, Hello, token, "orphan");
     QCOMPARE_EQ(resent.status, 200);
     QCOMPARE_LT(taken.elapsed(), 5000); // not the waiters' 10 s, nor the stuck row's minute
-    QCOMPARE_EQ(liveCount(first, bob), 2);
+    QCOMPARE_EQ(liveCount(first, bob), 3);
     QCOMPARE_EQ(first.post(u"areacontacter"_s, Hello, token, "orphan").body, resent.body);
-    QCOMPARE_EQ(liveCount(first, bob), 2);
+    QCOMPARE_EQ(liveCount(first, bob), 3);
 
     // The table keeps neither the key nor a token in clear.
     QSqlQuery &rows = first.db().run("SELECT id, answer FROM replays");
@@ -282,7 +299,7 @@ void ReplaysTest::processesShareFirstAnswers()
         ++seen;
     }
     rows.finish();
-    QCOMPARE_EQ(seen, 5);
+    QCOMPARE_EQ(seen, 6);
 }
 
 QTEST_GUILESS_MAIN(ReplaysTest)

@@ -169,8 +169,11 @@ void VelunorServer::run(
         = respond.observed([this, path = op.path, member, timer](const QHttpServerResponse &r) {
               logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000);
           });
-    Call call { *params, member, clientAddress(req, m_config.trustedProxy), token, s };
-    const auto apply = [&op, &call](const Respond &answer) { dispatch(op, call, answer); };
+    // A resend that waits for another process may run from a timer, after this returns.
+    const auto kept = std::make_shared<const Params>(std::move(*params));
+    const auto call = std::make_shared<Call>(
+        Call { *kept, member, clientAddress(req, m_config.trustedProxy), token, s });
+    const auto apply = [&op, kept, call](const Respond &answer) { dispatch(op, *call, answer); };
     const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
     if (key.isEmpty())
         return apply(logged);
