@@ -3,7 +3,7 @@
 #   cluster.sh start <builddir>   HAProxy on 127.0.0.1:$CLUSTER_PORT (8800) in front of
 #                                 $CLUSTER_SERVERS (3) velunor-server processes (8801-…) on one
 #                                 PostgreSQL (8811) and one Redis (8810); state, logs and pids
-#                                 under <builddir>/cluster
+#                                 under <builddir>/cluster ($CLUSTER_STATE if set)
 #   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
 #   cluster.sh restart-server <builddir> N   starts server N (1-3) again after it was killed
 # CLUSTER_SERVER_ARGS adds options to every server; CLUSTER_HAPROXY_THREADS sets HAProxy's
@@ -21,7 +21,7 @@ set -euo pipefail
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"
 [ -n "$cmd" ] && [ -n "$build" ] || { echo "usage: $0 start|stop|restart-server <builddir> [N]" >&2; exit 2; }
-state="$(cd "$build" && pwd)/cluster"
+state="${CLUSTER_STATE:-$(cd "$build" && pwd)/cluster}"
 base="${CLUSTER_PORT:-8800}"
 redis_port=$((base + 10)); pg_port=$((base + 11))
 servers=$(seq "${CLUSTER_SERVERS:-3}")
@@ -78,11 +78,11 @@ case "$cmd" in
 start)
   [ -x "$build/server/velunor-server" ] || { echo "cluster.sh: $build/server/velunor-server is not built" >&2; exit 1; }
   mkdir -p "$state"
+  [ "$(id -u)" = 0 ] && chown postgres:postgres "$state"
   if [ ! -d "$state/pg" ]; then
     mkdir -p "$state/pg"; [ "$(id -u)" = 0 ] && chown postgres:postgres "$state/pg"
     as_pg "$pgbin/initdb" -D "$state/pg" -A trust -U postgres -E UTF8 >/dev/null
   fi
-  [ "$(id -u)" = 0 ] && chown postgres:postgres "$state"
   as_pg "${others[@]}" "$pgbin/pg_ctl" -D "$state/pg" -l "$state/pg.log" -w \
     -o "-p $pg_port -k $state -c listen_addresses=127.0.0.1 -c max_connections=${CLUSTER_PG_CONNECTIONS:-400}" start >/dev/null
   as_pg "$pgbin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -tAc \
@@ -116,8 +116,13 @@ ${CLUSTER_HAPROXY_LOG:+    option httplog}
     timeout server 60s
     # A request waits for a free server connection rather than failing.
     timeout queue 30s
+    # A request that met a dead server (refused, or the connection closed with no answer: it
+    # was killed with the request in hand) goes to another at once. Only requests with an
+    # Idempotency-Key are sent again after reaching a server: an operation that writes answers
+    # a resend with its first answer, applied once; the others read, or set a state again.
     retries 2
-    option redispatch
+    option redispatch 1
+    retry-on conn-failure empty-response
 frontend velunor
     bind 127.0.0.1:$base
     maxconn ${CLUSTER_MAXCONN:-18000}
@@ -134,6 +139,7 @@ backend servers
     hash-type consistent
     hash-balance-factor 150
     http-reuse always
+    http-request disable-l7-retry unless { req.hdr(idempotency-key) -m found }
     option httpchk POST /api/checkVersion
     default-server check inter 500 fall 2 rise 2 weight 100 maxconn ${CLUSTER_SERVER_MAXCONN:-600}
 CFG

@@ -76,9 +76,10 @@ Reply *SocketTransport::send(const Request &request)
         + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n";
     if (!m_token.isEmpty())
         bytes += "Authorization: Bearer " + m_token + "\r\n";
-    if (request.writes)
-        bytes += "Idempotency-Key: "
-            + (request.idempotencyKey.isEmpty() ? newKey() : request.idempotencyKey) + "\r\n";
+    // Every request carries a key, as the client's do: the load balancer sends again only a
+    // request with one when its server died with it in hand.
+    bytes += "Idempotency-Key: "
+        + (request.idempotencyKey.isEmpty() ? newKey() : request.idempotencyKey) + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     auto *reply = new SocketReply;
     m_queue.push_back({ reply, request.operation.path, bytes, m_clock.nsecsElapsed() / 1000 });
