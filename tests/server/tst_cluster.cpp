@@ -6,6 +6,7 @@
 #include "app/config.h"
 #include "app/server.h"
 #include "live/livestate.h"
+#include "live/redisroomstate.h"
 #include "pgcluster.h"
 #include "redisinstance.h"
 #include "serverfixture.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void revocationReachesEveryProcess();
     void pollsForgetWhatTheyMayHaveMissed();
     void aWriteDiesWithAProcessThatDidNotAnswer();
+    void aDuoLineOfOneRequestIsAddedOnce();
 };
 
 namespace {
@@ -345,6 +347,26 @@ void ClusterTest::aWriteDiesWithAProcessThatDidNotAnswer()
         post(network, two.b->port(), u"jenvoimonmessage"_s, hello, anna, "room-1").status, 200);
     QCOMPARE_EQ(db->scalar("SELECT count(*) FROM room_messages").toInt(), 1);
     QCOMPARE_EQ(onA, 500); // A's answer said it did not write
+}
+
+// Redis is written before the answer commits: a request run again after its process died
+// finds its line there already.
+void ClusterTest::aDuoLineOfOneRequestIsAddedOnce()
+{
+    if (!RedisInstance::available())
+        QSKIP("the Redis server is not installed");
+    QString error;
+    RedisInstance *redis = RedisInstance::shared(&error);
+    QVERIFY2(redis, qPrintable(error));
+    RedisLink link(redis->address());
+    RedisRoomState room(link, "once:");
+    room.addDuoLine(7, u"Anna : salut"_s, 0, "first");
+    room.addDuoLine(7, u"Anna : salut"_s, 0, "first");
+    room.addDuoLine(7, u"Anna : salut"_s, 0); // unnamed: a line each time
+    room.addDuoLine(8, u"Zoe : coucou"_s, 0, "other");
+    room.addDuoLine(7, u"Bob : re"_s, 0, "other"); // names are per request, not per duo
+    QCOMPARE_EQ(room.duoLines(7), QStringList({ u"Anna : salut"_s, u"Anna : salut"_s }));
+    QCOMPARE_EQ(room.duoLines(8), QStringList { u"Zoe : coucou"_s });
 }
 
 QTEST_GUILESS_MAIN(ClusterTest)

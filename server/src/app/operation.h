@@ -19,6 +19,9 @@ struct Call {
     QString address;
     QString token;
     Services &services;
+    /// Names a request sent with an Idempotency-Key (empty without): what it writes outside
+    /// the database can be made to happen once however often it runs.
+    QByteArray requestId = {};
 };
 
 using Handler = std::function<QHttpServerResponse(Call &)>;

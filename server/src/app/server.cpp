@@ -169,18 +169,19 @@ void VelunorServer::run(
         = respond.observed([this, path = op.path, member, timer](const QHttpServerResponse &r) {
               logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000);
           });
+    const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
+    if (!key.isEmpty() && !ReplayId::validKey(key))
+        return logged(Reply::badRequest(u"cle d'idempotence invalide"_s));
+    const ReplayId replay
+        = key.isEmpty() ? ReplayId() : ReplayId::of(key, op.path, member, req.body());
     // A resend that waits for another process may run from a timer, after this returns.
     const auto kept = std::make_shared<const Params>(std::move(*params));
     const auto call = std::make_shared<Call>(
-        Call { *kept, member, clientAddress(req, m_config.trustedProxy), token, s });
+        Call { *kept, member, clientAddress(req, m_config.trustedProxy), token, s, replay.digest });
     const auto apply = [&op, kept, call](const Respond &answer) { dispatch(op, *call, answer); };
-    const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
     if (key.isEmpty())
         return apply(logged);
-    if (!ReplayId::validKey(key))
-        return logged(Reply::badRequest(u"cle d'idempotence invalide"_s));
-    m_replays->handle(
-        s, ReplayId::of(key, op.path, member, req.body()), logged, apply, !op.asyncHandler);
+    m_replays->handle(s, replay, logged, apply, !op.asyncHandler);
 }
 
 void VelunorServer::logRequest(

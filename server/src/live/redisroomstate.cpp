@@ -26,6 +26,18 @@ local function watchers(id)
 end
 )";
 
+// ARGV: prefix, duo, line, lines kept, life in seconds, the request's name (may be empty).
+constexpr char AddDuoLineScript[] = R"(
+local key = p .. 'dl:' .. ARGV[2]
+if ARGV[6] ~= '' and not redis.call('SET', p .. 'dlonce:' .. ARGV[6], '1', 'NX', 'EX', ARGV[5]) then
+  return 0
+end
+redis.call('RPUSH', key, ARGV[3])
+redis.call('LTRIM', key, -tonumber(ARGV[4]), -1)
+redis.call('EXPIRE', key, ARGV[5])
+return 1
+)";
+
 // ARGV: prefix, member, entry time.
 constexpr char EnterScript[] = R"(
 if redis.call('ZADD', p .. 'room', 'NX', ARGV[3], place(ARGV[2])) == 1 then
@@ -149,11 +161,14 @@ void RedisRoomState::unwatchBetween(qint64 a, qint64 b)
     script(UnwatchBetweenScript, { num(a), num(b) });
 }
 
-void RedisRoomState::addDuoLine(qint64 duo, const QString &line, qint64)
+// Redis is written before the request's answer commits in the database: a process that dies
+// in between leaves the line, and the resend runs again elsewhere. The request's name, kept as
+// long as the lines, makes that second run add nothing.
+void RedisRoomState::addDuoLine(qint64 duo, const QString &line, qint64, const QByteArray &once)
 {
-    const QByteArray key = linesKey(duo);
-    m_link.pipeline({ { "RPUSH", key, line.toUtf8() }, { "LTRIM", key, num(-DuoLinesKept), "-1" },
-        { "EXPIRE", key, num(DuoLinesLifeSeconds) } });
+    script(AddDuoLineScript,
+        { QByteArray::number(duo), line.toUtf8(), num(DuoLinesKept), num(DuoLinesLifeSeconds),
+            once.toHex() });
 }
 
 QStringList RedisRoomState::duoLines(qint64 duo)

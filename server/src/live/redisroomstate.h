@@ -8,7 +8,8 @@
 /// sort by id as the table did) and a hash of cam flags; each member's slots are a hash, with a
 /// set of who watches him beside it. Every call is one round trip; what changes several keys is
 /// one script, so processes never see half of it. A duo's lines are a list, trimmed to the
-/// ones read, deleted at the duo's end and expiring a day after the last line in any case.
+/// ones read, deleted at the duo's end and expiring a day after the last line in any case; a
+/// line of a named request is added once in that day.
 class RedisRoomState final : public RoomState {
 public:
     RedisRoomState(RedisLink &link, const QByteArray &prefix)
@@ -24,7 +25,8 @@ public:
     QString watch(qint64 watcher, const QString &slot, qint64 watched) override;
     QList<qint64> watchersOf(qint64 watched) override;
     void unwatchBetween(qint64 a, qint64 b) override;
-    void addDuoLine(qint64 duo, const QString &line, qint64 atSeconds) override;
+    void addDuoLine(
+        qint64 duo, const QString &line, qint64 atSeconds, const QByteArray &once = {}) override;
     QStringList duoLines(qint64 duo) override;
     void duoEnded(qint64 duo) override;
 

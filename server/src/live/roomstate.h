@@ -32,7 +32,11 @@ public:
     /// Drops the watches either way between the two.
     virtual void unwatchBetween(qint64 a, qint64 b) = 0;
 
-    virtual void addDuoLine(qint64 duo, const QString &line, qint64 atSeconds) = 0;
+    /// `once`: the name of the request that adds it, if it has one; the same name again adds
+    /// nothing (a resend run again after its first run's process died).
+    virtual void addDuoLine(
+        qint64 duo, const QString &line, qint64 atSeconds, const QByteArray &once = {})
+        = 0;
     /// The last DuoLinesKept lines, the oldest first.
     virtual QStringList duoLines(qint64 duo) = 0;
     /// The duo is over: no one reads its lines any more.

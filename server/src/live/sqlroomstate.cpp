@@ -59,7 +59,9 @@ void SqlRoomState::unwatchBetween(qint64 a, qint64 b)
     m_db.run(Sql::deleteWatchesBetween, { a, b, b, a });
 }
 
-void SqlRoomState::addDuoLine(qint64 duo, const QString &line, qint64 atSeconds)
+// In the database the line commits with the request's answer, or not at all: `once` is not
+// needed.
+void SqlRoomState::addDuoLine(qint64 duo, const QString &line, qint64 atSeconds, const QByteArray &)
 {
     m_db.run(Sql::insertDuoLine, { duo, line, atSeconds });
 }

@@ -20,7 +20,8 @@ public:
     QString watch(qint64 watcher, const QString &slot, qint64 watched) override;
     QList<qint64> watchersOf(qint64 watched) override;
     void unwatchBetween(qint64 a, qint64 b) override;
-    void addDuoLine(qint64 duo, const QString &line, qint64 atSeconds) override;
+    void addDuoLine(
+        qint64 duo, const QString &line, qint64 atSeconds, const QByteArray &once = {}) override;
     QStringList duoLines(qint64 duo) override;
     void duoEnded(qint64) override { } // the lines stay, unreachable once the duo is over
 

@@ -150,7 +150,8 @@ QHttpServerResponse envoimessageduo(Call &call)
     if (!duo)
         return Reply::notFound(u"pas de duo"_s);
     const QString line = call.services.members.pseudo(call.member) + u" : "_s + *text;
-    call.services.room.addDuoLine(duo->id, Ops::brText(line), call.services.clock.epochSeconds());
+    call.services.room.addDuoLine(
+        duo->id, Ops::brText(line), call.services.clock.epochSeconds(), call.requestId);
     return Reply::ok();
 }
 
