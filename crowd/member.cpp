@@ -268,3 +268,9 @@ void CrowdMember::tallyDuoRead(const QString &partner, qint64 askedAt)
     if (m_links.tally)
         m_links.tally->duoRead(pseudo(), partner, askedAt);
 }
+
+void CrowdMember::tallyRoomRead(qint64 askedAt)
+{
+    if (m_links.tally)
+        m_links.tally->roomRead(pseudo(), askedAt);
+}

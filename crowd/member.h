@@ -108,6 +108,7 @@ public:
     void tallyReceived(const QString &text, const QString &copy);
     qint64 tallyNow() const;
     void tallyDuoRead(const QString &partner, qint64 askedAt);
+    void tallyRoomRead(qint64 askedAt);
 
 Q_SIGNALS:
     void placeChanged();

@@ -57,7 +57,7 @@ public:
 
 private:
     void presence(const ops::RoomPresence &answer);
-    void board(const ops::RoomBoard &answer);
+    void board(const ops::RoomBoard &answer, qint64 askedAt);
     void say(const QString &text);
     void watch(const QString &pseudo);
     void unwatch();

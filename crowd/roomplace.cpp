@@ -27,8 +27,9 @@ RoomPlace::RoomPlace(CrowdMember &member)
             [this](const ops::RoomPresence &answer) { presence(answer); });
     });
     member.every(this, 2000, [this] {
+        const qint64 asked = m_member.tallyNow();
         m_member.call(this, ops::recuperationmessages(),
-            [this](const ops::RoomBoard &answer) { board(answer); });
+            [this, asked](const ops::RoomBoard &answer) { board(answer, asked); });
     });
     member.every(
         this, 5000, [this] { m_member.call(this, ops::quelpseudomematte(), [](auto) {}); });
@@ -91,8 +92,9 @@ void RoomPlace::unwatch()
         m_slot->close();
 }
 
-void RoomPlace::board(const ops::RoomBoard &answer)
+void RoomPlace::board(const ops::RoomBoard &answer, qint64 askedAt)
 {
+    m_member.tallyRoomRead(askedAt);
     QHash<QString, int> copies;
     for (const ops::RoomMessage &line : answer.lines)
         if (line.pseudo != m_member.pseudo())

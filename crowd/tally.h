@@ -20,9 +20,11 @@ public:
     virtual void received(const QString &text, const QString &by, const QString &copy) = 0;
     /// `pseudo` is in the chat room from now on and reads what is written there.
     virtual void enteredRoom(const QString &pseudo) = 0;
-    /// The tally's time, for duoRead.
+    /// The tally's time, for duoRead and roomRead.
     virtual qint64 now() const = 0;
     /// `by`'s poll of his duo with `partner`, asked at `askedAt`, found the duo still on: a
     /// line stored before then that he did not see is lost; one stored after, he never asked for.
     virtual void duoRead(const QString &by, const QString &partner, qint64 askedAt) = 0;
+    /// `by`'s poll of the room's board, asked at `askedAt`: the same for room messages.
+    virtual void roomRead(const QString &by, qint64 askedAt) = 0;
 };

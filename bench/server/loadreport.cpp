@@ -88,6 +88,10 @@ void report(const QString &label, int members, qint64 seconds, const OperationSt
         std::printf("  duo lines lost that were stored after the partner's last poll of the duo "
                     "(it ended before he asked again): %lld of %lld\n",
             qlonglong(d.lostAfterLastRead), qlonglong(d.lost));
+    if (const Delivery d = items.value(Tally::Room); d.lost > 0)
+        std::printf("  room messages lost that were stored after the reader's last poll of the "
+                    "board: %lld of %lld\n",
+            qlonglong(d.lostAfterLastRead), qlonglong(d.lost));
     if (minuteOneKiB && endKiB)
         std::printf("  server memory: minute 1 %.1f MiB, end %.1f MiB (%+.1f %%)\n",
             *minuteOneKiB / 1024.0, *endKiB / 1024.0,

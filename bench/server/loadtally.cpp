@@ -46,6 +46,12 @@ void LoadTally::duoRead(const QString &by, const QString &partner, qint64 askedA
     last = std::max(last, askedAt);
 }
 
+void LoadTally::roomRead(const QString &by, qint64 askedAt)
+{
+    qint64 &last = roomReadAsked[by];
+    last = std::max(last, askedAt);
+}
+
 void LoadTally::enteredRoom(const QString &pseudo)
 {
     if (!roomSince.contains(pseudo))
@@ -56,10 +62,14 @@ QHash<Tally::Kind, Delivery> settle(const QList<const LoadTally *> &tallies)
 {
     QHash<quint64, LoadTally::Item> items;
     QHash<quint64, QHash<QString, QSet<QString>>> copies;
-    QHash<QString, qint64> room, duoRead;
+    QHash<QString, qint64> room, duoRead, roomRead;
+    const auto latest = [](QHash<QString, qint64> &into, const QHash<QString, qint64> &from) {
+        for (auto it = from.begin(); it != from.end(); ++it)
+            into[it.key()] = std::max(into.value(it.key()), it.value());
+    };
     for (const LoadTally *t : tallies) {
-        for (auto it = t->duoReadAsked.begin(); it != t->duoReadAsked.end(); ++it)
-            duoRead[it.key()] = std::max(duoRead.value(it.key()), it.value());
+        latest(duoRead, t->duoReadAsked);
+        latest(roomRead, t->roomReadAsked);
         items.insert(t->items);
         for (auto it = t->copies.begin(); it != t->copies.end(); ++it)
             for (auto by = it->begin(); by != it->end(); ++by)
@@ -88,8 +98,12 @@ QHash<Tally::Kind, Delivery> settle(const QList<const LoadTally *> &tallies)
             ++d.deliveries;
             const qsizetype n = seen.value(to).size();
             n == 0 ? ++d.lost : ++d.reached;
-            d.lostAfterLastRead += n == 0 && item.kind == Tally::DuoLine
-                && item.storedMs > duoRead.value(to + u'\n' + item.from, -1);
+            const qint64 lastRead = item.kind == Tally::Room
+                ? roomRead.value(to, -1)
+                : duoRead.value(to + u'\n' + item.from, -1);
+            d.lostAfterLastRead += n == 0
+                && (item.kind == Tally::DuoLine || item.kind == Tally::Room)
+                && item.storedMs > lastRead;
             d.duplicated += n > 1;
         }
         for (auto by = seen.begin(); by != seen.end(); ++by)

@@ -21,6 +21,7 @@ public:
     void enteredRoom(const QString &pseudo) override;
     qint64 now() const override { return m_clock.elapsed(); }
     void duoRead(const QString &by, const QString &partner, qint64 askedAt) override;
+    void roomRead(const QString &by, qint64 askedAt) override;
 
     /// The number an item's text carries, or 0.
     static quint64 markOf(const QString &text);
@@ -37,6 +38,7 @@ public:
     QHash<QString, qint64> roomSince; ///< member, first entry into the room
     /// "reader\npartner": when the reader's last poll that found their duo on was asked
     QHash<QString, qint64> duoReadAsked;
+    QHash<QString, qint64> roomReadAsked; ///< reader: when his last board poll was asked
 
 private:
     const QElapsedTimer &m_clock;
@@ -52,7 +54,8 @@ struct Delivery {
     qint64 duplicated = 0; ///< pairs that saw more than one stored copy
     qint64 misdelivered = 0; ///< copies seen by a member who was not a recipient
     /// Lost duo lines stored after the partner's last poll that found the duo on was asked:
-    /// the duo ended (one left, or the server judged one gone) before he asked again.
+    /// the duo ended (one left, or the server judged one gone) before he asked again; lost
+    /// room messages stored after the reader's last poll of the board.
     qint64 lostAfterLastRead = 0;
 };
 

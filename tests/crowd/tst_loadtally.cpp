@@ -82,6 +82,29 @@ private Q_SLOTS:
         QCOMPARE(duo.lost, 2);
         QCOMPARE(duo.lostAfterLastRead, 1);
     }
+
+    void roomMessagesStoredAfterTheLastRead()
+    {
+        // B last polled the board between the two messages' storing, C after both: of B's two
+        // losses one is the server's and one he never asked for; C lost both while asking.
+        LoadTally a(m_clock), b(m_clock);
+        a.enteredRoom(u"A"_s);
+        b.enteredRoom(u"B"_s);
+        b.enteredRoom(u"C"_s);
+        QTest::qWait(5);
+        const QString before = a.mark(Tally::Room, u"Salut"_s, u"A"_s, {});
+        const QString after = a.mark(Tally::Room, u"Re"_s, u"A"_s, {});
+        a.sent(before, true);
+        QTest::qWait(5);
+        b.roomRead(u"B"_s, b.now());
+        QTest::qWait(5);
+        a.sent(after, true);
+        QTest::qWait(5);
+        b.roomRead(u"C"_s, b.now());
+        const Delivery room = settle({ &a, &b }).value(Tally::Room);
+        QCOMPARE(room.lost, 4);
+        QCOMPARE(room.lostAfterLastRead, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoadTally)
