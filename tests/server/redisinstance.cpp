@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include <memory>
+#include <signal.h>
+#include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,9 @@ bool RedisInstance::start(QString *error)
         u"--dir"_s, m_dir.path(), u"--save"_s, u""_s, u"--appendonly"_s, u"no"_s, u"--daemonize"_s,
         u"no"_s, u"--loglevel"_s, u"warning"_s });
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It shares the test's error output: if the test crashes, it must not outlive it and hold
+    // that output open (ctest would wait for it until its timeout).
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start();
     if (!m_process.waitForStarted(10'000)) {
         *error = u"redis-server did not start"_s;
