@@ -32,6 +32,7 @@ private Q_SLOTS:
     void revocationReachesEveryProcess();
     void pollsForgetWhatTheyMayHaveMissed();
     void aWriteDiesWithAProcessThatDidNotAnswer();
+    void aRegistrationDiesWithAProcessThatDidNotAnswer();
     void aDuoLineOfOneRequestIsAddedOnce();
 };
 
@@ -311,6 +312,26 @@ void ClusterTest::pollsForgetWhatTheyMayHaveMissed()
     QCOMPARE_EQ(bobsCountOnB(), 1);
 }
 
+namespace {
+
+/// Sends a write to A, which fails to keep its answer and is killed before anything else: B
+/// takes over the row A reserved and runs the write again, so none of A's may stay. A's status.
+int killedBeforeItsAnswer(TwoProcesses &two, QNetworkAccessManager &network, const QString &path,
+    const Fields &fields, const QString &token, const QByteArray &key)
+{
+    if (!execute(two.conninfo,
+            "CREATE FUNCTION no_answer() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN RAISE EXCEPTION 'no answer'; END $$; "
+            "CREATE TRIGGER no_answer BEFORE UPDATE ON replays FOR EACH ROW "
+            "WHEN (NEW.status IS NOT NULL) EXECUTE FUNCTION no_answer()"))
+        return -1;
+    const int status = post(network, two.a->port(), path, fields, token, key).status;
+    two.a->kill();
+    return execute(two.conninfo, "DROP TRIGGER no_answer ON replays") ? status : -1;
+}
+
+} // namespace
+
 void ClusterTest::aWriteDiesWithAProcessThatDidNotAnswer()
 {
     if (!PgCluster::available() || !RedisInstance::available())
@@ -329,24 +350,43 @@ void ClusterTest::aWriteDiesWithAProcessThatDidNotAnswer()
     const QString anna = signUp(network, two.a->port(), u"Anna"_s);
     QVERIFY(!anna.isEmpty());
     post(network, two.a->port(), u"insertionpseudodanschatroom"_s, {}, anna);
-    // A writes the message, fails to keep its answer, and is killed before anything else: B
-    // takes over the row A reserved and runs the message again, so none of A's may stay.
-    QVERIFY(execute(two.conninfo,
-        "CREATE FUNCTION no_answer() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN RAISE EXCEPTION 'no answer'; END $$; "
-        "CREATE TRIGGER no_answer BEFORE UPDATE ON replays FOR EACH ROW "
-        "WHEN (NEW.status IS NOT NULL) EXECUTE FUNCTION no_answer()"));
     const Fields hello { { u"message"_s, u"bonjour"_s } };
     const int onA
-        = post(network, two.a->port(), u"jenvoimonmessage"_s, hello, anna, "room-1").status;
-    two.a->kill();
-    QVERIFY(execute(two.conninfo, "DROP TRIGGER no_answer ON replays"));
+        = killedBeforeItsAnswer(two, network, u"jenvoimonmessage"_s, hello, anna, "room-1");
+    QCOMPARE_EQ(onA, 500); // A's answer said it did not write
     QCOMPARE_EQ(
         post(network, two.b->port(), u"jenvoimonmessage"_s, hello, anna, "room-1").status, 200);
     QCOMPARE_EQ(
         post(network, two.b->port(), u"jenvoimonmessage"_s, hello, anna, "room-1").status, 200);
     QCOMPARE_EQ(db->scalar("SELECT count(*) FROM room_messages").toInt(), 1);
-    QCOMPARE_EQ(onA, 500); // A's answer said it did not write
+}
+
+void ClusterTest::aRegistrationDiesWithAProcessThatDidNotAnswer()
+{
+    if (!PgCluster::available() || !RedisInstance::available())
+        QSKIP("PostgreSQL or Redis server binaries are not installed");
+    TwoProcesses two;
+    const QString why = two.start(u"killedsignup:"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    // Its answer comes after the password's hash, off the thread that took the request.
+    const Fields berthe { { u"pseudo"_s, u"Berthe"_s }, { u"passe"_s, u"secret1"_s },
+        { u"genre"_s, u"2"_s }, { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
+        { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } };
+    QNetworkAccessManager network;
+    QCOMPARE_EQ(
+        killedBeforeItsAnswer(two, network, u"insertioninscrits"_s, berthe, {}, "signup-1"), 500);
+    // Run again on B, the registration succeeds: had A's member stayed, B would find the
+    // pseudonym taken and the member who registered would be told so.
+    const HttpReply resent
+        = post(network, two.b->port(), u"insertioninscrits"_s, berthe, {}, "signup-1");
+    QCOMPARE_EQ(resent.status, 200);
+    const QString token = resent.object().value(u"token"_s).toString();
+    QVERIFY2(!token.isEmpty(), resent.body.constData());
+    QCOMPARE_EQ(post(network, two.b->port(), u"insertioninscrits"_s, berthe, {}, "signup-1")
+                    .object()
+                    .value(u"token"_s)
+                    .toString(),
+        token);
 }
 
 // Redis is written before the answer commits: a request run again after its process died

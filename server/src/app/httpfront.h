@@ -69,6 +69,24 @@ public:
         m_state->sink(std::move(response));
     }
 
+    /// The last part of a slow operation: the writes `work` does and the answer it makes.
+    using Work = std::function<QHttpServerResponse()>;
+    using Finisher = std::function<void(const Work &)>;
+    /// A copy whose finish() hands the work to `finisher`, which answers (so that the work's
+    /// writes can commit with what is kept of its answer).
+    Respond finishedBy(Finisher finisher) const
+    {
+        Respond copy = *this;
+        copy.m_finisher = std::move(finisher);
+        return copy;
+    }
+    void finish(const Work &work) const
+    {
+        if (m_finisher)
+            return m_finisher(work);
+        (*this)(work());
+    }
+
 private:
     struct State {
         explicit State(Sink s)
@@ -80,6 +98,7 @@ private:
     };
     std::shared_ptr<State> m_state;
     Hook m_hook;
+    Finisher m_finisher;
 };
 
 /// What the front enforces before a handler sees anything.

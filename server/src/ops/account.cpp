@@ -20,14 +20,17 @@ using Status = QHttpServerResponse::StatusCode;
 
 namespace {
 
-// Runs the storage part of a slow operation on the serving thread, faults included.
-template <typename Work> QHttpServerResponse guarded(Work work)
+// Runs the storage part of a slow operation on the serving thread, faults included; its
+// writes commit with the answer kept for a resend.
+template <typename Work> void finish(const Respond &respond, Work work)
 {
-    try {
-        return work();
-    } catch (const StorageError &) {
-        return Reply::error(Status::InternalServerError, u"stockage indisponible"_s);
-    }
+    respond.finish([&]() -> QHttpServerResponse {
+        try {
+            return work();
+        } catch (const StorageError &) {
+            return Reply::error(Status::InternalServerError, u"stockage indisponible"_s);
+        }
+    });
 }
 
 QHttpServerResponse signedIn(Services &s, qint64 member)
@@ -76,7 +79,7 @@ void loginpseudo(Call &call, const Respond &respond)
     Services *services = &s;
     s.passwords.verify(hash, req.passe)
         .then(s.context, [services, respond, member, suspended, attempt = *attempt](bool match) {
-            respond(guarded([&] {
+            finish(respond, [&] {
                 if (!match)
                     return Reply::json(QJsonObject { { u"valider"_s, 0 } });
                 services->presence.signInSucceeded(attempt);
@@ -85,7 +88,7 @@ void loginpseudo(Call &call, const Respond &respond)
                     return Reply::json(QJsonObject { { u"valider"_s, 0 }, { u"suspendu"_s, 1 } });
                 services->db.run(Sql::touchLogin, { services->clock.epochSeconds(), member });
                 return signedIn(*services, member);
-            }));
+            });
         });
 }
 
@@ -134,7 +137,7 @@ void insertioninscrits(Call &call, const Respond &respond)
         return respond(Reply::error(Status::TooManyRequests, u"serveur occupe"_s));
     Services *services = &s;
     s.passwords.hash(req->passe).then(s.context, [services, respond, r = *req](QString hash) {
-        respond(guarded([&] {
+        finish(respond, [&] {
             if (hash.isEmpty())
                 return Reply::error(Status::InternalServerError, u"hachage impossible"_s);
             const qint64 now = services->clock.epochSeconds();
@@ -143,7 +146,7 @@ void insertioninscrits(Call &call, const Respond &respond)
                     r.locality.id, now, now, now });
             // Another registration may have taken the pseudonym while the hash ran.
             return id.isValid() ? signedIn(*services, id.toLongLong()) : pseudoTaken();
-        }));
+        });
     });
 }
 

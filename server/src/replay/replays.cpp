@@ -64,7 +64,10 @@ void Replays::handle(
     const auto run = [this, s = &s, id, respond, apply, recording, answersAtOnce] {
         if (answersAtOnce)
             return applyWithAnswer(*s, id, respond, apply);
-        apply(recording);
+        // A slow operation answers later: the writes of its last part commit with the answer.
+        apply(recording.finishedBy([this, s, id, respond](const Respond::Work &work) {
+            commitWithAnswer(*s, id, respond, [&] { return std::optional(work()); });
+        }));
     };
     if (mine)
         return run();
@@ -78,15 +81,23 @@ void Replays::handle(
 void Replays::applyWithAnswer(
     Services &s, const ReplayId &id, const Respond &respond, const Apply &apply)
 {
+    commitWithAnswer(s, id, respond, [&] {
+        std::optional<QHttpServerResponse> response;
+        apply(Respond([&response](QHttpServerResponse &&r) { response.emplace(std::move(r)); }));
+        return response;
+    });
+}
+
+void Replays::commitWithAnswer(
+    Services &s, const ReplayId &id, const Respond &respond, const Work &work)
+{
     std::optional<QHttpServerResponse> response;
     std::optional<ReplayAnswer> answer;
-    const Respond held([&response, &answer](QHttpServerResponse &&r) {
-        answer = ReplayAnswer::of(r);
-        response.emplace(std::move(r));
-    });
     try {
         s.db.transaction([&] {
-            apply(held);
+            response = work();
+            if (response)
+                answer = ReplayAnswer::of(*response);
             // A failed write may have changed part of what it meant to: none of it stays.
             if (!answer || answer->status >= 500)
                 throw StorageError("write not applied");

@@ -3,8 +3,11 @@
 #include "replaymemory.h"
 #include "replaytable.h"
 
+#include <QHttpServerResponse>
+
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class Clock;
 class Respond;
@@ -25,8 +28,8 @@ public:
     using Apply = std::function<void(const Respond &)>;
     /// Calls `apply` with an answer channel that records, when this is the first request with
     /// `id`; otherwise answers `respond` with the first's answer, now or when it comes.
-    /// `answersAtOnce`: `apply` answers before it returns; with the shared table its writes
-    /// and its answer are then committed together.
+    /// With the shared table a write and its answer commit together: `answersAtOnce`, all
+    /// that `apply` does; otherwise (it answers later) the work it hands to Respond::finish.
     void handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply,
         bool answersAtOnce = false);
     /// The key of the lock this process holds while it lives (shared table only), so that
@@ -36,6 +39,9 @@ public:
 private:
     void applyWithAnswer(
         Services &s, const ReplayId &id, const Respond &respond, const Apply &apply);
+    using Work = std::function<std::optional<QHttpServerResponse>()>;
+    void commitWithAnswer(
+        Services &s, const ReplayId &id, const Respond &respond, const Work &work);
     void record(Services &s, const ReplayId &id, const ReplayAnswer &answer);
     void await(Services *s, const ReplayId &id, const Respond &respond,
         const std::function<void()> &takeOver, int polls);
