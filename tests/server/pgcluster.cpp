@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,27 @@ PgCluster::~PgCluster()
         run(m_bin + u"/pg_ctl"_s,
             { u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s }, &ok);
     }
+    if (m_watchdog.state() != QProcess::NotRunning) {
+        m_watchdog.kill(); // its trap would stop the cluster again
+        m_watchdog.waitForFinished(5'000);
+    }
+}
+
+// pg_ctl runs the server as a daemon, which outlives a test that crashes; a shell that dies
+// with the test (its death signal) stops the server and removes its folder instead.
+void PgCluster::watch(const QString &data)
+{
+    const QString asOwner = ::geteuid() == 0 ? u"runuser -u postgres -- "_s : QString();
+    const QString stop
+        = u"%1'%2/pg_ctl' -D '%3' -m immediate stop >/dev/null 2>&1; rm -rf '%4'"_s.arg(
+            asOwner, m_bin, data, m_dir->path());
+    m_watchdog.setProgram(u"/bin/sh"_s);
+    m_watchdog.setArguments(
+        { u"-c"_s, u"trap \"%1; exit 0\" TERM; while :; do sleep 1; done"_s.arg(stop) });
+    m_watchdog.setStandardOutputFile(QProcess::nullDevice());
+    m_watchdog.setStandardErrorFile(QProcess::nullDevice());
+    m_watchdog.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_watchdog.start();
 }
 
 QString PgCluster::run(const QString &program, const QStringList &args, bool *ok) const
@@ -91,6 +114,7 @@ bool PgCluster::start(QString *error)
         return false;
     }
     m_running = true;
+    watch(data);
     return true;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 
 /// A private PostgreSQL cluster in a temporary folder, on 127.0.0.1 and a free port, for the
-/// length of one test program. Started by the test, stopped by it (pg_ctl stop).
+/// length of one test program. Started by the test, stopped by it (pg_ctl stop), or by a
+/// watchdog when the test dies without stopping it.
 class PgCluster {
 public:
     ~PgCluster();
@@ -19,10 +21,12 @@ public:
 
 private:
     QString run(const QString &program, const QStringList &args, bool *ok) const;
+    void watch(const QString &data);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_bin;
     quint16 m_port = 0;
     int m_databases = 0;
     bool m_running = false;
+    QProcess m_watchdog;
 };
