@@ -4,6 +4,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 /// The server binary in a process of its own.
 class ServerProcess {
 public:
@@ -17,6 +21,12 @@ public:
             + (logged ? QStringList() : QStringList { QStringLiteral("--quiet") }));
         m_process.setProcessChannelMode(
             logged ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        // A test that dies must not leave its servers behind (nor one forked as it died).
+        m_process.setChildProcessModifier([parent = ::getpid()] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
         m_process.start();
         if (m_process.waitForReadyRead(20'000)) {
             const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
