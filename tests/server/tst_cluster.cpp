@@ -235,13 +235,19 @@ void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
         200);
     QTRY_COMPARE_WITH_TIMEOUT(annaAcceptedOnA(), 2, 1000);
     QTRY_COMPARE_WITH_TIMEOUT(bobsCountOnB(), 0, 1000);
+    const auto bobsLinesOnB = [&] {
+        return messages(
+            post(network, b.port(), u"conversationduo"_s, { { u"partenaire"_s, u"Anna"_s } }, bob));
+    };
+    // Anna joins first (which changes both members' duo), then B keeps Bob's lines.
+    post(network, a.port(), u"deconnexionduo"_s, { { u"partenaire"_s, u"Bob"_s } }, anna);
+    QCOMPARE_EQ(bobsLinesOnB(), QStringList { u"Duo entre Anna et Bob"_s });
     QCOMPARE_EQ(post(network, a.port(), u"envoimessageduo"_s,
                     { { u"partenaire"_s, u"Bob"_s }, { u"message"_s, u"salut"_s } }, anna)
                     .status,
         200);
-    QCOMPARE_EQ(messages(post(network, b.port(), u"conversationduo"_s,
-                    { { u"partenaire"_s, u"Anna"_s } }, bob)),
-        QStringList({ u"Duo entre Anna et Bob"_s, u"Anna : salut"_s }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        bobsLinesOnB(), QStringList({ u"Duo entre Anna et Bob"_s, u"Anna : salut"_s }), 1000);
 
     // The database holds the duo request, and none of the room, the watches or the lines.
     QString error;

@@ -148,6 +148,14 @@ void LiveTest::pollsFollowEveryWrite()
             .value(u"duoaccepte"_s)
             .toInt(-1);
     };
+    // Lines of the duo, its heading included.
+    const auto duoLines = [&](const QString &token, const QString &partner) {
+        return [&server, token, partner] {
+            return int(server.post(u"conversationduo"_s, { { u"partenaire"_s, partner } }, token)
+                           .array()
+                           .size());
+        };
+    };
     const auto annaSeesBob = [&] {
         return int(server.post(u"dialoguedirect"_s, {}, anna).xmlTexts(u"pseudo"_s).size());
     };
@@ -193,6 +201,8 @@ void LiveTest::pollsFollowEveryWrite()
         { "request accepted", as(anna, u"acceptationduo"_s, bobAsked),
             { { annaLive, 1, 0 }, { bobAccepted, 0, 2 } } },
         { "requester joined", as(bob, u"deconnexionduo"_s, withAnna), { { bobAccepted, 2, 0 } } },
+        { "duo line", as(anna, u"envoimessageduo"_s, { withBob[0], { u"message"_s, u"Oui"_s } }),
+            { { duoLines(bob, u"Anna"_s), 1, 2 }, { duoLines(anna, u"Bob"_s), 1, 2 } } },
         { "duo left", as(anna, u"quitterduo"_s, withBob), { { bobDuoGone, 0, 1 } } },
         { "mail",
             as(bob, u"envoimessage"_s, { { u"pseudo"_s, u"Anna"_s }, { u"area"_s, u"Un"_s } }),

@@ -85,25 +85,33 @@ QVariant PollCache::value(qint64 member, Kind kind, const std::function<QVariant
     return value;
 }
 
-void PollCache::changed(Database &db, qint64 member)
+void PollCache::changed(Database &db, qint64 member, Kind only)
 {
-    db.afterCommit([this, member] { raise(member); });
+    db.afterCommit([this, member, only] { raise(member, only); });
 }
 
-void PollCache::bump(qint64 member)
+void PollCache::bump(qint64 member, Kind only)
 {
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
-    shard.entries[member].forget();
+    Entry &entry = shard.entries[member];
+    if (only == KindCount)
+        entry.forget();
+    else
+        entry.forget(only);
 }
 
-void PollCache::raise(qint64 member)
+void PollCache::raise(qint64 member, Kind only)
 {
-    bump(member);
+    bump(member, only);
     if (!m_link)
         return;
+    // "origin:member", or "origin:member:kind" for one kind.
+    QByteArray message = m_origin + ':' + QByteArray::number(member);
+    if (only != KindCount)
+        message += ':' + QByteArray::number(int(only));
     try {
-        m_link->command({ "PUBLISH", m_channel, m_origin + ':' + QByteArray::number(member) });
+        m_link->command({ "PUBLISH", m_channel, message });
     } catch (const std::exception &e) {
         // The write is committed; the other processes serve its member's old answers until his
         // next write is told.
@@ -116,10 +124,14 @@ void PollCache::told(const QByteArray &message)
     const qsizetype colon = message.indexOf(':');
     if (colon < 0 || message.first(colon) == m_origin)
         return;
+    const QList<QByteArray> parts = message.mid(colon + 1).split(':');
     bool ok = false;
-    const qint64 member = message.mid(colon + 1).toLongLong(&ok);
-    if (ok)
-        bump(member);
+    const qint64 member = parts.first().toLongLong(&ok);
+    if (!ok || parts.size() > 2)
+        return;
+    const int kind = parts.size() == 2 ? parts.last().toInt(&ok) : int(KindCount);
+    // A kind this process does not know changes everything, to be safe.
+    bump(member, ok && kind >= 0 && kind < KindCount ? Kind(kind) : KindCount);
 }
 
 void PollCache::forgetAll()

@@ -120,6 +120,20 @@ QHttpServerResponse quitter2duo(Call &call)
     return Reply::json(QJsonObject { { u"duoaccepte"_s, currentDuo(call) ? 0 : 1 } });
 }
 
+/// The duo's lines, polled every second by both members: kept for each until a line is added.
+QStringList duoLines(Services &s, qint64 member, qint64 duo)
+{
+    const PollCache::Lookup kept = s.polls.find(member, PollCache::DuoLines);
+    if (kept.value) {
+        const QVariantList pair = kept.value->toList();
+        if (pair.value(0).toLongLong() == duo)
+            return pair.value(1).toStringList();
+    }
+    const QStringList lines = s.room.duoLines(duo);
+    s.polls.keep(member, PollCache::DuoLines, kept.generation, QVariantList { duo, lines });
+    return lines;
+}
+
 QHttpServerResponse conversationduo(Call &call)
 {
     const auto duo = currentDuo(call);
@@ -130,7 +144,7 @@ QHttpServerResponse conversationduo(Call &call)
     lines.append(QJsonObject { { u"message"_s,
         u"Duo entre %1 et %2"_s.arg(
             s.members.pseudo(duo->requester), s.members.pseudo(duo->recipient)) } });
-    for (const QString &body : s.room.duoLines(duo->id))
+    for (const QString &body : duoLines(s, call.member, duo->id))
         lines.append(QJsonObject { { u"message"_s, body } });
     return Reply::json(lines);
 }
@@ -150,8 +164,10 @@ QHttpServerResponse envoimessageduo(Call &call)
     if (!duo)
         return Reply::notFound(u"pas de duo"_s);
     const QString line = call.services.members.pseudo(call.member) + u" : "_s + *text;
-    call.services.room.addDuoLine(
-        duo->id, Ops::brText(line), call.services.clock.epochSeconds(), call.requestId);
+    Services &s = call.services;
+    s.room.addDuoLine(duo->id, Ops::brText(line), s.clock.epochSeconds(), call.requestId);
+    s.polls.changed(s.db, duo->requester, PollCache::DuoLines);
+    s.polls.changed(s.db, duo->recipient, PollCache::DuoLines);
     return Reply::ok();
 }
 
