@@ -114,6 +114,15 @@ struct TwoProcesses {
 
 } // namespace
 
+/// `name`: two processes under the key prefix `prefix`; the test is skipped without PostgreSQL
+/// or Redis, and fails when they do not start.
+#define TWO_PROCESSES(name, prefix)                                                                \
+    if (!PgCluster::available() || !RedisInstance::available())                                    \
+        QSKIP("PostgreSQL or Redis server binaries are not installed");                            \
+    TwoProcesses name;                                                                             \
+    const QString name##Error = name.start(prefix);                                                \
+    QVERIFY2(name##Error.isEmpty(), qPrintable(name##Error))
+
 void ClusterTest::sqliteServesOneProcess()
 {
     ServerFixture first;
@@ -134,11 +143,7 @@ void ClusterTest::sqliteServesOneProcess()
 
 void ClusterTest::presenceCrossesProcessesAndExpires()
 {
-    if (!PgCluster::available() || !RedisInstance::available())
-        QSKIP("PostgreSQL or Redis server binaries are not installed");
-    TwoProcesses two;
-    const QString why = two.start(u"expiry:"_s);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    TWO_PROCESSES(two, u"expiry:"_s);
     ServerProcess &a = *two.a, &b = *two.b;
 
     QNetworkAccessManager network;
@@ -182,11 +187,7 @@ void ClusterTest::presenceCrossesProcessesAndExpires()
 
 void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
 {
-    if (!PgCluster::available() || !RedisInstance::available())
-        QSKIP("PostgreSQL or Redis server binaries are not installed");
-    TwoProcesses two;
-    const QString why = two.start(u"room:"_s);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    TWO_PROCESSES(two, u"room:"_s);
     ServerProcess &a = *two.a, &b = *two.b;
     ServerConfig pgConfig;
     pgConfig.engine = u"postgres"_s;
@@ -267,11 +268,7 @@ void ClusterTest::roomAndDuoLinesLiveInRedisOnly()
 
 void ClusterTest::revocationReachesEveryProcess()
 {
-    if (!PgCluster::available() || !RedisInstance::available())
-        QSKIP("PostgreSQL or Redis server binaries are not installed");
-    TwoProcesses two;
-    const QString why = two.start(u"revoke:"_s);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    TWO_PROCESSES(two, u"revoke:"_s);
     ServerProcess &a = *two.a, &b = *two.b;
 
     QNetworkAccessManager network;
@@ -291,11 +288,7 @@ void ClusterTest::revocationReachesEveryProcess()
 
 void ClusterTest::pollsForgetWhatTheyMayHaveMissed()
 {
-    if (!PgCluster::available() || !RedisInstance::available())
-        QSKIP("PostgreSQL or Redis server binaries are not installed");
-    TwoProcesses two;
-    const QString why = two.start(u"missed:"_s);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    TWO_PROCESSES(two, u"missed:"_s);
     ServerProcess &a = *two.a, &b = *two.b;
 
     QNetworkAccessManager network;
@@ -340,11 +333,7 @@ int killedBeforeItsAnswer(TwoProcesses &two, QNetworkAccessManager &network, con
 
 void ClusterTest::aWriteDiesWithAProcessThatDidNotAnswer()
 {
-    if (!PgCluster::available() || !RedisInstance::available())
-        QSKIP("PostgreSQL or Redis server binaries are not installed");
-    TwoProcesses two;
-    const QString why = two.start(u"killed:"_s);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    TWO_PROCESSES(two, u"killed:"_s);
     ServerConfig pgConfig;
     pgConfig.engine = u"postgres"_s;
     pgConfig.pgConnInfo = two.conninfo;
@@ -369,11 +358,7 @@ void ClusterTest::aWriteDiesWithAProcessThatDidNotAnswer()
 
 void ClusterTest::aRegistrationDiesWithAProcessThatDidNotAnswer()
 {
-    if (!PgCluster::available() || !RedisInstance::available())
-        QSKIP("PostgreSQL or Redis server binaries are not installed");
-    TwoProcesses two;
-    const QString why = two.start(u"killedsignup:"_s);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    TWO_PROCESSES(two, u"killedsignup:"_s);
     // Its answer comes after the password's hash, off the thread that took the request.
     const Fields berthe { { u"pseudo"_s, u"Berthe"_s }, { u"passe"_s, u"secret1"_s },
         { u"genre"_s, u"2"_s }, { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
