@@ -31,7 +31,7 @@ public:
     /// With the shared table a write and its answer commit together: `answersAtOnce`, all
     /// that `apply` does; otherwise (it answers later) the work it hands to Respond::finish.
     void handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply,
-        bool answersAtOnce = false);
+        bool answersAtOnce);
     /// The key of the lock this process holds while it lives (shared table only), so that
     /// the others can take over what it reserved when it dies.
     void setOwner(qint32 owner) { m_owner = owner; }
