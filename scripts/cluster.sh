@@ -104,6 +104,13 @@ global
     nbthread ${CLUSTER_HAPROXY_THREADS:-4}
     ulimit-n $(ulimit -n)
     no strict-limits
+    # HAProxy stops keeping idle server connections for reuse once this share of its
+    # descriptors is in use (20 % by default), and kills idle ones past the high ratio: with a
+    # connection per member that is always the case, and every request opened (and the server
+    # accepted) a new connection. The servers' connections are capped (maxconn below), so
+    # keeping them all costs a bounded number of descriptors.
+    tune.pool-low-fd-ratio 95
+    tune.pool-high-fd-ratio 98
     # "show stat" and "show info" for whoever looks at a run: the queue, the connections.
     stats socket $state/haproxy.sock mode 600
 ${CLUSTER_HAPROXY_LOG:+    log $CLUSTER_HAPROXY_LOG len 2048 sample 1:100 local0}

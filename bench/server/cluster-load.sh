@@ -91,3 +91,21 @@ echo "  Redis, by command (calls, time):"
 redis-cli -p "$redis_port" INFO commandstats | tr -d '\r' |
     sed -n 's/^cmdstat_\([a-z|]*\):calls=\([0-9]*\),usec=\([0-9]*\),.*/\3 \1 \2/p' | sort -rn | head -8 |
     while read -r usec name calls; do echo "    $name: $calls calls, $((usec / 1000)) ms"; done
+# Whether HAProxy reused its connections to the servers: a connection opened per request costs
+# every request a handshake on both sides.
+python3 - "$state/haproxy.sock" <<'PY'
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.sendall(b"show stat\n")
+data = b""
+while chunk := s.recv(65536):
+    data += chunk
+rows = data.decode().splitlines()
+head = rows[0].lstrip("# ").split(",")
+for row in rows[1:]:
+    f = dict(zip(head, row.split(",")))
+    if f.get("pxname") == "servers" and f.get("svname") != "BACKEND":
+        print(f"  HAProxy to {f['svname']}: {f['stot']} requests, {f['connect']} connections"
+              f" opened, {f['reuse']} requests on a connection reused")
+PY
