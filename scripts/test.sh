@@ -8,5 +8,5 @@ scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
 export QT_QPA_PLATFORM=offscreen
-# Tests that failed run once more, alone, so that a failure shows twice before the run fails.
-ctest --preset default "$@" || ctest --preset default --rerun-failed "$@"
+# Tests that failed run once more, alone; a first failure stays listed and kept (build/test-runs).
+scripts/ctest-twice.sh build/test-runs --preset default "$@"
