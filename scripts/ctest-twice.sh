@@ -18,7 +18,7 @@ echo
 echo "=== Tests that failed on their first run (kept in $kept) ==="
 python3 "$here/failed-tests.py" --names "$junit"
 echo "=== Running them once more ==="
-ctest "$@" --rerun-failed
+ctest "$@" --rerun-failed --parallel 1
 rc=$?
 echo
 if [ "$rc" -eq 0 ]; then

@@ -8,5 +8,8 @@ scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
 export QT_QPA_PLATFORM=offscreen
-# Tests that failed run once more, alone; a first failure stays listed and kept (build/test-runs).
-scripts/ctest-twice.sh build/test-runs --preset default "$@"
+# Tests run side by side (each starts its servers on free ports of its own). Those that failed
+# run once more, alone; a first failure stays listed and kept (build/test-runs).
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
+scripts/ctest-twice.sh build/test-runs --preset default -j "$jobs" "$@"
