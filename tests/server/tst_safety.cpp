@@ -20,6 +20,8 @@ private Q_SLOTS:
     void blockedList();
     void reportOncePerDayWithEvidence_data() { ServerFixture::addEngineRows(); }
     void reportOncePerDayWithEvidence();
+    void sameDayReportsAddUpWithoutGaps_data() { ServerFixture::addEngineRows(); }
+    void sameDayReportsAddUpWithoutGaps();
     void suspendedMemberCannotSignIn_data() { ServerFixture::addEngineRows(); }
     void suspendedMemberCannotSignIn();
 };
@@ -233,7 +235,7 @@ void SafetyTest::reportOncePerDayWithEvidence()
         return r.status == 200 ? r.object().value(u"signale"_s).toInt(-1) : -r.status;
     };
     QCOMPARE_EQ(report(p.a, u"Bob"_s, u"harcelement"_s), 1);
-    QCOMPARE_EQ(report(p.a, u"Bob"_s, u"autre"_s), 0); // the same day
+    QCOMPARE_EQ(report(p.a, u"Bob"_s, u"harcelement"_s), 0); // the same, the same day
     QCOMPARE_EQ(report(p.a, u"Bob"_s, u"spam"_s), -400);
     QCOMPARE_EQ(report(p.a, u"Anna"_s, u"autre"_s), -400);
     QCOMPARE_EQ(report(p.a, u"Personne"_s, u"autre"_s), -404);
@@ -277,6 +279,43 @@ QString moderate(const ServerFixture &server, const QStringList &command, int *s
 }
 
 } // namespace
+
+void SafetyTest::sameDayReportsAddUpWithoutGaps()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    server.signUp(u"Carl"_s);
+    auto report = [&](const QString &token, const QString &who, const QString &reason,
+                      const QString &text) {
+        return server
+            .post(u"signaler"_s,
+                { { u"pseudo"_s, who }, { u"motif"_s, reason }, { u"commentaire"_s, text } }, token)
+            .object()
+            .value(u"signale"_s)
+            .toInt(-1);
+    };
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"harcelement"_s, u"il insiste"_s), 1);
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"fauxprofil"_s, u"photos volées"_s), 1);
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"harcelement"_s, u"encore"_s), 1);
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"fauxprofil"_s, u"photos volées"_s), 0);
+    QCOMPARE_EQ(report(anna, u"Carl"_s, u"autre"_s, {}), 1);
+    QCOMPARE_EQ(report(bob, u"Anna"_s, u"mineur"_s, {}), 1);
+
+    // One report per pair and day, numbered 1, 2, 3 as the moderator reads them.
+    const QStringList open = moderate(server, { u"list"_s }).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE_EQ(open.size(), 3);
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY2(open[n - 1].startsWith(QString::number(n) + u'\t'), qPrintable(open.join('|')));
+    QVERIFY2(open[0].contains(u"Anna -> Bob\tharcelement\t+2 more"_s), qPrintable(open[0]));
+    const QString first = moderate(server, { u"show"_s, u"1"_s });
+    for (const QString &line : { u"reason: harcelement\ntext: il insiste"_s,
+             u"reason: fauxprofil\ntext: photos volées"_s, u"reason: harcelement\ntext: encore"_s })
+        QVERIFY2(first.contains(line), qPrintable(first));
+    QCOMPARE_EQ(first.count(u"reason: "_s), 3);
+    QCOMPARE_EQ(first.count(u"at: "_s), 3); // each with its time
+    QVERIFY(moderate(server, { u"show"_s, u"3"_s }).contains(u"from: Bob\nabout: Anna"_s));
+}
 
 void SafetyTest::suspendedMemberCannotSignIn()
 {
