@@ -84,7 +84,7 @@ void voirprofil::bloquer()
 void voirprofil::signaler(int motif, const QString &texte)
 {
     if (isLive())
-        safety::report(this, pseudo(), motif, texte, [this](const Request &r) { send(r); });
+        safety::report(this, pseudo(), motif, texte);
 }
 
 void voirprofil::retourpageprecedente()

@@ -150,10 +150,37 @@ private Q_SLOTS:
         QCOMPARE(env->net->param(*sent, u"pseudo"_s), u"Paul"_s);
         QCOMPARE(env->net->param(*sent, u"motif"_s), code);
         QCOMPARE(env->net->param(*sent, u"commentaire"_s), texte.left(2000)); // the server's limit
+        QVERIFY(openMessages().isEmpty()); // told only once the server has answered
+        QVERIFY(env->net->reply(u"signaler"_s, R"({"signale":1})"));
         QCOMPARE(openMessages(), QStringList { u"Votre signalement a été envoyé. Merci."_s });
         QCOMPARE(logic->property("motifs").toStringList(),
             (QStringList { u"Harcèlement"_s, u"Faux profil"_s, u"Contenu choquant"_s, u"Mineur"_s,
                 u"Autre"_s }));
+    }
+
+    // What the member is told follows what the server did, even once the place is gone.
+    void reportTellsWhatTheServerDid_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: the request fails
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::newRow("stored") << R"({"signale":1})"_ba
+                                << u"Votre signalement a été envoyé. Merci."_s;
+        QTest::newRow("same report today")
+            << R"({"signale":0})"_ba << u"Vous avez déjà envoyé ce signalement aujourd'hui."_s;
+        QTest::newRow("failed") << QByteArray() << QString();
+        QTest::newRow("not an answer") << "<html>"_ba << QString();
+    }
+    void reportTellsWhatTheServerDid()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, notice);
+        QObject *logic = openPlace(Profile);
+        QVERIFY(QMetaObject::invokeMethod(
+            logic, "signaler", Q_ARG(int, 4), Q_ARG(QString, u"encore"_s)));
+        place.reset(); // the member has left the profile
+        QVERIFY(answer.isEmpty() ? env->net->fail(u"signaler"_s)
+                                 : env->net->reply(u"signaler"_s, answer));
+        QCOMPARE(openMessages(), notice.isEmpty() ? QStringList() : QStringList { notice });
     }
 
     void liveListReloadsAfterABlockFromARow()
