@@ -17,6 +17,8 @@ private Q_SLOTS:
     void blockCutsEveryPathUntilUnblocked();
     void blockEndsTheDuoAndTheWatching_data() { ServerFixture::addEngineRows(); }
     void blockEndsTheDuoAndTheWatching();
+    void blockerIsToldAndBlockedMailHides_data() { ServerFixture::addEngineRows(); }
+    void blockerIsToldAndBlockedMailHides();
     void blockedList();
     void reportOncePerDayWithEvidence_data() { ServerFixture::addEngineRows(); }
     void reportOncePerDayWithEvidence();
@@ -202,6 +204,59 @@ void SafetyTest::blockEndsTheDuoAndTheWatching()
     // The watch went with the block, it was not only hidden: unblocked, Anna has no watcher.
     p.asB(u"debloquer"_s, { { u"pseudo"_s, u"Anna"_s } });
     QCOMPARE_EQ(p.asA(u"quelpseudomematte"_s).array(), QJsonArray());
+}
+
+void SafetyTest::blockerIsToldAndBlockedMailHides()
+{
+    VELUNOR_FIXTURE(server);
+    Pair p { server, server.signUp(u"Anna"_s, u"2"_s), server.signUp(u"Bob"_s) };
+    p.asB(u"lecontacterbal"_s, { { u"pseudo"_s, u"Anna"_s }, { u"textarea"_s, u"salut"_s } });
+    const QString mail = p.asA(u"recupmessage"_s).array().first()[u"indice"_s].toString();
+    auto mailbox = [&] {
+        return QStringList { field(p.asA(u"recupmessage"_s).array(), u"auteur"_s).join(u','),
+            QString::number(
+                p.asA(u"nombremessagesbal"_s).object().value(u"nbremessages"_s).toInt()),
+            QString::number(
+                p.asA(u"liremessagebal/infomessage"_s, { { u"indice"_s, mail } }).status) };
+    };
+    auto profileSaysBlocked = [&](bool byAnna) {
+        const Fields f { { u"pseudo"_s, byAnna ? u"Bob"_s : u"Anna"_s } };
+        return (
+            byAnna ? p.asA(u"voirprofil/recupprofil"_s, f) : p.asB(u"voirprofil/recupprofil"_s, f))
+            .object()
+            .value(u"bloque"_s)
+            .toInt(-1);
+    };
+    const QStringList shown { u"Bob"_s, u"1"_s, u"200"_s };
+    QCOMPARE_EQ(mailbox(), shown);
+    QCOMPARE_EQ(profileSaysBlocked(true), 0);
+
+    p.asA(u"bloquer"_s, { { u"pseudo"_s, u"Bob"_s } });
+    QCOMPARE_EQ(mailbox(), (QStringList { QString(), u"0"_s, u"404"_s }));
+    QCOMPARE_EQ(profileSaysBlocked(true), 1);
+    QCOMPARE_EQ(profileSaysBlocked(false), 0); // Bob is told nothing
+    // Anna's own attempts to reach Bob are refused and she is told why.
+    const QJsonObject refused { { u"ok"_s, 0 }, { u"bloque"_s, 1 } };
+    const QList<std::pair<QString, Fields>> sends {
+        { u"areacontacter"_s, { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"m1"_s } } },
+        { u"arearepondrelive"_s, { { u"auteur"_s, u"Bob"_s }, { u"textearea"_s, u"m2"_s } } },
+        { u"lecontacterbal"_s, { { u"pseudo"_s, u"Bob"_s }, { u"textarea"_s, u"m3"_s } } },
+        { u"envoimessage"_s, { { u"pseudo"_s, u"Bob"_s }, { u"area"_s, u"m4"_s } } },
+        { u"repondrebals"_s,
+            { { u"pseudo"_s, u"Bob"_s }, { u"indice"_s, mail }, { u"repmessage"_s, u"m5"_s } } },
+    };
+    for (const auto &[path, fields] : sends)
+        QCOMPARE_EQ(p.asA(path, fields).object(), refused);
+    QCOMPARE_EQ(p.asA(u"requetecoupdecoeur"_s, { { u"pseudo"_s, u"Bob"_s } }).object(),
+        QJsonObject({ { u"ligne"_s, 0 }, { u"bloque"_s, 1 } }));
+    QCOMPARE_EQ(server.db().scalar(crushCount, { u"Bob"_s, u"Anna"_s }).toInt(), 0);
+
+    p.asA(u"debloquer"_s, { { u"pseudo"_s, u"Bob"_s } });
+    QCOMPARE_EQ(mailbox(), shown); // the mail comes back; nothing sent meanwhile arrived
+    QCOMPARE_EQ(field(p.asB(u"recupmessage"_s).array(), u"auteur"_s), QStringList());
+    const QStringList bobsLive = p.asB(u"messages"_s).xmlTexts(u"message"_s);
+    QVERIFY(!bobsLive.contains(u"m1"_s) && !bobsLive.contains(u"m2"_s));
+    QCOMPARE_EQ(profileSaysBlocked(true), 0);
 }
 
 void SafetyTest::blockedList()

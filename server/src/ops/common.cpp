@@ -1,6 +1,8 @@
 #include "common.h"
 
+#include "app/reply.h"
 #include "app/services.h"
+#include "domain/blocks.h"
 #include "domain/members.h"
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,14 @@ std::optional<QString> nonEmpty(Call &call, const QString &key)
 {
     const QString text = call.params.text(key);
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::optional<QHttpServerResponse> refusedAcrossOwnBlock(
+    Call &call, qint64 other, const QString &key)
+{
+    if (!Blocks::blocks(call.services.db, call.member, other))
+        return std::nullopt;
+    return Reply::json(QJsonObject { { key, 0 }, { u"bloque"_s, 1 } });
 }
 
 } // namespace Ops

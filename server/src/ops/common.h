@@ -2,6 +2,7 @@
 
 #include "app/operation.h"
 
+#include <QHttpServerResponse>
 #include <QString>
 
 #include <optional>
@@ -15,5 +16,10 @@ QString brText(const QString &text);
 std::optional<qint64> memberNamed(Call &call, const QString &key);
 /// A text parameter that must not be empty.
 std::optional<QString> nonEmpty(Call &call, const QString &key);
+
+/// When the asker blocks `other` himself, the answer to his mail, live message or crush to
+/// him: `{key: 0, "bloque": 1}`. He is told, where the member he blocks is told nothing.
+std::optional<QHttpServerResponse> refusedAcrossOwnBlock(
+    Call &call, qint64 other, const QString &key = QStringLiteral("ok"));
 
 } // namespace Ops

@@ -85,7 +85,9 @@ QHttpServerResponse areacontacter(Call &call)
         return Reply::notFound();
     if (!text || *other == call.member)
         return Reply::badRequest();
-    // Across a block the message is dropped and answered as delivered.
+    if (auto refused = Ops::refusedAcrossOwnBlock(call, *other))
+        return std::move(*refused);
+    // Across the other's block the message is dropped and answered as delivered.
     if (Blocks::between(call.services.db, call.member, *other))
         return Reply::ok();
     call.services.db.run(Sql::insertLive,
@@ -245,6 +247,8 @@ QHttpServerResponse arearepondrelive(Call &call)
     if (!text || *other == call.member)
         return Reply::badRequest();
     const QString body = Ops::brText(*text + call.params.text(u"messageprecedent"_s));
+    if (auto refused = Ops::refusedAcrossOwnBlock(call, *other))
+        return std::move(*refused);
     const bool answeredMine = call.params.has(u"indice"_s) && ownRow(call, Text);
     Database &db = call.services.db;
     const bool held = Blocks::between(db, call.member, *other);

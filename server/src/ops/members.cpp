@@ -172,7 +172,8 @@ QHttpServerResponse voirprofil(Call &call)
         { u"interets"_s, Labels::label(Attribute::Interet, p->interet) },
         { u"matrimoniales"_s, Labels::label(Attribute::Matrimoniale, p->matrimoniale) },
         { u"enfantss"_s, Labels::label(Attribute::Enfants, p->enfants) },
-        { u"professions"_s, p->profession }, { u"descriptions"_s, p->description } });
+        { u"professions"_s, p->profession }, { u"descriptions"_s, p->description },
+        { u"bloque"_s, Blocks::blocks(s.db, call.member, *other) ? 1 : 0 } });
 }
 
 QHttpServerResponse requetecoupdecoeur(Call &call)
@@ -182,10 +183,12 @@ QHttpServerResponse requetecoupdecoeur(Call &call)
         return Reply::notFound();
     if (*other == call.member)
         return Reply::badRequest();
+    if (auto refused = Ops::refusedAcrossOwnBlock(call, *other, u"ligne"_s))
+        return std::move(*refused);
     Database &db = call.services.db;
     if (db.scalar(Sql::crushSent, { *other, call.member }).toInt() == 1)
         return Reply::json(QJsonObject { { u"ligne"_s, 1 } });
-    // Across a block the crush is answered as sent and never recorded.
+    // Across the other's block the crush is answered as sent and never recorded.
     if (Blocks::between(db, call.member, *other))
         return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
     db.run(Sql::recordCrush, { *other, call.member, call.services.clock.epochSeconds() });

@@ -8,6 +8,8 @@ inline constexpr char insertBlock[]
     = "INSERT INTO blocks (blocker_id, blocked_id, created_at) VALUES (?, ?, ?) "
       "ON CONFLICT (blocker_id, blocked_id) DO NOTHING";
 inline constexpr char deleteBlock[] = "DELETE FROM blocks WHERE blocker_id = ? AND blocked_id = ?";
+// (blocker, blocked): a row when the first blocks the second.
+inline constexpr char blockBy[] = "SELECT 1 FROM blocks WHERE blocker_id = ? AND blocked_id = ?";
 // (a, b, b, a): a row when either member blocks the other.
 inline constexpr char blockBetween[]
     = "SELECT 1 FROM blocks WHERE (blocker_id = ? AND blocked_id = ?) "
