@@ -3,6 +3,7 @@
 #include "ops/safety.h"
 #include "pendingwrites.h"
 #include "popup/alert.h"
+#include "results.h"
 
 #include <QPointer>
 
@@ -42,6 +43,20 @@ bool report(QObject *owner, const QString &pseudo, int reason, const QString &te
                 ->setWidth(200);
         });
     return true;
+}
+
+void tellBlockedByMe(QObject *owner)
+{
+    Alert::show(owner, u"Vous avez bloqué ce membre. Débloquez-le d'abord."_s)->setWidth(200);
+}
+
+std::function<void(const QByteArray &body)> tellingIfBlockedByMe()
+{
+    return [](const QByteArray &body) {
+        // The sending screen is gone by now: the notice comes over whatever is shown.
+        if (results::greaterThanZero(results::jsonObject(body).value(u"bloque"_s)))
+            tellBlockedByMe(&PendingWrites::instance());
+    };
 }
 
 QStringList reasons()
