@@ -26,6 +26,8 @@ private Q_SLOTS:
     void sameDayReportsAddUpWithoutGaps();
     void suspendedMemberCannotSignIn_data() { ServerFixture::addEngineRows(); }
     void suspendedMemberCannotSignIn();
+    void suspendedMemberLeavesEveryList_data() { ServerFixture::addEngineRows(); }
+    void suspendedMemberLeavesEveryList();
 };
 
 namespace {
@@ -406,6 +408,53 @@ void SafetyTest::suspendedMemberCannotSignIn()
     QCOMPARE_EQ(server.post(u"deconnexion"_s, {}, bob).status, 401);
     moderate(server, { u"frobnicate"_s }, &status);
     QCOMPARE_EQ(status, 2);
+}
+
+void SafetyTest::suspendedMemberLeavesEveryList()
+{
+    VELUNOR_FIXTURE(server);
+    Pair p { server, server.signUp(u"Anna"_s, u"2"_s), server.signUp(u"Bob"_s) };
+    p.asA(u"insertionpseudodanschatroom"_s);
+    p.asB(u"insertionpseudodanschatroom"_s);
+    p.asB(u"jenvoimonmessage"_s, { { u"message"_s, u"coucou"_s } });
+    auto annaSees = [&] {
+        QMap<QString, bool> seen;
+        auto has = [&](const QString &path, const QString &element) {
+            return p.asA(path).xmlTexts(element).contains(u"Bob"_s);
+        };
+        seen[u"lobby"_s] = has(u"dialoguedirect"_s, u"pseudo"_s);
+        seen[u"list"_s] = has(u"inscrits"_s, u"pseudo"_s);
+        seen[u"room"_s] = has(u"recuperationpseudo"_s, u"pseudo"_s);
+        seen[u"room text"_s]
+            = field(p.asA(u"recuperationmessages"_s).array(), u"pseudo"_s).contains(u"Bob"_s);
+        seen[u"search"_s]
+            = field(p.asA(u"recuppseudo"_s, { { u"pseudo"_s, u"bo"_s } }).array(), u"pseudo"_s)
+                  .contains(u"Bob"_s);
+        return seen;
+    };
+    const QMap<QString, bool> everywhere { { u"lobby"_s, true }, { u"list"_s, true },
+        { u"room"_s, true }, { u"room text"_s, true }, { u"search"_s, true } };
+    QTRY_COMPARE_WITH_TIMEOUT(annaSees(), everywhere, 15000);
+
+    int status = -1;
+    moderate(server, { u"suspend"_s, u"Bob"_s }, &status);
+    QCOMPARE_EQ(status, 0);
+    // Bob's window goes on for as long as his token is kept, and he stays present.
+    for (int i = 0; i < 6; ++i) {
+        server.clock.advance(5000);
+        p.asA(u"deconnexion"_s);
+        p.asB(u"deconnexion"_s);
+    }
+    server.clock.advance(1000);
+    QMap<QString, bool> nowhere = everywhere;
+    for (bool &shown : nowhere)
+        shown = false;
+    QTRY_COMPARE_WITH_TIMEOUT(annaSees(), nowhere, 5000);
+    // Nor does what Anna sends reach him.
+    p.asA(u"areacontacter"_s, { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"tu es là ?"_s } });
+    p.asA(u"lecontacterbal"_s, { { u"pseudo"_s, u"Bob"_s }, { u"textarea"_s, u"et là ?"_s } });
+    QCOMPARE_EQ(server.db().scalar("SELECT count(*) FROM mails").toInt(), 0);
+    QCOMPARE_EQ(server.db().scalar("SELECT count(*) FROM live_messages").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(SafetyTest)

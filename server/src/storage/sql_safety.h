@@ -81,6 +81,10 @@ inline constexpr char closeReportsOf[]
 // Suspension
 inline constexpr char suspendMember[] = "UPDATE members SET suspended = 1 WHERE id = ?";
 inline constexpr char memberSuspended[] = "SELECT suspended FROM members WHERE id = ?";
+inline constexpr char suspendedMembers[] = "SELECT id FROM members WHERE suspended = 1";
+// The members list leaves out suspended members.
+inline constexpr char listNotSuspended[]
+    = " AND m.id NOT IN (SELECT id FROM members WHERE suspended = 1)";
 inline constexpr char deleteSessionsOf[] = "DELETE FROM sessions WHERE member_id = ?";
 
 } // namespace Sql
