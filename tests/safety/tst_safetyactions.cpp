@@ -266,6 +266,50 @@ private Q_SLOTS:
             answer.contains("bloque") ? QStringList { blockedByMe() } : QStringList());
     }
 
+    // A session the server has revoked ends in one place, whichever screen's request hears of
+    // it first; every other failure stays unreported.
+    void revokedSessionReturnsToSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("revoked") << "t1"_ba << int(Failure::Refused) << 401 << true;
+        QTest::newRow("refused otherwise") << "t1"_ba << int(Failure::Refused) << 500 << false;
+        QTest::newRow("forbidden") << "t1"_ba << int(Failure::Refused) << 403 << false;
+        QTest::newRow("no answer") << "t1"_ba << int(Failure::Deadline) << 0 << false;
+        QTest::newRow("not signed in") << QByteArray() << int(Failure::Refused) << 401 << false;
+    }
+    void revokedSessionReturnsToSignIn()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(bool, ends);
+        Environment::instance().transport().setToken(token);
+        sessionpseudo::instance().setPseudo(u"Anna"_s);
+        ScreenStack::instance().open(u"menu"_s);
+        std::unique_ptr<voirprofil> screen(
+            env->open<voirprofil>(u"voirprofil"_s, { { u"pseudo"_s, u"Paul"_s } }));
+        env->clock->advance(2000); // a heartbeat on its way too
+        const Failure failure { Failure::Kind(kind), status };
+        QVERIFY(env->net->fail(u"recupprofil"_s, failure));
+        QVERIFY(env->net->fail(u"deconnexion"_s, failure));
+        QCoreApplication::processEvents();
+        const QString notice = u"Votre session a pris fin. Veuillez vous reconnecter."_s;
+        QCOMPARE(openMessages(), ends ? QStringList { notice } : QStringList());
+        QCOMPARE(ScreenStack::instance().currentKind(), ends ? u"pagelogin"_s : u"voirprofil"_s);
+        QCOMPARE(ScreenStack::instance().depth(), 2); // ended: the sign-in over the welcome only
+        QCOMPARE(screen->isLive(), !ends);
+        QCOMPARE(Environment::instance().transport().token(), ends ? QByteArray() : token);
+        QCOMPARE(sessionpseudo::instance().pseudo(), ends ? QString() : u"Anna"_s);
+        if (ends) {
+            ScreenStack::instance().back();
+            QCOMPARE(ScreenStack::instance().currentKind(), u"inscription"_s);
+        }
+        sessionpseudo::instance().clear();
+    }
+
     void liveListReloadsAfterABlockFromARow()
     {
         ScreenStack::instance().open(u"login"_s);
