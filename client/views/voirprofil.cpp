@@ -52,6 +52,7 @@ void voirprofil::coupdecoeurs()
 {
     if (!isLive())
         return;
+    // Told before anything else: no photo would make the crush reach him.
     if (m_blockedByMe) {
         safety::tellBlockedByMe(this);
         return;
