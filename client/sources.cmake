@@ -13,6 +13,7 @@ set(VELUNOR_SOURCES
     app/rtmpmedia.h app/rtmpmedia.cpp
     app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
+    app/sessiontransport.h app/sessiontransport.cpp
     app/ops/call.h app/ops/wire.h
     app/ops/shell.h app/ops/shell.cpp
     app/ops/signin.h app/ops/signin.cpp

@@ -125,5 +125,5 @@ void listemessage::bloquer()
 void listemessage::signaler(int motif, const QString &texte)
 {
     if (!auteur().isEmpty())
-        safety::report(this, auteur(), motif, texte, sendUntied);
+        safety::report(this, auteur(), motif, texte);
 }

@@ -2,6 +2,7 @@
 
 #include "httptransport.h"
 #include "rtmpmedia.h"
+#include "sessiontransport.h"
 
 Environment &Environment::instance()
 {
@@ -12,7 +13,8 @@ Environment &Environment::instance()
 Environment::Environment()
     : m_settings(Settings::fromBuild())
 {
-    m_transport = std::make_shared<HttpTransport>(m_settings.serviceUrl);
+    m_transport = std::make_shared<SessionTransport>(
+        std::make_shared<HttpTransport>(m_settings.serviceUrl));
     m_scheduler = std::make_shared<QtScheduler>();
     m_media = std::make_shared<RtmpMediaFactory>();
 }
@@ -25,7 +27,7 @@ void Environment::installMedia(std::shared_ptr<MediaFactory> media)
 void Environment::install(std::shared_ptr<Transport> transport,
     std::shared_ptr<Scheduler> scheduler, const Settings &settings)
 {
-    m_transport = std::move(transport);
+    m_transport = std::make_shared<SessionTransport>(std::move(transport));
     m_scheduler = std::move(scheduler);
     m_settings = settings;
 }

@@ -14,6 +14,7 @@ class Environment {
 public:
     static Environment &instance();
 
+    /// `transport` is watched for the end of the session (SessionTransport).
     void install(std::shared_ptr<Transport> transport, std::shared_ptr<Scheduler> scheduler,
         const Settings &settings);
 

@@ -3,6 +3,7 @@
 #include "ops/mail.h"
 #include "pendingwrites.h"
 #include "popup/alert.h"
+#include "safetyactions.h"
 #include "screenstack.h"
 
 #include <QLoggingCategory>
@@ -20,7 +21,7 @@ MailPost &MailPost::instance()
 void MailPost::send(const Request &mail, const Draft &draft)
 {
     Q_ASSERT(!mail.idempotencyKey.isEmpty());
-    Reply *reply = PendingWrites::instance().send(mail);
+    Reply *reply = PendingWrites::instance().send(mail, safety::tellingIfBlockedByMe());
     connect(reply, &Reply::failed, &instance(),
         [draft, key = mail.idempotencyKey, name = mail.operation.name](const Failure &failure) {
             qCDebug(lcMail) << name << "failed:" << failure.kind << failure.httpStatus;

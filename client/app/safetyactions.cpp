@@ -1,7 +1,11 @@
 #include "safetyactions.h"
 
 #include "ops/safety.h"
+#include "pendingwrites.h"
 #include "popup/alert.h"
+#include "results.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -21,14 +25,38 @@ void confirmBlock(QObject *owner, const QString &pseudo, Sender send)
     });
 }
 
-bool report(QObject *owner, const QString &pseudo, int reason, const QString &text, Sender send)
+bool report(QObject *owner, const QString &pseudo, int reason, const QString &text)
 {
     const QStringList &codes = ops::motifsSignalement();
     if (reason < 0 || reason >= codes.size())
         return false;
-    send(ops::signaler(pseudo, codes[reason], text.left(2000)).request);
-    Alert::show(owner, u"Votre signalement a été envoyé. Merci."_s)->setWidth(200);
+    const auto call = ops::signaler(pseudo, codes[reason], text.left(2000));
+    // The answer may come after the place has gone; the notice still belongs to the member.
+    PendingWrites::instance().send(call.request,
+        [place = QPointer<QObject>(owner), decode = call.decode](const QByteArray &body) {
+            const ops::ReportAnswer answer = decode(body);
+            if (!answer.answered)
+                return; // a failed request is not reported
+            Alert::show(place ? place.data() : &PendingWrites::instance(),
+                answer.stored ? u"Votre signalement a été envoyé. Merci."_s
+                              : u"Vous avez déjà envoyé ce signalement aujourd'hui."_s)
+                ->setWidth(200);
+        });
     return true;
+}
+
+void tellBlockedByMe(QObject *owner)
+{
+    Alert::show(owner, u"Vous avez bloqué ce membre. Débloquez-le d'abord."_s)->setWidth(200);
+}
+
+std::function<void(const QByteArray &body)> tellingIfBlockedByMe()
+{
+    return [](const QByteArray &body) {
+        // The sending screen is gone by now: the notice comes over whatever is shown.
+        if (results::greaterThanZero(results::jsonObject(body).value(u"bloque"_s)))
+            tellBlockedByMe(&PendingWrites::instance());
+    };
 }
 
 QStringList reasons()

@@ -107,6 +107,8 @@ void velunor::onExitApplication()
     if (m_quitting)
         return;
     PendingWrites::instance().send(ops::coupure());
+    // The session ends here: a late refusal of its token is no news to tell.
+    Environment::instance().transport().setToken({});
     ScreenStack::instance().open(screens::inscription);
     Timer *quit = Environment::instance().scheduler().createTimer(QuitDelayMs, true, this);
     connect(quit, &Timer::timeout, this, [this] {

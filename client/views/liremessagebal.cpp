@@ -61,5 +61,5 @@ void liremessagebal::bloquer()
 void liremessagebal::signaler(int motif, const QString &texte)
 {
     if (isLive() && !pseudo().isEmpty())
-        safety::report(this, pseudo(), motif, texte, [this](const Request &r) { send(r); });
+        safety::report(this, pseudo(), motif, texte);
 }

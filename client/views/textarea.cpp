@@ -1,6 +1,8 @@
 #include "textarea.h"
 
 #include "app/ops/live.h"
+#include "app/pendingwrites.h"
+#include "app/safetyactions.h"
 #include "app/screens.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +24,8 @@ void textarea::envoimess(const QString &area)
         alert(u"Vous ne pouvez pas envoyer de message vide"_s);
         return;
     }
-    send(ops::areacontacter(pseudo(), area));
+    PendingWrites::instance().send(
+        ops::areacontacter(pseudo(), area), safety::tellingIfBlockedByMe());
     alert(u"Votre message a bien ete envoyé"_s);
     retourlogin();
 }

@@ -1,6 +1,8 @@
 #include "textarearepondremessagedirectlive.h"
 
 #include "app/ops/live.h"
+#include "app/pendingwrites.h"
+#include "app/safetyactions.h"
 #include "app/screens.h"
 #include "app/screenstack.h"
 #include "session/sessionpseudo.h"
@@ -25,7 +27,8 @@ void textarearepondremessagedirectlive::envoyermessage(const QString &area)
         alert(u"Vous ne pouvez pas envoyer de message vide"_s);
         return;
     }
-    send(ops::arearepondrelive(
-        auteur(), textearea, messageprecedent, m_data.value(wire::indice).toString()));
+    PendingWrites::instance().send(ops::arearepondrelive(auteur(), textearea, messageprecedent,
+                                       m_data.value(wire::indice).toString()),
+        safety::tellingIfBlockedByMe());
     open(screens::messagedirectlive);
 }

@@ -44,6 +44,7 @@ void voirprofil::recupdata(const ops::MemberProfile &p)
     for (const Label &l : labels)
         if (l.value)
             m_libelles[l.label] = l.before + *l.value + l.after;
+    m_blockedByMe = p.blockedByMe;
     Q_EMIT profilChanged();
 }
 
@@ -51,6 +52,11 @@ void voirprofil::coupdecoeurs()
 {
     if (!isLive())
         return;
+    // Told before anything else: no photo would make the crush reach him.
+    if (m_blockedByMe) {
+        safety::tellBlockedByMe(this);
+        return;
+    }
     if (sessionpseudo::instance().photomembrea() != "3"_L1) {
         alert(u"Pour envoyer un coup  de coeur vous devez uploader une photo à votre pseudo"_s);
         return;
@@ -64,7 +70,10 @@ void voirprofil::recupdonnees(const ops::CrushAnswer &answer)
     // An answer without `ligne` says nothing: no crush is announced as sent.
     if (!answer.answered)
         return;
-    if (answer.sentBefore)
+    if (answer.blockedByMe) {
+        m_blockedByMe = true;
+        safety::tellBlockedByMe(this);
+    } else if (answer.sentBefore)
         alert(u"Vous avez dejà envoyé un coup de coeur à "_s + pseudo());
     else
         alert(u"Votre coup de coeur a été envoyé"_s);
@@ -78,13 +87,16 @@ QStringList voirprofil::motifs() const
 void voirprofil::bloquer()
 {
     if (isLive())
-        safety::confirmBlock(this, pseudo(), [this](const Request &r) { send(r); });
+        safety::confirmBlock(this, pseudo(), [this](const Request &r) {
+            send(r);
+            m_blockedByMe = true;
+        });
 }
 
 void voirprofil::signaler(int motif, const QString &texte)
 {
     if (isLive())
-        safety::report(this, pseudo(), motif, texte, [this](const Request &r) { send(r); });
+        safety::report(this, pseudo(), motif, texte);
 }
 
 void voirprofil::retourpageprecedente()

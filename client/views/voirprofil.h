@@ -109,4 +109,5 @@ private:
     };
     std::array<QString, 4> m_photos;
     std::array<QString, Libelles> m_libelles;
+    bool m_blockedByMe = false;
 };

@@ -144,6 +144,13 @@ private Q_SLOTS:
         AlertHost::instance().alerts().constFirst()->pressYes();
         QCOMPARE(lastAlert(), u"Basile est bloqué."_s);
         QTRY_VERIFY_WITH_TIMEOUT(call(alix, u"bloques"_s).contains("\"Basile\""), Wait);
+        // His profile, opened again, no longer sends him a crush.
+        sessionpseudo::instance().setPhotomembrea(u"3"_s);
+        profile = open<voirprofil>(u"voirprofil"_s, lobbyRow(basile));
+        QVERIFY(QSignalSpy(profile, &voirprofil::profilChanged).wait(Wait));
+        profile->coupdecoeurs();
+        QCOMPARE(lastAlert(), u"Vous avez bloqué ce membre. Débloquez-le d'abord."_s);
+        sessionpseudo::instance().setPhotomembrea(QString());
 
         // His message, from the text screen he had reached, is answered as sent; the contact
         // card now says his last message is unread. A control message from Chloe arrives.
@@ -165,6 +172,19 @@ private Q_SLOTS:
         QCOMPARE(lobby(alix), QStringList { u"Chloe"_s });
         QCOMPARE(lobby(basile), QStringList { u"Chloe"_s });
         QCOMPARE(lobby(chloe), (QStringList { u"Alix"_s, u"Basile"_s }));
+    }
+
+    // Her token revoked elsewhere, the screen she is on takes her back to the sign-in.
+    void revokedSessionEndsOnTheServersWord()
+    {
+        const Member dana = join(u"Dana"_s), eli = join(u"Eli"_s);
+        as(dana);
+        open<login>(u"login"_s);
+        open<contact>(u"contact"_s, lobbyRow(eli));
+        QVERIFY(!call(dana, u"coupure"_s).isEmpty()); // her other window signs out
+        QTRY_COMPARE_WITH_TIMEOUT(ScreenStack::instance().currentKind(), u"pagelogin"_s, Wait);
+        QCOMPARE(lastAlert(), u"Votre session a pris fin. Veuillez vous reconnecter."_s);
+        QVERIFY(dana.net->token().isEmpty());
     }
 };
 

@@ -1,10 +1,14 @@
 #include "Events/customevent.h"
 #include "IR/listemessage.h"
+#include "session/sessionpseudo.h"
 #include "testenv.h"
 #include "views/compte.h"
+#include "views/contactbalinscrits.h"
 #include "views/liremessagebal.h"
 #include "views/messagedirectlive.h"
 #include "views/pagelogin.h"
+#include "views/textarea.h"
+#include "views/textarearepondremessagedirectlive.h"
 #include "views/voirprofil.h"
 
 #include <QSignalSpy>
@@ -17,6 +21,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum Place { Profile, LiveRow, Mail };
+
+QString blockedByMe()
+{
+    return u"Vous avez bloqué ce membre. Débloquez-le d'abord."_s;
+}
 
 QStringList openMessages()
 {
@@ -150,10 +159,155 @@ private Q_SLOTS:
         QCOMPARE(env->net->param(*sent, u"pseudo"_s), u"Paul"_s);
         QCOMPARE(env->net->param(*sent, u"motif"_s), code);
         QCOMPARE(env->net->param(*sent, u"commentaire"_s), texte.left(2000)); // the server's limit
+        QVERIFY(openMessages().isEmpty()); // told only once the server has answered
+        QVERIFY(env->net->reply(u"signaler"_s, R"({"signale":1})"));
         QCOMPARE(openMessages(), QStringList { u"Votre signalement a été envoyé. Merci."_s });
         QCOMPARE(logic->property("motifs").toStringList(),
             (QStringList { u"Harcèlement"_s, u"Faux profil"_s, u"Contenu choquant"_s, u"Mineur"_s,
                 u"Autre"_s }));
+    }
+
+    // What the member is told follows what the server did, even once the place is gone.
+    void reportTellsWhatTheServerDid_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: the request fails
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::newRow("stored") << R"({"signale":1})"_ba
+                                << u"Votre signalement a été envoyé. Merci."_s;
+        QTest::newRow("same report today")
+            << R"({"signale":0})"_ba << u"Vous avez déjà envoyé ce signalement aujourd'hui."_s;
+        QTest::newRow("failed") << QByteArray() << QString();
+        QTest::newRow("not an answer") << "<html>"_ba << QString();
+    }
+    void reportTellsWhatTheServerDid()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, notice);
+        QObject *logic = openPlace(Profile);
+        QVERIFY(QMetaObject::invokeMethod(
+            logic, "signaler", Q_ARG(int, 4), Q_ARG(QString, u"encore"_s)));
+        place.reset(); // the member has left the profile
+        QVERIFY(answer.isEmpty() ? env->net->fail(u"signaler"_s)
+                                 : env->net->reply(u"signaler"_s, answer));
+        QCOMPARE(openMessages(), notice.isEmpty() ? QStringList() : QStringList { notice });
+    }
+
+    // A member he blocks is not reached from his profile: he is told to unblock first, whether
+    // the profile says so, he has just blocked from it, or the server refuses the crush.
+    void crushToAMemberOneBlocksIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<bool>("blockHere");
+        QTest::addColumn<QByteArray>("crushAnswer"); // empty: no crush may be sent
+        QTest::newRow("profile says blocked") << R"({"bloque":1})"_ba << false << QByteArray();
+        QTest::newRow("blocked from the profile") << R"({"bloque":0})"_ba << true << QByteArray();
+        QTest::newRow("server refuses")
+            << R"({"bloque":0})"_ba << false << R"({"ligne":0,"bloque":1})"_ba;
+    }
+    void crushToAMemberOneBlocksIsRefused()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(bool, blockHere);
+        QFETCH(QByteArray, crushAnswer);
+        sessionpseudo::instance().setPhotomembrea(u"3"_s);
+        auto *screen = env->open<voirprofil>(u"voirprofil"_s, { { u"pseudo"_s, u"Paul"_s } });
+        place.reset(screen);
+        QVERIFY(env->net->reply(u"recupprofil"_s, profile));
+        if (blockHere) {
+            screen->bloquer();
+            AlertHost::instance().alerts().constFirst()->pressYes();
+            TestEnv::closeAlerts();
+        }
+        screen->coupdecoeurs();
+        QCOMPARE(env->net->count(u"requetecoupdecoeur"_s), crushAnswer.isEmpty() ? 0 : 1);
+        if (!crushAnswer.isEmpty())
+            QVERIFY(env->net->reply(u"requetecoupdecoeur"_s, crushAnswer));
+        QCOMPARE(openMessages(), QStringList { blockedByMe() });
+        sessionpseudo::instance().setPhotomembrea(QString());
+    }
+
+    // A mail or a live message that the server refuses because its sender blocks its recipient
+    // is told after the confirmation, on whatever screen is shown by then.
+    void sendToAMemberOneBlocksIsTold_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("answer");
+        for (const QByteArray &answer : { R"({"ok":0,"bloque":1})"_ba, R"({"ok":1})"_ba }) {
+            const char *told = answer.contains("bloque") ? "refused" : "sent";
+            QTest::addRow("textarea %s", told) << u"textarea"_s << u"areacontacter"_s << answer;
+            QTest::addRow("live answer %s", told)
+                << u"textarearepondremessagedirectlive"_s << u"arearepondrelive"_s << answer;
+            QTest::addRow("mail %s", told)
+                << u"contactbalinscrits"_s << u"envoimessage"_s << answer;
+        }
+    }
+    void sendToAMemberOneBlocksIsTold()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, answer);
+        const Record data { { u"pseudo"_s, u"Paul"_s }, { u"auteur"_s, u"Paul"_s } };
+        std::unique_ptr<Screen> screen;
+        if (kind == u"textarea"_s)
+            screen.reset(env->open<textarea>(kind, data));
+        else if (kind == u"contactbalinscrits"_s)
+            screen.reset(env->open<contactbalinscrits>(kind, data));
+        else
+            screen.reset(env->open<textarearepondremessagedirectlive>(kind, data));
+        const char *sendMethod = kind == u"textarea"_s ? "envoimess"
+            : kind == u"contactbalinscrits"_s          ? "envoyer"
+                                                       : "envoyermessage";
+        QVERIFY(QMetaObject::invokeMethod(screen.get(), sendMethod, Q_ARG(QString, u"Salut"_s)));
+        TestEnv::closeAlerts(); // the confirmation, if any
+        screen.reset();
+        QVERIFY(env->net->reply(operation, answer));
+        QCOMPARE(openMessages(),
+            answer.contains("bloque") ? QStringList { blockedByMe() } : QStringList());
+    }
+
+    // A session the server has revoked ends in one place, whichever screen's request hears of
+    // it first; every other failure stays unreported.
+    void revokedSessionReturnsToSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("revoked") << "t1"_ba << int(Failure::Refused) << 401 << true;
+        QTest::newRow("refused otherwise") << "t1"_ba << int(Failure::Refused) << 500 << false;
+        QTest::newRow("forbidden") << "t1"_ba << int(Failure::Refused) << 403 << false;
+        QTest::newRow("no answer") << "t1"_ba << int(Failure::Deadline) << 0 << false;
+        QTest::newRow("not signed in") << QByteArray() << int(Failure::Refused) << 401 << false;
+    }
+    void revokedSessionReturnsToSignIn()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(bool, ends);
+        Environment::instance().transport().setToken(token);
+        sessionpseudo::instance().setPseudo(u"Anna"_s);
+        ScreenStack::instance().open(u"menu"_s);
+        std::unique_ptr<voirprofil> screen(
+            env->open<voirprofil>(u"voirprofil"_s, { { u"pseudo"_s, u"Paul"_s } }));
+        env->clock->advance(2000); // a heartbeat on its way too
+        const Failure failure { Failure::Kind(kind), status };
+        QVERIFY(env->net->fail(u"recupprofil"_s, failure));
+        QVERIFY(env->net->fail(u"deconnexion"_s, failure));
+        QCoreApplication::processEvents();
+        const QString notice = u"Votre session a pris fin. Veuillez vous reconnecter."_s;
+        QCOMPARE(openMessages(), ends ? QStringList { notice } : QStringList());
+        QCOMPARE(ScreenStack::instance().currentKind(), ends ? u"pagelogin"_s : u"voirprofil"_s);
+        QCOMPARE(ScreenStack::instance().depth(), 2); // ended: the sign-in over the welcome only
+        QCOMPARE(screen->isLive(), !ends);
+        QCOMPARE(Environment::instance().transport().token(), ends ? QByteArray() : token);
+        QCOMPARE(sessionpseudo::instance().pseudo(), ends ? QString() : u"Anna"_s);
+        if (ends) {
+            ScreenStack::instance().back();
+            QCOMPARE(ScreenStack::instance().currentKind(), u"inscription"_s);
+        }
+        sessionpseudo::instance().clear();
     }
 
     void liveListReloadsAfterABlockFromARow()

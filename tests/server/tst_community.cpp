@@ -255,7 +255,7 @@ void CommunityTest::crushesAndVisits()
         QString::number(server.clock.now().date().year() - 1990));
     QCOMPARE_EQ(profile.value(u"region"_s).toString(), u"Bretagne"_s);
     QCOMPARE_EQ(profile.value(u"photoa"_s).toString(), QString());
-    QCOMPARE_EQ(profile.size(), 24);
+    QCOMPARE_EQ(profile.size(), 25);
 
     QJsonArray visits = server.post(u"coupdefoudre"_s, {}, bob).array();
     QCOMPARE_EQ(values(visits, u"pseudovisiteur"_s), QStringList { u"Anna"_s });

@@ -17,11 +17,17 @@ private Q_SLOTS:
     void blockCutsEveryPathUntilUnblocked();
     void blockEndsTheDuoAndTheWatching_data() { ServerFixture::addEngineRows(); }
     void blockEndsTheDuoAndTheWatching();
+    void blockerIsToldAndBlockedMailHides_data() { ServerFixture::addEngineRows(); }
+    void blockerIsToldAndBlockedMailHides();
     void blockedList();
     void reportOncePerDayWithEvidence_data() { ServerFixture::addEngineRows(); }
     void reportOncePerDayWithEvidence();
+    void sameDayReportsAddUpWithoutGaps_data() { ServerFixture::addEngineRows(); }
+    void sameDayReportsAddUpWithoutGaps();
     void suspendedMemberCannotSignIn_data() { ServerFixture::addEngineRows(); }
     void suspendedMemberCannotSignIn();
+    void suspendedMemberLeavesEveryList_data() { ServerFixture::addEngineRows(); }
+    void suspendedMemberLeavesEveryList();
 };
 
 namespace {
@@ -202,6 +208,59 @@ void SafetyTest::blockEndsTheDuoAndTheWatching()
     QCOMPARE_EQ(p.asA(u"quelpseudomematte"_s).array(), QJsonArray());
 }
 
+void SafetyTest::blockerIsToldAndBlockedMailHides()
+{
+    VELUNOR_FIXTURE(server);
+    Pair p { server, server.signUp(u"Anna"_s, u"2"_s), server.signUp(u"Bob"_s) };
+    p.asB(u"lecontacterbal"_s, { { u"pseudo"_s, u"Anna"_s }, { u"textarea"_s, u"salut"_s } });
+    const QString mail = p.asA(u"recupmessage"_s).array().first()[u"indice"_s].toString();
+    auto mailbox = [&] {
+        return QStringList { field(p.asA(u"recupmessage"_s).array(), u"auteur"_s).join(u','),
+            QString::number(
+                p.asA(u"nombremessagesbal"_s).object().value(u"nbremessages"_s).toInt()),
+            QString::number(
+                p.asA(u"liremessagebal/infomessage"_s, { { u"indice"_s, mail } }).status) };
+    };
+    auto profileSaysBlocked = [&](bool byAnna) {
+        const Fields f { { u"pseudo"_s, byAnna ? u"Bob"_s : u"Anna"_s } };
+        return (
+            byAnna ? p.asA(u"voirprofil/recupprofil"_s, f) : p.asB(u"voirprofil/recupprofil"_s, f))
+            .object()
+            .value(u"bloque"_s)
+            .toInt(-1);
+    };
+    const QStringList shown { u"Bob"_s, u"1"_s, u"200"_s };
+    QCOMPARE_EQ(mailbox(), shown);
+    QCOMPARE_EQ(profileSaysBlocked(true), 0);
+
+    p.asA(u"bloquer"_s, { { u"pseudo"_s, u"Bob"_s } });
+    QCOMPARE_EQ(mailbox(), (QStringList { QString(), u"0"_s, u"404"_s }));
+    QCOMPARE_EQ(profileSaysBlocked(true), 1);
+    QCOMPARE_EQ(profileSaysBlocked(false), 0); // Bob is told nothing
+    // Anna's own attempts to reach Bob are refused and she is told why.
+    const QJsonObject refused { { u"ok"_s, 0 }, { u"bloque"_s, 1 } };
+    const QList<std::pair<QString, Fields>> sends {
+        { u"areacontacter"_s, { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"m1"_s } } },
+        { u"arearepondrelive"_s, { { u"auteur"_s, u"Bob"_s }, { u"textearea"_s, u"m2"_s } } },
+        { u"lecontacterbal"_s, { { u"pseudo"_s, u"Bob"_s }, { u"textarea"_s, u"m3"_s } } },
+        { u"envoimessage"_s, { { u"pseudo"_s, u"Bob"_s }, { u"area"_s, u"m4"_s } } },
+        { u"repondrebals"_s,
+            { { u"pseudo"_s, u"Bob"_s }, { u"indice"_s, mail }, { u"repmessage"_s, u"m5"_s } } },
+    };
+    for (const auto &[path, fields] : sends)
+        QCOMPARE_EQ(p.asA(path, fields).object(), refused);
+    QCOMPARE_EQ(p.asA(u"requetecoupdecoeur"_s, { { u"pseudo"_s, u"Bob"_s } }).object(),
+        QJsonObject({ { u"ligne"_s, 0 }, { u"bloque"_s, 1 } }));
+    QCOMPARE_EQ(server.db().scalar(crushCount, { u"Bob"_s, u"Anna"_s }).toInt(), 0);
+
+    p.asA(u"debloquer"_s, { { u"pseudo"_s, u"Bob"_s } });
+    QCOMPARE_EQ(mailbox(), shown); // the mail comes back; nothing sent meanwhile arrived
+    QCOMPARE_EQ(field(p.asB(u"recupmessage"_s).array(), u"auteur"_s), QStringList());
+    const QStringList bobsLive = p.asB(u"messages"_s).xmlTexts(u"message"_s);
+    QVERIFY(!bobsLive.contains(u"m1"_s) && !bobsLive.contains(u"m2"_s));
+    QCOMPARE_EQ(profileSaysBlocked(true), 0);
+}
+
 void SafetyTest::blockedList()
 {
     ServerFixture server;
@@ -233,7 +292,7 @@ void SafetyTest::reportOncePerDayWithEvidence()
         return r.status == 200 ? r.object().value(u"signale"_s).toInt(-1) : -r.status;
     };
     QCOMPARE_EQ(report(p.a, u"Bob"_s, u"harcelement"_s), 1);
-    QCOMPARE_EQ(report(p.a, u"Bob"_s, u"autre"_s), 0); // the same day
+    QCOMPARE_EQ(report(p.a, u"Bob"_s, u"harcelement"_s), 0); // the same, the same day
     QCOMPARE_EQ(report(p.a, u"Bob"_s, u"spam"_s), -400);
     QCOMPARE_EQ(report(p.a, u"Anna"_s, u"autre"_s), -400);
     QCOMPARE_EQ(report(p.a, u"Personne"_s, u"autre"_s), -404);
@@ -278,6 +337,43 @@ QString moderate(const ServerFixture &server, const QStringList &command, int *s
 
 } // namespace
 
+void SafetyTest::sameDayReportsAddUpWithoutGaps()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    server.signUp(u"Carl"_s);
+    auto report = [&](const QString &token, const QString &who, const QString &reason,
+                      const QString &text) {
+        return server
+            .post(u"signaler"_s,
+                { { u"pseudo"_s, who }, { u"motif"_s, reason }, { u"commentaire"_s, text } }, token)
+            .object()
+            .value(u"signale"_s)
+            .toInt(-1);
+    };
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"harcelement"_s, u"il insiste"_s), 1);
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"fauxprofil"_s, u"photos volées"_s), 1);
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"harcelement"_s, u"encore"_s), 1);
+    QCOMPARE_EQ(report(anna, u"Bob"_s, u"fauxprofil"_s, u"photos volées"_s), 0);
+    QCOMPARE_EQ(report(anna, u"Carl"_s, u"autre"_s, {}), 1);
+    QCOMPARE_EQ(report(bob, u"Anna"_s, u"mineur"_s, {}), 1);
+
+    // One report per pair and day, numbered 1, 2, 3 as the moderator reads them.
+    const QStringList open = moderate(server, { u"list"_s }).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE_EQ(open.size(), 3);
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY2(open[n - 1].startsWith(QString::number(n) + u'\t'), qPrintable(open.join('|')));
+    QVERIFY2(open[0].contains(u"Anna -> Bob\tharcelement\t+2 more"_s), qPrintable(open[0]));
+    const QString first = moderate(server, { u"show"_s, u"1"_s });
+    for (const QString &line : { u"reason: harcelement\ntext: il insiste"_s,
+             u"reason: fauxprofil\ntext: photos volées"_s, u"reason: harcelement\ntext: encore"_s })
+        QVERIFY2(first.contains(line), qPrintable(first));
+    QCOMPARE_EQ(first.count(u"reason: "_s), 3);
+    QCOMPARE_EQ(first.count(u"at: "_s), 3); // each with its time
+    QVERIFY(moderate(server, { u"show"_s, u"3"_s }).contains(u"from: Bob\nabout: Anna"_s));
+}
+
 void SafetyTest::suspendedMemberCannotSignIn()
 {
     VELUNOR_FIXTURE(server);
@@ -312,6 +408,53 @@ void SafetyTest::suspendedMemberCannotSignIn()
     QCOMPARE_EQ(server.post(u"deconnexion"_s, {}, bob).status, 401);
     moderate(server, { u"frobnicate"_s }, &status);
     QCOMPARE_EQ(status, 2);
+}
+
+void SafetyTest::suspendedMemberLeavesEveryList()
+{
+    VELUNOR_FIXTURE(server);
+    Pair p { server, server.signUp(u"Anna"_s, u"2"_s), server.signUp(u"Bob"_s) };
+    p.asA(u"insertionpseudodanschatroom"_s);
+    p.asB(u"insertionpseudodanschatroom"_s);
+    p.asB(u"jenvoimonmessage"_s, { { u"message"_s, u"coucou"_s } });
+    auto annaSees = [&] {
+        QMap<QString, bool> seen;
+        auto has = [&](const QString &path, const QString &element) {
+            return p.asA(path).xmlTexts(element).contains(u"Bob"_s);
+        };
+        seen[u"lobby"_s] = has(u"dialoguedirect"_s, u"pseudo"_s);
+        seen[u"list"_s] = has(u"inscrits"_s, u"pseudo"_s);
+        seen[u"room"_s] = has(u"recuperationpseudo"_s, u"pseudo"_s);
+        seen[u"room text"_s]
+            = field(p.asA(u"recuperationmessages"_s).array(), u"pseudo"_s).contains(u"Bob"_s);
+        seen[u"search"_s]
+            = field(p.asA(u"recuppseudo"_s, { { u"pseudo"_s, u"bo"_s } }).array(), u"pseudo"_s)
+                  .contains(u"Bob"_s);
+        return seen;
+    };
+    const QMap<QString, bool> everywhere { { u"lobby"_s, true }, { u"list"_s, true },
+        { u"room"_s, true }, { u"room text"_s, true }, { u"search"_s, true } };
+    QTRY_COMPARE_WITH_TIMEOUT(annaSees(), everywhere, 15000);
+
+    int status = -1;
+    moderate(server, { u"suspend"_s, u"Bob"_s }, &status);
+    QCOMPARE_EQ(status, 0);
+    // Bob's window goes on for as long as his token is kept, and he stays present.
+    for (int i = 0; i < 6; ++i) {
+        server.clock.advance(5000);
+        p.asA(u"deconnexion"_s);
+        p.asB(u"deconnexion"_s);
+    }
+    server.clock.advance(1000);
+    QMap<QString, bool> nowhere = everywhere;
+    for (bool &shown : nowhere)
+        shown = false;
+    QTRY_COMPARE_WITH_TIMEOUT(annaSees(), nowhere, 5000);
+    // Nor does what Anna sends reach him.
+    p.asA(u"areacontacter"_s, { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"tu es là ?"_s } });
+    p.asA(u"lecontacterbal"_s, { { u"pseudo"_s, u"Bob"_s }, { u"textarea"_s, u"et là ?"_s } });
+    QCOMPARE_EQ(server.db().scalar("SELECT count(*) FROM mails").toInt(), 0);
+    QCOMPARE_EQ(server.db().scalar("SELECT count(*) FROM live_messages").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(SafetyTest)

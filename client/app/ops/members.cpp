@@ -107,7 +107,7 @@ Call<MemberProfile> recupprofilMembre(const QString &pseudo)
                 f("pays"), f("region"), f("ville"), f("sex"), f("age"), f("origines"),
                 f("religions"), f("cheveuxx"), f("yeuxx"), f("tailles"), f("poidss"), f("fumeurs"),
                 f("sportifs"), f("interets"), f("matrimoniales"), f("enfantss"), f("professions"),
-                f("descriptions") };
+                f("descriptions"), results::greaterThanZero(o.value(u"bloque"_s)) };
         } };
 }
 
@@ -115,8 +115,10 @@ Call<CrushAnswer> requetecoupdecoeur(const QString &pseudo)
 {
     return { writing(u"requetecoupdecoeur"_s, { { u"pseudo"_s, pseudo } }),
         [](const QByteArray &body) {
-            const QJsonValue ligne = results::jsonObject(body).value(u"ligne"_s);
-            return CrushAnswer { !ligne.isUndefined(), results::greaterThanZero(ligne) };
+            const QJsonObject o = results::jsonObject(body);
+            const QJsonValue ligne = o.value(u"ligne"_s);
+            return CrushAnswer { !ligne.isUndefined(), results::greaterThanZero(ligne),
+                results::greaterThanZero(o.value(u"bloque"_s)) };
         } };
 }
 

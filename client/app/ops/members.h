@@ -52,12 +52,14 @@ struct MemberProfile {
     std::array<std::optional<QString>, 4> photos; ///< photoa … photod
     std::optional<QString> pays, region, ville, sex, age, origine, religion, cheveux, yeux, taille,
         poids, fumeur, sportif, loisir, matrimoniale, enfants, profession, description;
+    bool blockedByMe = false; ///< the asker blocks that member
 };
 Call<MemberProfile> recupprofilMembre(const QString &pseudo);
 
 struct CrushAnswer {
     bool answered = false; ///< the answer carries `ligne`
     bool sentBefore = false; ///< a crush to that member had been sent before
+    bool blockedByMe = false; ///< refused: the asker blocks that member
 };
 Call<CrushAnswer> requetecoupdecoeur(const QString &pseudo);
 

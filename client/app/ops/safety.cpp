@@ -53,8 +53,8 @@ Call<ReportAnswer> signaler(const QString &pseudo, const QString &motif, const Q
     return { writing(u"signaler"_s,
                  { { u"pseudo"_s, pseudo }, { u"motif"_s, motif }, { u"commentaire"_s, texte } }),
         [](const QByteArray &body) {
-            return ReportAnswer { results::greaterThanZero(
-                results::jsonObject(body).value(u"signale"_s)) };
+            const QJsonValue signale = results::jsonObject(body).value(u"signale"_s);
+            return ReportAnswer { !signale.isUndefined(), results::greaterThanZero(signale) };
         } };
 }
 

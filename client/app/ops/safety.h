@@ -25,7 +25,8 @@ const QStringList &motifsSignalement();
 const QStringList &libellesSignalement();
 
 struct ReportAnswer {
-    bool stored = false; ///< false also when already reported today
+    bool answered = false; ///< the answer carries `signale`
+    bool stored = false; ///< false when the same reason and text were already sent today
 };
 Call<ReportAnswer> signaler(const QString &pseudo, const QString &motif, const QString &texte);
 

@@ -13,6 +13,11 @@ bool between(Database &db, qint64 a, qint64 b)
     return db.scalar(Sql::blockBetween, { a, b, b, a }).isValid();
 }
 
+bool blocks(Database &db, qint64 blocker, qint64 blocked)
+{
+    return db.scalar(Sql::blockBy, { blocker, blocked }).isValid();
+}
+
 QSet<qint64> around(Database &db, PollCache &polls, qint64 member)
 {
     // Read by the lobby's and the room's polls; kept until the member blocks or is blocked.

@@ -13,6 +13,8 @@ namespace Blocks {
 
 /// True when either member blocks the other.
 bool between(Database &db, qint64 a, qint64 b);
+/// True when `blocker` blocks `blocked` (not the other way).
+bool blocks(Database &db, qint64 blocker, qint64 blocked);
 /// Everyone the member blocks or is blocked by. Whoever blocks or unblocks tells `polls`.
 QSet<qint64> around(Database &db, PollCache &polls, qint64 member);
 /// The blocker blocks: pending duo requests and who-watches-whom rows between them go, an

@@ -54,11 +54,17 @@ MemberSummary summaryOf(const QSqlQuery &row)
 
 } // namespace
 
+QString MemberList::hidden(qint64 asker, QVariantList &values)
+{
+    const QString blocks = notBlocked(m_db, asker, values);
+    return m_hideSuspended ? blocks + QLatin1StringView(Sql::listNotSuspended) : blocks;
+}
+
 qint64 MemberList::count(qint64 asker, const MemberFilter &filter)
 {
     QVariantList values { asker };
     QString sql = QLatin1StringView(Sql::listCount) + where(filter, values);
-    sql += notBlocked(m_db, asker, values);
+    sql += hidden(asker, values);
     QSqlQuery &query = m_db.runComposed(sql, values);
     const qint64 total = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
@@ -73,7 +79,7 @@ QList<MemberList::Row> MemberList::page(qint64 asker, const MemberFilter &filter
     // The fragments bind their values in statement order.
     QString sql = QLatin1StringView(Sql::listRowsBefore) + QLatin1StringView(Sql::listIds);
     sql += where(filter, values);
-    sql += notBlocked(m_db, asker, values);
+    sql += hidden(asker, values);
     sql += QLatin1StringView(Sql::listPageOrder) + QLatin1StringView(Sql::listRowsAfter);
     values << PageSize << (page - 1) * PageSize;
     QSqlQuery &rows = m_db.runComposed(sql, values);

@@ -28,8 +28,10 @@ public:
         int birthYear = 0;
     };
 
-    explicit MemberList(Database &db)
+    /// `hideSuspended`: some member is suspended, and the lists leave him out.
+    explicit MemberList(Database &db, bool hideSuspended = false)
         : m_db(db)
+        , m_hideSuspended(hideSuspended)
     {
     }
 
@@ -41,5 +43,8 @@ public:
     QList<MemberSummary> search(qint64 asker, const QString &text);
 
 private:
+    QString hidden(qint64 asker, QVariantList &values);
+
     Database &m_db;
+    bool m_hideSuspended;
 };

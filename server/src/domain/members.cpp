@@ -5,6 +5,7 @@
 #include "pollcache.h"
 #include "storage/database.h"
 #include "storage/sql.h"
+#include "storage/sql_safety.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -33,6 +34,19 @@ std::optional<qint64> Members::idByPseudo(const QString &pseudo)
         m_idsByKey.clear();
     m_idsByKey.insert(key, id.toLongLong());
     return id.toLongLong();
+}
+
+QSet<qint64> Members::suspended(qint64 steadyMs)
+{
+    if (m_suspendedReadAt && steadyMs - *m_suspendedReadAt < SuspendedReadMs)
+        return m_suspended;
+    m_suspended.clear();
+    QSqlQuery &rows = m_db.run(Sql::suspendedMembers);
+    while (rows.next())
+        m_suspended.insert(rows.value(0).toLongLong());
+    rows.finish();
+    m_suspendedReadAt = steadyMs;
+    return m_suspended;
 }
 
 bool Members::exists(qint64 id)

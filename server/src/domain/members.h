@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -64,6 +65,11 @@ public:
     std::array<QString, 4> photoUrls(qint64 id, const std::array<qint64, 4> &photos) const;
     /// Photo numbers of the four slots a-d (0 when empty).
     std::array<qint64, 4> photoSlots(qint64 id);
+    /// The suspended members as read at most SuspendedReadMs before `steadyMs`: a suspension
+    /// comes from the moderation command, which no server process hears of.
+    QSet<qint64> suspended(qint64 steadyMs);
+    /// As long as a token is kept after its sessions are deleted.
+    static constexpr qint64 SuspendedReadMs = 30000;
 
 private:
     static constexpr qsizetype MaxKeys = 100000;
@@ -75,4 +81,6 @@ private:
     // Pseudonym keys to members as last read, on this thread only; checked against the
     // member's kept summary on use, since a pseudonym may pass to another member.
     QHash<QString, qint64> m_idsByKey;
+    QSet<qint64> m_suspended;
+    std::optional<qint64> m_suspendedReadAt;
 };

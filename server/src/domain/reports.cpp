@@ -45,9 +45,21 @@ bool file(Database &db, qint64 reporter, qint64 reported, const QString &reason,
 {
     constexpr qint64 Day = 24 * 3600;
     const QString proof = QString::fromUtf8(evidence(db, reporter, reported));
-    return db.run(Sql::insertReport, { reporter, reported, reason, text, proof, now / Day, now })
-               .numRowsAffected()
-        > 0;
+    bool stored = false;
+    db.transaction([&] {
+        if (db.engine() == Database::Engine::Postgres)
+            db.scalar(Sql::lockReportsOf, { reporter % 2147483647 });
+        QVariant report = db.scalar(Sql::reportOfDay, { reporter, reported, now / Day });
+        if (!report.isValid()) {
+            db.run(Sql::insertReport, { reporter, reported, reason, text, proof, now / Day, now });
+            report = db.scalar(Sql::reportOfDay, { reporter, reported, now / Day });
+        } else if (db.scalar(Sql::sameReportEntry, { report, reason, text }).isValid()) {
+            return;
+        }
+        db.run(Sql::insertReportEntry, { report, reason, text, proof, now });
+        stored = true;
+    });
+    return stored;
 }
 
 } // namespace Reports

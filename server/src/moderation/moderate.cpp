@@ -29,10 +29,25 @@ int list(Database &db, QTextStream &out)
     while (rows.next()) {
         out << rows.value(0).toLongLong() << '\t' << when(rows.value(4).toLongLong()) << '\t'
             << rows.value(1).toString() << " -> " << rows.value(2).toString() << '\t'
-            << rows.value(3).toString() << '\n';
+            << rows.value(3).toString();
+        if (const qint64 more = rows.value(5).toLongLong() - 1; more > 0)
+            out << "\t+" << more << " more";
+        out << '\n';
     }
     rows.finish();
     return 0;
+}
+
+// Each reason and comment of the report in the order given, with its time and evidence.
+void entries(Database &db, QTextStream &out, qint64 id)
+{
+    QSqlQuery &rows = db.run(Sql::reportEntries, { id });
+    while (rows.next()) {
+        out << "at: " << when(rows.value(3).toLongLong())
+            << "\nreason: " << rows.value(0).toString() << "\ntext: " << rows.value(1).toString()
+            << "\nevidence: " << rows.value(2).toString() << '\n';
+    }
+    rows.finish();
 }
 
 int show(Database &db, QTextStream &out, qint64 id)
@@ -44,11 +59,9 @@ int show(Database &db, QTextStream &out, qint64 id)
     }
     const int status = row.value(7).toInt();
     out << "report " << id << " (" << statusNames.value(status) << ")\n"
-        << "from: " << row.value(1).toString() << "\nabout: " << row.value(2).toString()
-        << "\nreason: " << row.value(3).toString() << "\nat: " << when(row.value(6).toLongLong())
-        << "\ntext: " << row.value(4).toString() << "\nevidence: " << row.value(5).toString()
-        << '\n';
+        << "from: " << row.value(1).toString() << "\nabout: " << row.value(2).toString() << '\n';
     row.finish();
+    entries(db, out, id);
     return 0;
 }
 

@@ -43,7 +43,7 @@ QHttpServerResponse recuperationpseudo(Call &call)
 {
     Services &s = call.services;
     XmlWriter xml(u"chatroom"_s);
-    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
+    const QSet<qint64> blocked = Ops::hiddenFrom(call);
     QList<qint64> shown = presentIds(s, s.room.members());
     shown.removeIf([&](qint64 id) { return blocked.contains(id); });
     const QHash<qint64, MemberSummary> members = s.members.summaries(shown);
@@ -80,7 +80,7 @@ QVariantList boardLines(Services &s)
 QHttpServerResponse recuperationmessages(Call &call)
 {
     QJsonArray lines;
-    const QSet<qint64> blocked = Blocks::around(call.services.db, call.services.polls, call.member);
+    const QSet<qint64> blocked = Ops::hiddenFrom(call);
     const QVariantList board = boardLines(call.services);
     for (qsizetype i = 0; i + 2 < board.size(); i += 3) {
         if (blocked.contains(board[i + 2].toLongLong()))
@@ -112,7 +112,7 @@ QHttpServerResponse ilaunecamoupas(Call &call)
         return Reply::notFound();
     Services &s = call.services;
     // Across a block the picked member looks gone: no watch row, no camera.
-    if (Blocks::between(s.db, call.member, *picked))
+    if (Ops::apart(call, *picked))
         return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
     const QString cam = s.room.watch(call.member, slot, *picked);
     const bool camera = s.presence.isPresent(*picked) && cam == "1"_L1;
@@ -123,7 +123,7 @@ QHttpServerResponse quelpseudomematte(Call &call)
 {
     Services &s = call.services;
     QJsonArray watchers;
-    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
+    const QSet<qint64> blocked = Ops::hiddenFrom(call);
     QList<qint64> shown = presentIds(s, s.room.watchersOf(call.member));
     shown.removeIf([&](qint64 id) { return id == call.member || blocked.contains(id); });
     const QHash<qint64, MemberSummary> members = s.members.summaries(shown);

@@ -1,6 +1,9 @@
 #include "common.h"
 
+#include "app/clock.h"
+#include "app/reply.h"
 #include "app/services.h"
+#include "domain/blocks.h"
 #include "domain/members.h"
 
 using namespace Qt::StringLiterals;
@@ -27,6 +30,28 @@ std::optional<QString> nonEmpty(Call &call, const QString &key)
 {
     const QString text = call.params.text(key);
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QSet<qint64> hiddenFrom(Call &call)
+{
+    Services &s = call.services;
+    return Blocks::around(s.db, s.polls, call.member)
+        .unite(s.members.suspended(s.clock.steadyMs()));
+}
+
+bool apart(Call &call, qint64 other)
+{
+    Services &s = call.services;
+    return Blocks::between(s.db, call.member, other)
+        || s.members.suspended(s.clock.steadyMs()).contains(other);
+}
+
+std::optional<QHttpServerResponse> refusedAcrossOwnBlock(
+    Call &call, qint64 other, const QString &key)
+{
+    if (!Blocks::blocks(call.services.db, call.member, other))
+        return std::nullopt;
+    return Reply::json(QJsonObject { { key, 0 }, { u"bloque"_s, 1 } });
 }
 
 } // namespace Ops

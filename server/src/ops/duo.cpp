@@ -39,7 +39,7 @@ QHttpServerResponse placeRequest(Call &call, qint64 other)
         return answer(0, 1);
     // Across a block the request is answered as placed and never reaches the other member,
     // who looks like one who does not answer.
-    if (Blocks::between(db, call.member, other))
+    if (Ops::apart(call, other))
         return answer(0, 0);
     db.run(Sql::insertDuo, { call.member, other, call.services.clock.epochSeconds() });
     call.services.polls.changed(db, other);

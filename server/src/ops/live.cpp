@@ -26,7 +26,7 @@ QHttpServerResponse dialoguedirect(Call &call)
     Services &s = call.services;
     QList<qint64> present = s.presence.presentMembers();
     present.removeAll(call.member);
-    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
+    const QSet<qint64> blocked = Ops::hiddenFrom(call);
     present.removeIf([&](qint64 id) { return blocked.contains(id); });
     XmlWriter xml(u"dialoguedirect"_s);
     xml.begin(u"reponseconnectes"_s);
@@ -70,8 +70,7 @@ QHttpServerResponse lecontacterlive(Call &call)
     Database &db = call.services.db;
     const QVariant listed = db.scalar(Sql::lastTextListed, { call.member, *other });
     // Across a block the last message stays unread, as with a member who does not read.
-    const bool unread
-        = (listed.isValid() && listed.toInt() == 0) || Blocks::between(db, call.member, *other);
+    const bool unread = (listed.isValid() && listed.toInt() == 0) || Ops::apart(call, *other);
     const bool asked = db.scalar(Sql::pendingDuoTo, { call.member, *other }).isValid();
     return Reply::json(
         QJsonObject { { u"lu"_s, unread ? 1 : 0 }, { u"dejaduo"_s, asked ? 1 : 0 } });
@@ -85,8 +84,10 @@ QHttpServerResponse areacontacter(Call &call)
         return Reply::notFound();
     if (!text || *other == call.member)
         return Reply::badRequest();
-    // Across a block the message is dropped and answered as delivered.
-    if (Blocks::between(call.services.db, call.member, *other))
+    if (auto refused = Ops::refusedAcrossOwnBlock(call, *other))
+        return std::move(*refused);
+    // Across the other's block the message is dropped and answered as delivered.
+    if (Ops::apart(call, *other))
         return Reply::ok();
     call.services.db.run(Sql::insertLive,
         { call.member, *other, Text, Ops::brText(*text), call.services.clock.epochSeconds() });
@@ -109,7 +110,7 @@ QHttpServerResponse messages(Call &call)
 {
     Services &s = call.services;
     XmlWriter xml(u"messages"_s);
-    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
+    const QSet<qint64> blocked = Ops::hiddenFrom(call);
     QList<qint64> requesters;
     QSqlQuery &duos = s.db.run(Sql::pendingDuosForRecipient, { call.member });
     while (duos.next())
@@ -245,9 +246,11 @@ QHttpServerResponse arearepondrelive(Call &call)
     if (!text || *other == call.member)
         return Reply::badRequest();
     const QString body = Ops::brText(*text + call.params.text(u"messageprecedent"_s));
+    if (auto refused = Ops::refusedAcrossOwnBlock(call, *other))
+        return std::move(*refused);
     const bool answeredMine = call.params.has(u"indice"_s) && ownRow(call, Text);
     Database &db = call.services.db;
-    const bool held = Blocks::between(db, call.member, *other);
+    const bool held = Ops::apart(call, *other);
     db.transaction([&] {
         if (!held)
             db.run(Sql::insertLive,

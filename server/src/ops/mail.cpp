@@ -89,8 +89,10 @@ QHttpServerResponse sendMail(Call &call, const QString &textKey)
     const auto text = Ops::nonEmpty(call, textKey);
     if (!text || *recipient == call.member)
         return Reply::badRequest();
-    // Across a block the mail is dropped and answered as sent.
-    if (Blocks::between(call.services.db, call.member, *recipient))
+    if (auto refused = Ops::refusedAcrossOwnBlock(call, *recipient))
+        return std::move(*refused);
+    // Across the other's block the mail is dropped and answered as sent.
+    if (Ops::apart(call, *recipient))
         return Reply::ok();
     call.services.db.run(Sql::insertMail,
         { call.member, *recipient, Ops::brText(*text), call.services.clock.epochSeconds() });

@@ -66,7 +66,7 @@ QHttpServerResponse inscrits(Call &call)
     if (!req)
         return Reply::badRequest();
     Services &s = call.services;
-    MemberList list(s.db);
+    MemberList list(s.db, !s.members.suspended(s.clock.steadyMs()).isEmpty());
     const qint64 total = list.count(call.member, req->filter);
     XmlWriter xml(u"inscrits"_s);
     xml.begin(u"page"_s);
@@ -107,8 +107,7 @@ QHttpServerResponse lastMailState(Call &call, std::optional<qint64> other)
     Database &db = call.services.db;
     const QVariant read = db.scalar(Sql::lastMailRead, { call.member, *other });
     // Across a block the last mail stays unread, as with a member who does not read.
-    const bool unread
-        = (read.isValid() && read.toInt() == 0) || Blocks::between(db, call.member, *other);
+    const bool unread = (read.isValid() && read.toInt() == 0) || Ops::apart(call, *other);
     return Reply::json(QJsonObject { { u"message"_s, unread ? u"un"_s : u"zero"_s } });
 }
 
@@ -134,7 +133,7 @@ QHttpServerResponse recuppseudo(Call &call)
 {
     Services &s = call.services;
     QJsonArray found;
-    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
+    const QSet<qint64> blocked = Ops::hiddenFrom(call);
     for (const MemberSummary &m :
         MemberList(s.db).search(call.member, call.params.text(u"pseudo"_s))) {
         if (blocked.contains(m.id))
@@ -153,7 +152,7 @@ QHttpServerResponse voirprofil(Call &call)
     if (!p)
         return Reply::notFound();
     Services &s = call.services;
-    if (*other != call.member && !Blocks::between(s.db, call.member, *other))
+    if (*other != call.member && !Ops::apart(call, *other))
         s.db.run(Sql::recordVisit, { *other, call.member, s.clock.epochSeconds() });
     const auto photos = s.members.photoUrls(*other, p->photos);
     const bool man = p->genre == "1"_L1 || p->genre == "3"_L1;
@@ -172,7 +171,8 @@ QHttpServerResponse voirprofil(Call &call)
         { u"interets"_s, Labels::label(Attribute::Interet, p->interet) },
         { u"matrimoniales"_s, Labels::label(Attribute::Matrimoniale, p->matrimoniale) },
         { u"enfantss"_s, Labels::label(Attribute::Enfants, p->enfants) },
-        { u"professions"_s, p->profession }, { u"descriptions"_s, p->description } });
+        { u"professions"_s, p->profession }, { u"descriptions"_s, p->description },
+        { u"bloque"_s, Blocks::blocks(s.db, call.member, *other) ? 1 : 0 } });
 }
 
 QHttpServerResponse requetecoupdecoeur(Call &call)
@@ -182,11 +182,13 @@ QHttpServerResponse requetecoupdecoeur(Call &call)
         return Reply::notFound();
     if (*other == call.member)
         return Reply::badRequest();
+    if (auto refused = Ops::refusedAcrossOwnBlock(call, *other, u"ligne"_s))
+        return std::move(*refused);
     Database &db = call.services.db;
     if (db.scalar(Sql::crushSent, { *other, call.member }).toInt() == 1)
         return Reply::json(QJsonObject { { u"ligne"_s, 1 } });
-    // Across a block the crush is answered as sent and never recorded.
-    if (Blocks::between(db, call.member, *other))
+    // Across the other's block the crush is answered as sent and never recorded.
+    if (Ops::apart(call, *other))
         return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
     db.run(Sql::recordCrush, { *other, call.member, call.services.clock.epochSeconds() });
     return Reply::json(QJsonObject { { u"ligne"_s, 0 } });
@@ -201,7 +203,7 @@ QHttpServerResponse coupdefoudre(Call &call)
         visits.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong() });
     rows.finish();
     QJsonArray entries;
-    const QSet<qint64> blocked = Blocks::around(s.db, s.polls, call.member);
+    const QSet<qint64> blocked = Ops::hiddenFrom(call);
     for (const auto &[visitor, at] : visits) {
         if (blocked.contains(visitor))
             continue;

@@ -30,12 +30,19 @@ inline constexpr char lastRoomMessages[] = "SELECT m.pseudo, r.body, r.member_id
 // Mailbox
 inline constexpr char insertMail[]
     = "INSERT INTO mails (sender_id, recipient_id, body, created_at) VALUES (?, ?, ?, ?)";
-inline constexpr char countMails[] = "SELECT count(*) FROM mails WHERE recipient_id = ?";
+// Mail across a block, either way, stays out of the mailbox while the block lasts.
+#define VELUNOR_MAIL_NOT_BLOCKED                                                                   \
+    " AND NOT EXISTS (SELECT 1 FROM blocks b WHERE (b.blocker_id = mails.recipient_id AND "        \
+    "b.blocked_id = mails.sender_id) OR (b.blocker_id = mails.sender_id AND "                      \
+    "b.blocked_id = mails.recipient_id))"
+inline constexpr char countMails[]
+    = "SELECT count(*) FROM mails WHERE recipient_id = ?" VELUNOR_MAIL_NOT_BLOCKED;
 inline constexpr char mailbox[]
-    = "SELECT id, sender_id, is_read, created_at FROM mails WHERE recipient_id = ? "
-      "ORDER BY id DESC LIMIT 200";
-inline constexpr char mailOfRecipient[]
-    = "SELECT sender_id, body FROM mails WHERE id = ? AND recipient_id = ?";
+    = "SELECT id, sender_id, is_read, created_at FROM mails WHERE recipient_id = "
+      "?" VELUNOR_MAIL_NOT_BLOCKED " ORDER BY id DESC LIMIT 200";
+inline constexpr char mailOfRecipient[] = "SELECT sender_id, body FROM mails WHERE id = ? AND "
+                                          "recipient_id = ?" VELUNOR_MAIL_NOT_BLOCKED;
+#undef VELUNOR_MAIL_NOT_BLOCKED
 inline constexpr char markMailRead[] = "UPDATE mails SET is_read = 1 WHERE id = ?";
 inline constexpr char deleteMail[] = "DELETE FROM mails WHERE id = ? AND recipient_id = ?";
 inline constexpr char lastMailRead[]

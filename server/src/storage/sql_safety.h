@@ -8,6 +8,8 @@ inline constexpr char insertBlock[]
     = "INSERT INTO blocks (blocker_id, blocked_id, created_at) VALUES (?, ?, ?) "
       "ON CONFLICT (blocker_id, blocked_id) DO NOTHING";
 inline constexpr char deleteBlock[] = "DELETE FROM blocks WHERE blocker_id = ? AND blocked_id = ?";
+// (blocker, blocked): a row when the first blocks the second.
+inline constexpr char blockBy[] = "SELECT 1 FROM blocks WHERE blocker_id = ? AND blocked_id = ?";
 // (a, b, b, a): a row when either member blocks the other.
 inline constexpr char blockBetween[]
     = "SELECT 1 FROM blocks WHERE (blocker_id = ? AND blocked_id = ?) "
@@ -45,12 +47,27 @@ inline constexpr char mailsBetween[]
       "WHERE (sender_id = ? AND recipient_id = ?) OR (sender_id = ? AND recipient_id = ?) "
       "ORDER BY id DESC LIMIT 10";
 
-// Reports
+// Reports: one a day per pair, with every distinct reason and comment as an entry.
+// (reporter, reported, day)
+inline constexpr char reportOfDay[]
+    = "SELECT id FROM reports WHERE reporter_id = ? AND reported_id = ? AND day = ?";
+// Same-day reports of one reporter wait for each other, so that no number is drawn in vain.
+inline constexpr char lockReportsOf[] = "SELECT pg_advisory_xact_lock(30310, CAST(? AS INTEGER))";
 inline constexpr char insertReport[]
     = "INSERT INTO reports (reporter_id, reported_id, reason, body, evidence, day, created_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (reporter_id, reported_id, day) DO NOTHING";
+      "VALUES (?, ?, ?, ?, ?, ?, ?)";
+// (report, reason, body)
+inline constexpr char sameReportEntry[]
+    = "SELECT 1 FROM report_entries WHERE report_id = ? AND reason = ? AND body = ?";
+inline constexpr char insertReportEntry[]
+    = "INSERT INTO report_entries (report_id, reason, body, evidence, created_at) "
+      "VALUES (?, ?, ?, ?, ?)";
+inline constexpr char reportEntries[]
+    = "SELECT reason, body, evidence, created_at FROM report_entries WHERE report_id = ? "
+      "ORDER BY id";
 inline constexpr char openReports[]
-    = "SELECT r.id, a.pseudo, b.pseudo, r.reason, r.created_at FROM reports r "
+    = "SELECT r.id, a.pseudo, b.pseudo, r.reason, r.created_at, "
+      "(SELECT count(*) FROM report_entries e WHERE e.report_id = r.id) FROM reports r "
       "JOIN members a ON a.id = r.reporter_id JOIN members b ON b.id = r.reported_id "
       "WHERE r.status = 0 ORDER BY r.id";
 inline constexpr char reportById[]
@@ -64,6 +81,10 @@ inline constexpr char closeReportsOf[]
 // Suspension
 inline constexpr char suspendMember[] = "UPDATE members SET suspended = 1 WHERE id = ?";
 inline constexpr char memberSuspended[] = "SELECT suspended FROM members WHERE id = ?";
+inline constexpr char suspendedMembers[] = "SELECT id FROM members WHERE suspended = 1";
+// The members list leaves out suspended members.
+inline constexpr char listNotSuspended[]
+    = " AND m.id NOT IN (SELECT id FROM members WHERE suspended = 1)";
 inline constexpr char deleteSessionsOf[] = "DELETE FROM sessions WHERE member_id = ?";
 
 } // namespace Sql

@@ -79,6 +79,30 @@ VELUNOR_SCENE({ u"securite-signalement"_s, u"the report's reasons, one chosen, w
         });
     } });
 
+VELUNOR_SCENE(
+    { u"securite-coupdecoeur-bloque"_s, u"a crush to a member one blocks: unblock first"_s,
+        demoServer, 3500, [](SceneContext &context) {
+            openJulien(context, [context] {
+                context.call(u"bloquer"_s, { { u"pseudo"_s, u"Julien"_s } },
+                    Environment::instance().transport().token());
+                ScreenStack::instance().open(u"voirprofil"_s, { { u"pseudo"_s, u"Julien"_s } });
+                QTimer::singleShot(600, [] {
+                    QMetaObject::invokeMethod(ScreenStack::instance().current(), "coupdecoeurs");
+                });
+            });
+        } });
+
+VELUNOR_SCENE({ u"securite-session-finie"_s,
+    u"a session revoked elsewhere: back to the sign-in with a notice"_s, demoServer, 5500,
+    [](SceneContext &context) {
+        registerSophie();
+        QTimer::singleShot(1200, [context] {
+            ScreenStack::instance().open(u"menu"_s);
+            // Her other window signs out: the menu's next heartbeat is refused.
+            context.call(u"coupure"_s, {}, Environment::instance().transport().token());
+        });
+    } });
+
 VELUNOR_SCENE({ u"securite-bloques"_s, u"the account screen with two blocked members"_s, demoServer,
     3500, [](SceneContext &context) {
         context.registerMember(u"Julien"_s);
