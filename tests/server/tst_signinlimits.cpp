@@ -16,6 +16,7 @@ class SignInLimitsTest : public QObject {
 private Q_SLOTS:
     void burstIsCountedBeforeHashing_data();
     void burstIsCountedBeforeHashing();
+    void fullHashQueueSaysWhenToComeBack();
     void throttleSparesACleanAddress();
     void addressLimitCountsFailuresOnly();
     void forwardedAddressOnlyFromTheBalancer_data();
@@ -58,6 +59,30 @@ void SignInLimitsTest::burstIsCountedBeforeHashing()
     }
     QCOMPARE_EQ(refused, checked);
     QCOMPARE_EQ(throttled, 100 - checked);
+}
+
+void SignInLimitsTest::fullHashQueueSaysWhenToComeBack()
+{
+    ServerFixture server(u"sqlite"_s, {}, [](ServerConfig &c) { c.pwhash = u"interactive"_s; });
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    // Registrations have no limit of their own: their hashes fill the queue.
+    QList<QByteArray> requests;
+    for (int i = 0; i < 2 * Passwords::MaxQueued; ++i) {
+        requests << BoundClient::formPost(u"insertioninscrits"_s,
+            { { u"pseudo"_s, u"Nouveau%1"_s.arg(i) }, { u"passe"_s, u"secret1"_s },
+                { u"genre"_s, u"1"_s }, { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
+                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } },
+            server.port());
+    }
+    int busy = 0;
+    for (const HttpReply &reply :
+        BoundClient::burst(server.port(), QHostAddress::LocalHost, requests)) {
+        if (reply.status != 429)
+            continue;
+        ++busy;
+        QVERIFY2(reply.retryAfter.toInt() >= 1, reply.retryAfter.constData());
+    }
+    QCOMPARE_GT(busy, 0);
 }
 
 void SignInLimitsTest::throttleSparesACleanAddress()
