@@ -22,8 +22,9 @@
 # CLUSTER_SERVER_QUOTA=0.5 caps each server at that many cores (a CPU cgroup of its own, in
 # 20 ms periods), a machine smaller than a core.
 # Everything listens on loopback only. HAProxy reaches the servers from an address of its own
-# ($balancer), the only one whose X-Forwarded-For they trust: a member who reaches a server
-# directly, even from this machine, is taken at his own address.
+# ($balancer), the only one whose X-Forwarded-For they trust: a connection from 127.0.0.1, which
+# every local process uses, is taken at its own address. (A local process could still bind
+# $balancer: on one machine the address tells the balancer from the others only by convention.)
 set -euo pipefail
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"
@@ -177,8 +178,7 @@ backend servers
     hash-type consistent
     hash-balance-factor 150
     http-reuse always
-    # From an address of its own, which the servers trust alone (any process here may use
-    # 127.0.0.1).
+    # From an address of its own, which the servers trust alone.
     source $balancer
     http-request disable-l7-retry unless { req.hdr(idempotency-key) -m found }
     option httpchk POST /api/checkVersion
