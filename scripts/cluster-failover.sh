@@ -11,7 +11,6 @@ set -euo pipefail
 build="${1:?usage: $0 <builddir> [rounds]}"; rounds="${2:-60}"
 state="${CLUSTER_STATE:-$(cd "$build" && pwd)/cluster}"
 base="${CLUSTER_PORT:-8800}"; url="http://127.0.0.1:$base/api"
-pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 pseudo="Essai$RANDOM$RANDOM"
 post() { # path token key [fields...] -> prints status
   local path=$1 token=$2 key=$3; shift 3
@@ -26,10 +25,7 @@ sign_up() { # pseudo -> prints the token
     -d 'passe=secret1&genre=1&cherche=2&annee=1990&codepostal=35000&ville=Rennes&indice=0' \
     --data-urlencode 'nomregion=Bretagne' | sed -n 's/.*"token":"\([0-9a-f]*\)".*/\1/p'
 }
-psql_count() { # query -> prints the number
-  runuser -u postgres -- "$pgbin/psql" -h 127.0.0.1 -p $((base + 11)) -U postgres -d velunor -tAc "$1" 2>/dev/null \
-    || "$pgbin/psql" -h 127.0.0.1 -p $((base + 11)) -U postgres -d velunor -tAc "$1"
-}
+psql_count() { "$(dirname "$0")/cluster.sh" sql "$build" "$1"; } # query -> prints the number
 token=$(sign_up "$pseudo")
 [ -n "$token" ] || { echo "cluster-failover: sign-up failed" >&2; exit 1; }
 post insertionpseudodanschatroom "$token" "room-$pseudo" >/dev/null

@@ -6,6 +6,11 @@
 #                                 under <builddir>/cluster ($CLUSTER_STATE if set)
 #   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
 #   cluster.sh restart-server <builddir> N   starts server N (1-3) again after it was killed
+#   cluster.sh sql <builddir> QUERY      runs QUERY on the service's database, as its administrator
+#   cluster.sh redis <builddir> ARGS…    redis-cli ARGS… as the service's Redis user
+# Redis lets in only the service's ACL user, PostgreSQL only with a password over TCP (SCRAM)
+# and the administrator over the state folder's socket (peer); their passwords are drawn at the
+# first start and kept under <state>/secrets, like the rest of the state its owner's only.
 # CLUSTER_SERVER_ARGS adds options to every server; CLUSTER_HAPROXY_THREADS sets HAProxy's
 # threads (4: more only contend with the servers on one machine); CLUSTER_SERVER_MAXCONN caps
 # HAProxy's connections to each server (600); CLUSTER_PG_CONNECTIONS sets PostgreSQL's
@@ -16,17 +21,26 @@
 # Redis on others, for runs that compare one process with several on one machine;
 # CLUSTER_SERVER_QUOTA=0.5 caps each server at that many cores (a CPU cgroup of its own, in
 # 20 ms periods), a machine smaller than a core.
-# Everything listens on loopback only.
+# Everything listens on loopback only. HAProxy reaches the servers from an address of its own
+# ($balancer), the only one whose X-Forwarded-For they trust: a connection from 127.0.0.1, which
+# every local process uses, is taken at its own address. (A local process could still bind
+# $balancer: on one machine the address tells the balancer from the others only by convention.)
 set -euo pipefail
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 cmd="${1:-}"; build="${2:-}"
-[ -n "$cmd" ] && [ -n "$build" ] || { echo "usage: $0 start|stop|restart-server <builddir> [N]" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$build" ] || { echo "usage: $0 start|stop|restart-server|sql|redis <builddir> [N|query|args]" >&2; exit 2; }
 state="${CLUSTER_STATE:-$(cd "$build" && pwd)/cluster}"
 base="${CLUSTER_PORT:-8800}"
 redis_port=$((base + 10)); pg_port=$((base + 11))
 servers=$(seq "${CLUSTER_SERVERS:-3}")
 pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+pg_admin=$([ "$(id -u)" = 0 ] && echo postgres || id -un) # peer: the system user's own name
+secrets="$state/secrets"
+balancer=127.0.0.2
+# A fresh password (hex) in `file`, readable by its owner only; kept if there is one.
+new_secret() { [ -s "$1" ] || (umask 077 && od -An -N24 -tx1 /dev/urandom | tr -d ' \n' >"$1"); }
+admin_sql() { as_pg "$pgbin/psql" -h "$state" -p "$pg_port" -U "$pg_admin" -v ON_ERROR_STOP=1 -qtA "$@"; }
 others=() # the prefix that keeps HAProxy, PostgreSQL and Redis on CLUSTER_OTHER_CPUS
 [ -z "${CLUSTER_OTHER_CPUS:-}" ] || others=(taskset -c "$CLUSTER_OTHER_CPUS")
 # The CPUs of server n, if CLUSTER_SERVER_CPUS names them.
@@ -39,8 +53,9 @@ start_server() {
   cpus=$(server_cpus "$n")
   [ -z "$cpus" ] || pin=(taskset -c "$cpus")
   "${pin[@]}" "$build/server/velunor-server" --listen 127.0.0.1 --port "$port" --data "$state/server$n" \
-    --db postgres --pg "host=127.0.0.1 port=$pg_port dbname=velunor user=postgres" \
-    --redis "127.0.0.1:$redis_port" --quiet --trusted-proxy 127.0.0.1 --max-per-address 0 \
+    --db postgres --pg "host=127.0.0.1 port=$pg_port dbname=velunor user=velunor passfile=$secrets/pg.passfile" \
+    --redis "127.0.0.1:$redis_port" --redis-user velunor --redis-password-file "$secrets/redis.password" \
+    --quiet --trusted-proxy "$balancer" --max-per-address 0 \
     ${CLUSTER_SERVER_ARGS:-} \
     >"$state/server$n.out" 2>"$state/server$n.log" &
   echo $! >"$state/server$n.pid"
@@ -77,19 +92,36 @@ stop_pid() {
 case "$cmd" in
 start)
   [ -x "$build/server/velunor-server" ] || { echo "cluster.sh: $build/server/velunor-server is not built" >&2; exit 1; }
-  mkdir -p "$state"
+  if [ -d "$state/pg" ] && [ ! -s "$secrets/pg.passfile" ]; then
+    echo "cluster.sh: $state was made without credentials; remove it first" >&2; exit 1
+  fi
+  mkdir -p "$state"; chmod 700 "$state"
   [ "$(id -u)" = 0 ] && chown postgres:postgres "$state"
+  mkdir -p "$secrets"; chmod 700 "$secrets"
+  new_secret "$secrets/redis.password"; new_secret "$secrets/pg.password"
   if [ ! -d "$state/pg" ]; then
     mkdir -p "$state/pg"; [ "$(id -u)" = 0 ] && chown postgres:postgres "$state/pg"
-    as_pg "$pgbin/initdb" -D "$state/pg" -A trust -U postgres -E UTF8 >/dev/null
+    # The superuser's password is drawn and thrown away: the administrator comes in by the
+    # socket, which only the state's owner reaches. Through a pipe of the postgres user's own,
+    # which initdb may open again as /dev/stdin.
+    as_pg bash -c 'od -An -N24 -tx1 /dev/urandom | tr -d " \n" | "$1/initdb" -D "$2" \
+      --auth-local=peer --auth-host=scram-sha-256 --pwfile=/dev/stdin -U "$3" -E UTF8 >/dev/null' \
+      initdb "$pgbin" "$state/pg" "$pg_admin"
   fi
   as_pg "${others[@]}" "$pgbin/pg_ctl" -D "$state/pg" -l "$state/pg.log" -w \
     -o "-p $pg_port -k $state -c listen_addresses=127.0.0.1 -c max_connections=${CLUSTER_PG_CONNECTIONS:-400}" start >/dev/null
-  as_pg "$pgbin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -tAc \
-    "SELECT 1 FROM pg_database WHERE datname='velunor'" | grep -q 1 \
-    || as_pg "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres velunor
-  "${others[@]}" redis-server --bind 127.0.0.1 --port "$redis_port" --dir "$state" --save "" --appendonly no \
-    --daemonize yes --pidfile "$state/redis.pid" --logfile "$state/redis.log"
+  if [ ! -s "$secrets/pg.passfile" ]; then
+    # On stdin, never in a command line that every user sees.
+    printf "CREATE ROLE velunor LOGIN PASSWORD '%s';\n" "$(cat "$secrets/pg.password")" | admin_sql -d postgres
+    admin_sql -d postgres -c "CREATE DATABASE velunor OWNER velunor"
+    (umask 077 && echo "127.0.0.1:*:velunor:velunor:$(cat "$secrets/pg.password")" >"$secrets/pg.passfile")
+  fi
+  # The ACL in a file of the owner's: the default user is off, the service's holds the hash of
+  # its password.
+  (umask 077 && printf 'user default off\nuser velunor on #%s ~* &* +@all\n' \
+    "$(tr -d '\n' <"$secrets/redis.password" | sha256sum | cut -d' ' -f1)" >"$secrets/redis.conf")
+  "${others[@]}" redis-server "$secrets/redis.conf" --bind 127.0.0.1 --port "$redis_port" --dir "$state" \
+    --save "" --appendonly no --daemonize yes --pidfile "$state/redis.pid" --logfile "$state/redis.log"
   for _ in $(seq 50); do [ -s "$state/redis.pid" ] && break; sleep 0.1; done
   for n in $servers; do start_server "$n"; done
   # Every connection reaches the servers from HAProxy's address: it adds the member's to
@@ -146,6 +178,8 @@ backend servers
     hash-type consistent
     hash-balance-factor 150
     http-reuse always
+    # From an address of its own, which the servers trust alone.
+    source $balancer
     http-request disable-l7-retry unless { req.hdr(idempotency-key) -m found }
     option httpchk POST /api/checkVersion
     default-server check inter 500 fall 2 rise 2 weight 100 maxconn ${CLUSTER_SERVER_MAXCONN:-600}
@@ -170,5 +204,12 @@ stop)
   [ -f "$state/pg/postmaster.pid" ] && as_pg "$pgbin/pg_ctl" -D "$state/pg" -m fast -w stop >/dev/null
   echo "cluster stopped"
   ;;
-*) echo "usage: $0 start|stop|restart-server <builddir> [N]" >&2; exit 2 ;;
+sql)
+  admin_sql -d velunor -c "${3:?query}"
+  ;;
+redis)
+  shift 2
+  REDISCLI_AUTH="$(cat "$secrets/redis.password")" redis-cli -p "$redis_port" --user velunor --no-auth-warning "$@"
+  ;;
+*) echo "usage: $0 start|stop|restart-server|sql|redis <builddir> [N|query|args]" >&2; exit 2 ;;
 esac

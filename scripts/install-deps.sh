@@ -27,6 +27,7 @@ packages=(
   libboost-dev
   # several processes: shared live state, the load balancer
   redis-server libhiredis-dev haproxy
+  curl # the cluster scripts and tests talk HTTP through it
   # photo
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
   # media

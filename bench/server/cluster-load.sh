@@ -18,7 +18,6 @@ cluster="$here/../../scripts/cluster.sh"
 export CLUSTER_PORT=${CLUSTER_PORT:-18800} CLUSTER_SERVERS=$servers
 export CLUSTER_SERVER_ARGS="--pwhash min ${CLUSTER_SERVER_ARGS:-}"
 state="$build/cluster"
-redis_port=$((CLUSTER_PORT + 10))
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 ulimit -c unlimited 2>/dev/null || true # a crash of the load generator leaves its core
 
@@ -44,10 +43,10 @@ haproxy_ticks() {
     read -r -a f <"/proc/$pid/stat" && echo $((f[13] + f[14])) || echo 0
 }
 pg_writes() { # transactions committed and rows written in the service's database
-    psql -h 127.0.0.1 -p "$((CLUSTER_PORT + 11))" -U postgres -d velunor -tAc \
+    "$cluster" sql "$build" \
         "SELECT xact_commit || ' ' || (tup_inserted + tup_updated + tup_deleted) FROM pg_stat_database WHERE datname = 'velunor'"
 }
-redis_commands() { redis-cli -p "$redis_port" INFO stats | sed -n 's/^total_commands_processed:\([0-9]*\).*/\1/p' | tr -d '\r'; }
+redis_commands() { "$cluster" redis "$build" INFO stats | sed -n 's/^total_commands_processed:\([0-9]*\).*/\1/p' | tr -d '\r'; }
 
 if [ -n "$kill_one" ]; then
     (
@@ -62,7 +61,7 @@ if [ -n "$kill_one" ]; then
     killer=$!
 fi
 # The sign-ups come first: the killer's minutes count from the timed run's start.
-redis-cli -p "$redis_port" CONFIG RESETSTAT >/dev/null
+"$cluster" redis "$build" CONFIG RESETSTAT >/dev/null
 cpu0=$(cpu_ticks); hp0=$(haproxy_ticks); cmd0=$(redis_commands); read -r tx0 rows0 <<<"$(pg_writes)"; t0=$(date +%s.%N)
 others=()
 [ -z "${CLUSTER_OTHER_CPUS:-}" ] || others=(taskset -c "$CLUSTER_OTHER_CPUS")
@@ -88,7 +87,7 @@ for n in $(seq "$servers"); do
 done
 # Where Redis spent its time: the commands taking most of it.
 echo "  Redis, by command (calls, time):"
-redis-cli -p "$redis_port" INFO commandstats | tr -d '\r' |
+"$cluster" redis "$build" INFO commandstats | tr -d '\r' |
     sed -n 's/^cmdstat_\([a-z|]*\):calls=\([0-9]*\),usec=\([0-9]*\),.*/\3 \1 \2/p' | sort -rn | head -8 |
     while read -r usec name calls; do echo "    $name: $calls calls, $((usec / 1000)) ms"; done
 # Whether HAProxy reused its connections to the servers: a connection opened per request costs

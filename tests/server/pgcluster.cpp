@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,7 +29,20 @@ QString serverBinDir()
     return {};
 }
 
+bool writeOwnerOnly(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        && file.write(text) == text.size();
+}
+
 } // namespace
+
+QString PgCluster::passfile() const
+{
+    return m_dir->path() + u"/pgpass"_s;
+}
 
 bool PgCluster::available()
 {
@@ -96,8 +110,22 @@ bool PgCluster::start(QString *error)
     probe.close();
     bool ok = false;
     const QString data = m_dir->path() + u"/data"_s;
+    // The superuser's password, in a file for initdb (run as postgres) and in a libpq password
+    // file for the test and its servers.
+    m_password = QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    const QString pwfile = m_dir->path() + u"/password"_s;
+    if (!writeOwnerOnly(pwfile, m_password + '\n')
+        || !writeOwnerOnly(passfile(), "127.0.0.1:*:*:postgres:" + m_password + '\n')) {
+        *error = u"cannot write the PostgreSQL password"_s;
+        return false;
+    }
+    if (::geteuid() == 0)
+        QProcess::execute(u"chown"_s, { u"postgres:postgres"_s, pwfile });
     QString out = run(m_bin + u"/initdb"_s,
-        { u"-D"_s, data, u"-A"_s, u"trust"_s, u"-U"_s, u"postgres"_s, u"-E"_s, u"UTF8"_s }, &ok);
+        { u"-D"_s, data, u"--auth-local=peer"_s, u"--auth-host=scram-sha-256"_s,
+            u"--pwfile="_s + pwfile, u"-U"_s, u"postgres"_s, u"-E"_s, u"UTF8"_s },
+        &ok);
+    QFile::remove(pwfile);
     if (!ok) {
         *error = u"initdb failed: "_s + out;
         return false;
@@ -126,11 +154,13 @@ QString PgCluster::createDatabase()
         admin.setHostName(u"127.0.0.1"_s);
         admin.setPort(m_port);
         admin.setUserName(u"postgres"_s);
+        admin.setPassword(QString::fromLatin1(m_password));
         admin.setDatabaseName(u"postgres"_s);
         if (admin.open())
             QSqlQuery(admin).exec(u"CREATE DATABASE "_s + name);
         admin.close();
     }
     QSqlDatabase::removeDatabase(u"pg-admin"_s);
-    return u"host=127.0.0.1 port=%1 dbname=%2 user=postgres"_s.arg(m_port).arg(name);
+    return u"host=127.0.0.1 port=%1 dbname=%2 user=postgres passfile=%3"_s.arg(m_port).arg(
+        name, passfile());
 }

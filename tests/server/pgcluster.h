@@ -8,7 +8,8 @@
 
 /// A private PostgreSQL cluster in a temporary folder, on 127.0.0.1 and a free port, for the
 /// length of one test program. Started by the test, stopped by it (pg_ctl stop), or by a
-/// watchdog when the test dies without stopping it.
+/// watchdog when the test dies without stopping it. Over TCP it lets in only with the password
+/// drawn at start, which the connection strings name in a libpq password file.
 class PgCluster {
 public:
     ~PgCluster();
@@ -21,11 +22,13 @@ public:
 
 private:
     QString run(const QString &program, const QStringList &args, bool *ok) const;
+    QString passfile() const;
     void watch(const QString &data);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_bin;
     quint16 m_port = 0;
+    QByteArray m_password;
     int m_databases = 0;
     bool m_running = false;
     QProcess m_watchdog;

@@ -1,6 +1,8 @@
 #include "redisinstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,6 +13,18 @@
 #include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeSecret(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        && file.write(text) == text.size();
+}
+
+} // namespace
 
 bool RedisInstance::available()
 {
@@ -37,10 +51,20 @@ bool RedisInstance::start(QString *error)
     probe.listen(QHostAddress::LocalHost);
     m_port = probe.serverPort();
     probe.close();
+    m_password = QByteArray::number(QRandomGenerator::system()->generate64(), 36)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    // The password goes in files of the owner's only, never on a command line.
+    const QString config = m_dir.filePath(u"redis.conf"_s);
+    if (!writeSecret(config,
+            "user default off\nuser " + QByteArray(User) + " on >" + m_password + " ~* &* +@all\n")
+        || !writeSecret(passwordFile(), m_password + '\n')) {
+        *error = u"cannot write the Redis credentials"_s;
+        return false;
+    }
     m_process.setProgram(QStandardPaths::findExecutable(u"redis-server"_s));
-    m_process.setArguments({ u"--bind"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(m_port),
-        u"--dir"_s, m_dir.path(), u"--save"_s, u""_s, u"--appendonly"_s, u"no"_s, u"--daemonize"_s,
-        u"no"_s, u"--loglevel"_s, u"warning"_s });
+    m_process.setArguments({ config, u"--bind"_s, u"127.0.0.1"_s, u"--port"_s,
+        QString::number(m_port), u"--dir"_s, m_dir.path(), u"--save"_s, u""_s, u"--appendonly"_s,
+        u"no"_s, u"--daemonize"_s, u"no"_s, u"--loglevel"_s, u"warning"_s });
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // It shares the test's error output: if the test crashes, it must not outlive it and hold
     // that output open (ctest would wait for it until its timeout).
@@ -51,13 +75,8 @@ bool RedisInstance::start(QString *error)
         return false;
     }
     for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (socket.waitForConnected(200)) {
-            socket.write("PING\r\n");
-            if (socket.waitForReadyRead(1000) && socket.readAll().startsWith("+PONG"))
-                return true;
-        }
+        if (command("PING").startsWith("+PONG"))
+            return true;
         if (m_process.state() == QProcess::NotRunning)
             break;
         QThread::msleep(50);
@@ -71,14 +90,29 @@ QString RedisInstance::address() const
     return u"127.0.0.1:%1"_s.arg(m_port);
 }
 
+QString RedisInstance::passwordFile() const
+{
+    return m_dir.filePath(u"redis.password"_s);
+}
+
+QStringList RedisInstance::serverArguments() const
+{
+    return { u"--redis"_s, address(), u"--redis-user"_s, QString::fromLatin1(User),
+        u"--redis-password-file"_s, passwordFile() };
+}
+
 QByteArray RedisInstance::command(const QByteArray &line) const
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, m_port);
     if (!socket.waitForConnected(1000))
         return {};
-    socket.write(line + "\r\n");
-    return socket.waitForReadyRead(1000) ? socket.readAll() : QByteArray();
+    socket.write("AUTH " + QByteArray(User) + ' ' + m_password + "\r\n" + line + "\r\n");
+    static const QByteArray signedIn = "+OK\r\n";
+    QByteArray answer;
+    while (answer.size() <= signedIn.size() && socket.waitForReadyRead(1000))
+        answer += socket.readAll();
+    return answer.startsWith(signedIn) ? answer.mid(signedIn.size()) : QByteArray();
 }
 
 RedisInstance *RedisInstance::shared(QString *error)

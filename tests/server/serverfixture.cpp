@@ -84,6 +84,8 @@ ServerFixture::ServerFixture(const QString &engine, const QString &pgConnInfo,
         if (!redis)
             return;
         m_config.redisAddress = redis->address();
+        m_config.redisUser = QString::fromLatin1(RedisInstance::User);
+        m_config.redisPassword = redis->password();
         // Fixtures on one database share their keys; every fresh one gets keys of its own.
         const QString names = m_config.pgConnInfo.isEmpty() ? m_dir.path() : m_config.pgConnInfo;
         m_config.redisPrefix = QString::fromLatin1(

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void aWriteDiesWithAProcessThatDidNotAnswer();
     void aRegistrationDiesWithAProcessThatDidNotAnswer();
     void aDuoLineOfOneRequestIsAddedOnce();
+    void redisTakesTheServerOnItsCredentialsOnly_data();
+    void redisTakesTheServerOnItsCredentialsOnly();
 };
 
 namespace {
@@ -104,8 +106,9 @@ struct TwoProcesses {
         if (!redis)
             return error;
         conninfo = pg->createDatabase();
-        const QStringList common { u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis"_s,
-            redis->address(), u"--redis-prefix"_s, prefix };
+        const QStringList common = QStringList {
+            u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis-prefix"_s, prefix
+        } + redis->serverArguments();
         a = std::make_unique<ServerProcess>(QStringList { u"--data"_s, dataA.path() } + common);
         b = std::make_unique<ServerProcess>(QStringList { u"--data"_s, dataB.path() } + common);
         return a->port() && b->port() ? QString() : u"a server did not start"_s;
@@ -389,7 +392,7 @@ void ClusterTest::aDuoLineOfOneRequestIsAddedOnce()
     QString error;
     RedisInstance *redis = RedisInstance::shared(&error);
     QVERIFY2(redis, qPrintable(error));
-    RedisLink link(redis->address());
+    RedisLink link(RedisEndpoint::parse(redis->address(), RedisInstance::User, redis->password()));
     RedisRoomState room(link, "once:");
     room.addDuoLine(7, u"Anna : salut"_s, 0, "first");
     room.addDuoLine(7, u"Anna : salut"_s, 0, "first");
@@ -398,6 +401,52 @@ void ClusterTest::aDuoLineOfOneRequestIsAddedOnce()
     room.addDuoLine(7, u"Bob : re"_s, 0, "other"); // names are per request, not per duo
     QCOMPARE_EQ(room.duoLines(7), QStringList({ u"Anna : salut"_s, u"Anna : salut"_s }));
     QCOMPARE_EQ(room.duoLines(8), QStringList { u"Zoe : coucou"_s });
+}
+
+void ClusterTest::redisTakesTheServerOnItsCredentialsOnly_data()
+{
+    QTest::addColumn<QByteArray>("password"); // empty: none given
+    QTest::addColumn<bool>("ownerOnly"); // the file is its owner's only
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the right password") << "right"_ba << true << QString();
+    QTest::newRow("a wrong password") << "Wr0ngPass"_ba << true << u"refused the credentials"_s;
+    QTest::newRow("a password others can read")
+        << "right"_ba << false << u"--redis-password-file"_s;
+    QTest::newRow("no password") << QByteArray() << true << u"NOAUTH"_s;
+}
+
+void ClusterTest::redisTakesTheServerOnItsCredentialsOnly()
+{
+    QFETCH(QByteArray, password);
+    QFETCH(bool, ownerOnly);
+    QFETCH(QString, refusal);
+    if (!RedisInstance::available())
+        QSKIP("the Redis server is not installed");
+    QString error;
+    RedisInstance *redis = RedisInstance::shared(&error);
+    QVERIFY2(redis, qPrintable(error));
+    const QByteArray secret = password == "right" ? redis->password() : password;
+    QTemporaryDir data;
+    QStringList args { u"--data"_s, data.path(), u"--redis"_s, redis->address() };
+    if (!secret.isEmpty()) {
+        QFile file(data.filePath(u"redis.password"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(secret + '\n');
+        file.setPermissions(ownerOnly ? QFile::ReadOwner | QFile::WriteOwner
+                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        args << u"--redis-user"_s << QString::fromLatin1(RedisInstance::User)
+             << u"--redis-password-file"_s << file.fileName();
+    }
+    ServerProcess server(args, true);
+    if (refusal.isEmpty()) {
+        QCOMPARE_NE(server.port(), 0);
+        return;
+    }
+    QCOMPARE_EQ(server.port(), 0);
+    QVERIFY(server.exited(10'000));
+    const QByteArray log = server.log();
+    QVERIFY2(log.contains(refusal.toUtf8()), log.constData());
+    QVERIFY2(!log.contains(secret) || secret.isEmpty(), "the password is in the log");
 }
 
 QTEST_GUILESS_MAIN(ClusterTest)

@@ -162,12 +162,19 @@ void ProcessTest::answeredWritesSurviveAKill()
         if (amcheck.isEmpty())
             QSKIP("pg_amcheck is not installed");
         QStringList amArgs;
-        for (QString pair : conninfo.split(u' '))
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (QString pair : conninfo.split(u' ')) {
+            if (pair.startsWith(u"passfile="_s)) {
+                environment.insert(u"PGPASSFILE"_s, pair.mid(9));
+                continue;
+            }
             amArgs << u"--"_s
                     + pair.replace(u"dbname="_s, u"database="_s)
                           .replace(u"user="_s, u"username="_s);
+        }
         amArgs << u"--install-missing"_s;
         QProcess check;
+        check.setProcessEnvironment(environment);
         check.start(amcheck, amArgs);
         QVERIFY(check.waitForFinished(60'000));
         QVERIFY2(

@@ -4,6 +4,7 @@
 #include "auth/loginlimiter.h"
 #include "auth/passwords.h"
 #include "boundclient.h"
+#include "front/forwarded.h"
 #include "serverfixture.h"
 
 #include <QTest>
@@ -15,10 +16,13 @@ class SignInLimitsTest : public QObject {
 private Q_SLOTS:
     void burstIsCountedBeforeHashing_data();
     void burstIsCountedBeforeHashing();
+    void fullHashQueueSaysWhenToComeBack();
     void throttleSparesACleanAddress();
     void addressLimitCountsFailuresOnly();
     void forwardedAddressOnlyFromTheBalancer_data();
     void forwardedAddressOnlyFromTheBalancer();
+    void forwardedEntryIsTheBalancers_data();
+    void forwardedEntryIsTheBalancers();
 };
 
 void SignInLimitsTest::burstIsCountedBeforeHashing_data()
@@ -55,6 +59,30 @@ void SignInLimitsTest::burstIsCountedBeforeHashing()
     }
     QCOMPARE_EQ(refused, checked);
     QCOMPARE_EQ(throttled, 100 - checked);
+}
+
+void SignInLimitsTest::fullHashQueueSaysWhenToComeBack()
+{
+    ServerFixture server(u"sqlite"_s, {}, [](ServerConfig &c) { c.pwhash = u"interactive"_s; });
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    // Registrations have no limit of their own: their hashes fill the queue.
+    QList<QByteArray> requests;
+    for (int i = 0; i < 2 * Passwords::MaxQueued; ++i) {
+        requests << BoundClient::formPost(u"insertioninscrits"_s,
+            { { u"pseudo"_s, u"Nouveau%1"_s.arg(i) }, { u"passe"_s, u"secret1"_s },
+                { u"genre"_s, u"1"_s }, { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
+                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } },
+            server.port());
+    }
+    int busy = 0;
+    for (const HttpReply &reply :
+        BoundClient::burst(server.port(), QHostAddress::LocalHost, requests)) {
+        if (reply.status != 429)
+            continue;
+        ++busy;
+        QVERIFY2(reply.retryAfter.toInt() >= 1, reply.retryAfter.constData());
+    }
+    QCOMPARE_GT(busy, 0);
 }
 
 void SignInLimitsTest::throttleSparesACleanAddress()
@@ -146,6 +174,45 @@ void SignInLimitsTest::forwardedAddressOnlyFromTheBalancer()
     QCOMPARE_EQ(signIn("198.51.100.2, 198.51.100.1", u"another"_s).status, 429);
     // Another member behind the same balancer.
     QCOMPARE_EQ(signIn("198.51.100.3", u"Lucie"_s).status, heldTogether ? 429 : 200);
+}
+
+void SignInLimitsTest::forwardedEntryIsTheBalancers_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QString>("address");
+    const QString balancer = u"127.0.0.2"_s;
+    // The balancer adds a line of its own after the member's: his entries come first.
+    QTest::newRow("a line of the member's, then the balancer's")
+        << balancer << QList<QByteArray> { "198.51.100.9", "203.0.113.5" } << u"203.0.113.5"_s;
+    QTest::newRow("entries and spaces over lines")
+        << balancer
+        << QList<QByteArray> { " 198.51.100.9 ,198.51.100.8", "  10.0.0.1 , 203.0.113.5 " }
+        << u"203.0.113.5"_s;
+    QTest::newRow("IPv6") << balancer << QList<QByteArray> { "198.51.100.9", "2001:DB8::7" }
+                          << u"2001:db8::7"_s;
+    QTest::newRow("no address last")
+        << balancer << QList<QByteArray> { "203.0.113.5", "unknown" } << balancer;
+    QTest::newRow("an empty entry last")
+        << balancer << QList<QByteArray> { "203.0.113.5," } << balancer;
+    QTest::newRow("no header") << balancer << QList<QByteArray> {} << balancer;
+    // Any other peer, even on loopback, is a member who wrote the header himself.
+    QTest::newRow("another loopback peer")
+        << u"127.0.0.1"_s << QList<QByteArray> { "203.0.113.5" } << u"127.0.0.1"_s;
+}
+
+void SignInLimitsTest::forwardedEntryIsTheBalancers()
+{
+    QFETCH(QString, peer);
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QString, address);
+    Request::Headers headers { { "Host", "velunor" } };
+    for (const QByteArray &line : lines)
+        headers.append({ headers.size() % 2 ? "x-forwarded-for" : "X-Forwarded-For", line });
+    const Request request(Request::Method::Post, u"/api/loginpseudo"_s, headers, {}, peer);
+    QCOMPARE_EQ(Forwarded::memberAddress(request, QHostAddress(u"127.0.0.2"_s)), address);
+    // Without a balancer named the header is nobody's.
+    QCOMPARE_EQ(Forwarded::memberAddress(request, QHostAddress()), peer);
 }
 
 QTEST_GUILESS_MAIN(SignInLimitsTest)

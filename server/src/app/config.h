@@ -16,6 +16,8 @@ struct ServerConfig {
     QString pwhash = QStringLiteral("interactive");
     QString redisAddress; // host:port; empty keeps the live state in this process
     QString redisPrefix = QStringLiteral("velunor:"); // names this service's keys
+    QString redisUser; // empty: Redis's default user
+    QByteArray redisPassword; // read from a file; empty: no AUTH
     QByteArray mediaRelayKey; // lets media edges play from the origin without a member token
     int presenceSyncMs = 3000; // PostgreSQL: how often presence is shared with other processes
     qint64 replayTtlMs = 10 * 60 * 1000; // how long the first answer of a write is kept

@@ -6,6 +6,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A secret's first line. None when the file cannot be read, is empty or is open to others than
+// its owner: a secret that another user of the machine can read is no secret.
+std::optional<QByteArray> secretFrom(const QString &path)
+{
+    QFile file(path);
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    if ((file.permissions() & others) || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = file.readLine().trimmed();
+    return line.isEmpty() ? std::nullopt : std::optional(line);
+}
+
+} // namespace
+
 std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
@@ -21,6 +37,10 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"pg"_s, u"PostgreSQL connection (host= port= dbname= user=)."_s, u"conninfo"_s);
     const QCommandLineOption redis(u"redis"_s,
         u"Redis host:port that keeps the live state shared by several processes."_s, u"address"_s);
+    const QCommandLineOption redisUser(
+        u"redis-user"_s, u"Redis user (ACL) this service signs in as."_s, u"name"_s);
+    const QCommandLineOption redisPasswordFile(u"redis-password-file"_s,
+        u"File holding the Redis user's password (owner-only)."_s, u"file"_s);
     const QCommandLineOption redisPrefix(
         u"redis-prefix"_s, u"Prefix of this service's Redis keys."_s, u"prefix"_s, u"velunor:"_s);
     const QCommandLineOption relayKey(u"media-relay-key-file"_s,
@@ -45,9 +65,9 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"Address of a load balancer whose X-Forwarded-For gives the member's address."_s, u"ip"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
-    parser.addOptions({ listen, port, data, db, pg, redis, redisPrefix, latest, update, publicUrl,
-        pwhash, threads, headerTimeout, idleTimeout, maxConnections, perAddress, trustedProxy,
-        quiet, demo, relayKey });
+    parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
+        redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
+        maxConnections, perAddress, trustedProxy, quiet, demo, relayKey });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -66,6 +86,11 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.pgConnInfo = parser.value(pg);
     config.redisAddress = parser.value(redis);
     config.redisPrefix = parser.value(redisPrefix);
+    config.redisUser = parser.value(redisUser);
+    const std::optional<QByteArray> redisPassword = parser.isSet(redisPasswordFile)
+        ? secretFrom(parser.value(redisPasswordFile))
+        : QByteArray();
+    config.redisPassword = redisPassword.value_or(QByteArray());
     config.latestVersion = parser.value(latest);
     config.updateUrl = parser.value(update);
     config.publicUrl = parser.value(publicUrl);
@@ -93,6 +118,11 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--db is sqlite or postgres"_s;
     else if (!config.redisAddress.isEmpty() && !config.redisAddress.contains(u':'))
         *error = u"--redis wants host:port"_s;
+    else if (!redisPassword)
+        *error
+            = u"--redis-password-file wants a readable file with the password on its first line, not readable by others"_s;
+    else if (!config.redisUser.isEmpty() && config.redisPassword.isEmpty())
+        *error = u"--redis-user wants --redis-password-file"_s;
     else if (parser.isSet(relayKey) && config.mediaRelayKey.size() < 32)
         *error = u"--media-relay-key-file wants a readable file of at least 32 characters"_s;
     else if (config.dataDir.isEmpty())

@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "domain/duos.h"
 #include "domain/members.h"
+#include "front/forwarded.h"
 #include "httpfront.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"
@@ -101,17 +102,6 @@ void VelunorServer::servePhoto(const QString &path, const Respond &respond)
 
 namespace {
 
-// The member's address: the connection's, or behind the trusted balancer the last address it
-// added to X-Forwarded-For (earlier entries come from the member and prove nothing).
-QString clientAddress(const Request &req, const QString &trustedProxy)
-{
-    if (trustedProxy.isEmpty() || QHostAddress(req.remoteAddress()) != QHostAddress(trustedProxy))
-        return req.remoteAddress();
-    const QByteArray chain = headerValue(req, "x-forwarded-for");
-    const QHostAddress last(QString::fromLatin1(chain.mid(chain.lastIndexOf(',') + 1).trimmed()));
-    return last.isNull() ? req.remoteAddress() : last.toString();
-}
-
 // Runs the handler; a storage fault becomes the answer, so whoever records it sees it too.
 void dispatch(const Operation &op, Call &call, const Respond &respond)
 {
@@ -177,7 +167,8 @@ void VelunorServer::run(
     // A resend that waits for another process may run from a timer, after this returns.
     const auto kept = std::make_shared<const Params>(std::move(*params));
     const auto call = std::make_shared<Call>(
-        Call { *kept, member, clientAddress(req, m_config.trustedProxy), token, s, replay.digest });
+        Call { *kept, member, Forwarded::memberAddress(req, QHostAddress(m_config.trustedProxy)),
+            token, s, replay.digest });
     const auto apply = [&op, kept, call](const Respond &answer) { dispatch(op, *call, answer); };
     if (key.isEmpty())
         return apply(logged);

@@ -216,8 +216,10 @@ bool VelunorServer::startLiveState(QString *error)
         m_polls = std::make_unique<PollCache>(m_config.engine == "sqlite"_L1);
         return true;
     }
-    auto redis = std::make_unique<RedisLiveState>(
-        m_clock, m_config.redisAddress, m_config.redisPrefix.toUtf8());
+    auto redis = std::make_unique<RedisLiveState>(m_clock,
+        RedisEndpoint::parse(
+            m_config.redisAddress, m_config.redisUser.toUtf8(), m_config.redisPassword),
+        m_config.redisPrefix.toUtf8());
     if (!redis->check(error)) {
         *error = u"redis at %1: %2"_s.arg(m_config.redisAddress, *error);
         return false;

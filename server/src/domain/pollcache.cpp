@@ -20,7 +20,7 @@ PollCache::PollCache(RedisLink &link, const QByteArray &prefix)
     , m_origin(QUuid::createUuid().toByteArray(QUuid::Id128))
     , m_alone(false)
 {
-    m_watch = std::make_unique<RedisWatch>(link.host(), link.port(), m_channel,
+    m_watch = std::make_unique<RedisWatch>(link.endpoint(), m_channel,
         RedisWatch::Handlers {
             [this](const QByteArray &message) { told(message); },
             [this] {

@@ -11,6 +11,9 @@ namespace {
 
 // Headers a handler may set beside the type; the server sets no others.
 constexpr const char *ExtraHeaders[] = { "Cache-Control", "Retry-After" };
+// A 429 always says when to come back. The sign-in limits give their own wait; a full hash
+// queue (64 hashes) drains within about that on the hash threads.
+constexpr const char *BusyRetryAfter = "2";
 
 QByteArray statusLine(int status)
 {
@@ -42,6 +45,9 @@ Answer encode(const QHttpServerResponse &response, bool close)
         for (const QByteArray &value : response.headers(name))
             answer.head += QByteArray(name) + ": " + value + "\r\n";
     }
+    if (response.statusCode() == QHttpServerResponse::StatusCode::TooManyRequests
+        && !response.hasHeader("Retry-After"))
+        answer.head += "Retry-After: " + QByteArray(BusyRetryAfter) + "\r\n";
     answer.head += "\r\n";
     return answer;
 }

@@ -10,6 +10,8 @@
 
 Q_LOGGING_CATEGORY(lcRedis, "velunor.redis")
 
+using namespace Qt::StringLiterals;
+
 struct RedisLink::Connection {
     redisContext *context = nullptr;
     ~Connection()
@@ -59,11 +61,44 @@ void append(redisContext *c, const QList<QByteArray> &args)
 
 } // namespace
 
-RedisLink::RedisLink(const QString &address)
+RedisEndpoint RedisEndpoint::parse(const QString &address, QByteArray user, QByteArray password)
 {
     const qsizetype colon = address.lastIndexOf(u':');
-    m_host = address.left(colon).toLatin1();
-    m_port = address.mid(colon + 1).toInt();
+    return { address.left(colon).toLatin1(), address.mid(colon + 1).toInt(), std::move(user),
+        std::move(password) };
+}
+
+redisContext *RedisEndpoint::connect(const timeval &timeout, QByteArray *error) const
+{
+    redisContext *c = redisConnectWithTimeout(host.constData(), port, timeout);
+    if (!c || c->err) {
+        *error = "cannot reach redis at " + host + ':' + QByteArray::number(port);
+        if (c)
+            redisFree(c);
+        return nullptr;
+    }
+    redisSetTimeout(c, timeout);
+    if (password.isEmpty())
+        return c;
+    auto *reply = static_cast<redisReply *>(user.isEmpty()
+            ? redisCommand(c, "AUTH %b", password.constData(), size_t(password.size()))
+            : redisCommand(c, "AUTH %b %b", user.constData(), size_t(user.size()),
+                password.constData(), size_t(password.size())));
+    const bool refused = !reply || reply->type == REDIS_REPLY_ERROR;
+    if (refused)
+        *error = "redis refused the credentials of " + (user.isEmpty() ? "default"_ba : user)
+            + (reply ? ": " + QByteArray(reply->str, qsizetype(reply->len)) : QByteArray());
+    if (reply)
+        freeReplyObject(reply);
+    if (!refused)
+        return c;
+    redisFree(c);
+    return nullptr;
+}
+
+RedisLink::RedisLink(RedisEndpoint endpoint)
+    : m_endpoint(std::move(endpoint))
+{
 }
 
 RedisLink::~RedisLink() = default;
@@ -81,13 +116,12 @@ redisContext *RedisLink::context()
     if (!conn->context || conn->context->err) {
         if (conn->context)
             redisFree(conn->context);
-        const timeval timeout { 2, 0 };
-        conn->context = redisConnectWithTimeout(m_host.constData(), m_port, timeout);
-        if (!conn->context || conn->context->err) {
-            qCWarning(lcRedis, "cannot reach redis at %s:%d", m_host.constData(), m_port);
-            throw StorageError("redis unreachable");
+        QByteArray error;
+        conn->context = m_endpoint.connect(timeval { 2, 0 }, &error);
+        if (!conn->context) {
+            qCWarning(lcRedis, "%s", error.constData());
+            throw StorageError(error.toStdString());
         }
-        redisSetTimeout(conn->context, timeout);
     }
     return conn->context;
 }

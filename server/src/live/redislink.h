@@ -12,6 +12,22 @@
 
 struct redisContext;
 struct redisReply;
+struct timeval;
+
+/// Where a Redis server is, and who this service is to it.
+struct RedisEndpoint {
+    QByteArray host;
+    int port = 0;
+    QByteArray user; ///< empty: Redis's default user
+    QByteArray password; ///< empty: no AUTH
+
+    /// `address` is host:port.
+    static RedisEndpoint parse(
+        const QString &address, QByteArray user = {}, QByteArray password = {});
+    /// A new connection, signed in when a password is set; null with `error` set (never the
+    /// password) when the server does not answer or refuses the credentials.
+    redisContext *connect(const timeval &timeout, QByteArray *error) const;
+};
 
 /// One Redis answer, copied out of hiredis's tree.
 struct RedisValue {
@@ -26,14 +42,12 @@ struct RedisValue {
 /// reconnects once, then throws StorageError.
 class RedisLink {
 public:
-    /// `address` is host:port.
-    explicit RedisLink(const QString &address);
+    explicit RedisLink(RedisEndpoint endpoint);
     ~RedisLink();
 
     /// Connects this thread; false with `error` set when the server does not answer.
     bool check(QString *error);
-    const QByteArray &host() const { return m_host; }
-    int port() const { return m_port; }
+    const RedisEndpoint &endpoint() const { return m_endpoint; }
     RedisValue command(const QList<QByteArray> &args);
     /// Several commands in one round trip; their answers in order.
     QList<RedisValue> pipeline(const QList<QList<QByteArray>> &commands);
@@ -43,8 +57,7 @@ private:
     redisContext *context();
     void drop();
 
-    QByteArray m_host;
-    int m_port = 0;
+    const RedisEndpoint m_endpoint;
     QMutex m_mutex;
     QHash<Qt::HANDLE, std::shared_ptr<Connection>> m_connections; // by thread
 };

@@ -44,10 +44,10 @@ QByteArray num(qint64 v)
 
 } // namespace
 
-RedisLiveState::RedisLiveState(const Clock &clock, const QString &address, const QByteArray &prefix)
+RedisLiveState::RedisLiveState(const Clock &clock, RedisEndpoint endpoint, const QByteArray &prefix)
     : m_clock(clock)
     , m_prefix(prefix)
-    , m_link(address)
+    , m_link(std::move(endpoint))
     , m_mirror(m_link, prefix, [this] { return now(); })
 {
 }

@@ -17,7 +17,7 @@ public:
     /// A member's presence is written at most this often by one process.
     static constexpr qint64 WriteEveryMs = 1000;
 
-    RedisLiveState(const Clock &clock, const QString &address, const QByteArray &prefix);
+    RedisLiveState(const Clock &clock, RedisEndpoint endpoint, const QByteArray &prefix);
 
     /// Connects and starts the mirror; false with `error` set when Redis does not answer.
     bool check(QString *error);

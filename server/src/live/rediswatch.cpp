@@ -19,9 +19,8 @@ bool isPush(const redisReply *reply, const char *kind)
 
 } // namespace
 
-RedisWatch::RedisWatch(QByteArray host, int port, QByteArray channel, Handlers handlers)
-    : m_host(std::move(host))
-    , m_port(port)
+RedisWatch::RedisWatch(RedisEndpoint endpoint, QByteArray channel, Handlers handlers)
+    : m_endpoint(std::move(endpoint))
     , m_channel(std::move(channel))
     , m_handlers(std::move(handlers))
 {
@@ -63,8 +62,9 @@ bool RedisWatch::subscribe(redisContext *c)
 void RedisWatch::listen()
 {
     const timeval timeout { 1, 0 };
+    QByteArray error; // a refusal shows at the link's own connection, which logs it
     const std::unique_ptr<redisContext, void (*)(redisContext *)> c(
-        redisConnectWithTimeout(m_host.constData(), m_port, timeout), redisFree);
+        m_endpoint.connect(timeout, &error), redisFree);
     if (!c || c->err || !subscribe(c.get()))
         return;
     pollfd readable { c->fd, POLLIN, 0 };

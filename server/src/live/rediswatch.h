@@ -1,5 +1,7 @@
 #pragma once
 
+#include "redislink.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -22,7 +24,7 @@ public:
     static constexpr int RetryMs = 200;
 
     /// The thread starts at once.
-    RedisWatch(QByteArray host, int port, QByteArray channel, Handlers handlers);
+    RedisWatch(RedisEndpoint endpoint, QByteArray channel, Handlers handlers);
     ~RedisWatch();
     RedisWatch(const RedisWatch &) = delete;
     RedisWatch &operator=(const RedisWatch &) = delete;
@@ -32,8 +34,7 @@ private:
     void listen();
     bool subscribe(redisContext *c);
 
-    QByteArray m_host;
-    int m_port = 0;
+    RedisEndpoint m_endpoint;
     QByteArray m_channel;
     Handlers m_handlers;
     bool m_subscribed = false; // the thread's own
