@@ -224,6 +224,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             text("textlabeluic"), u"Camille \n n'a pas activé \n sa webcam"_s, Wait);
     }
+
+    void cameraBackAfterMediaRestart()
+    {
+        // The client leaves the room, the media server is down a while: Camille, who tries
+        // again every second, publishes again once it is back.
+        ScreenStack::instance().open(u"menu"_s);
+        m_media.stop();
+        QTest::qWait(2500);
+        QVERIFY(m_media.resume());
+        current<menu>()->retourchatroom();
+        auto *room = current<chatroom2>();
+        room->onListEvent(u"click_contact"_s, { { u"pseudo"_s, u"Camille"_s } });
+        // The slot plays once the client's own connection is up.
+        auto *slot = m_screen->property("uiC").value<VideoArea *>();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!slot->hasStream())
+                    room->tonton1();
+                return slot->hasStream();
+            },
+            Wait));
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiC"_s].get(), u"#00a0ff"_s), Wait);
+    }
 };
 
 QTEST_MAIN(TestCrowdLive)
