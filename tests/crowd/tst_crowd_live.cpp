@@ -167,17 +167,21 @@ private Q_SLOTS:
 
     void duoAccepted()
     {
-        ScreenStack::instance().open(u"contact"_s, { { u"pseudo"_s, u"Lucie"_s } });
-        current<contact>()->duodemande();
-        QTRY_COMPARE_WITH_TIMEOUT(kind(), u"login"_s, Wait);
-        QTRY_COMPARE_WITH_TIMEOUT(kind(), u"duoarea"_s, AcceptedWithinMs);
+        // Asked a second time once the first duo is over, she accepts again.
+        for (int duo = 1; duo <= 2; ++duo) {
+            ScreenStack::instance().open(u"contact"_s, { { u"pseudo"_s, u"Lucie"_s } });
+            current<contact>()->duodemande();
+            QTRY_COMPARE_WITH_TIMEOUT(kind(), u"login"_s, Wait);
+            QTRY_COMPARE_WITH_TIMEOUT(kind(), u"duoarea"_s, AcceptedWithinMs);
 
-        // Her synthetic camera plays in the partner's area; her line comes in the conversation.
-        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiD"_s].get(), u"#ff8000"_s), Wait);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            text("textarea").contains(u"Lucie : Coucou Zoe, tu me vois ?\n"_s), Wait);
-        current<duoarea>()->sortirduo();
-        QCOMPARE(kind(), u"login"_s);
+            // Her synthetic camera plays in the partner's area; her line comes in the
+            // conversation.
+            QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiD"_s].get(), u"#ff8000"_s), Wait);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                text("textarea").contains(u"Lucie : Coucou Zoe, tu me vois ?\n"_s), Wait);
+            current<duoarea>()->sortirduo();
+            QCOMPARE(kind(), u"login"_s);
+        }
     }
 
     void liveMessageAnswered()
