@@ -119,14 +119,15 @@ void Inbox::decideDuo(const QString &key, const QString &auteur)
     // Someone already in a duo refuses the next one.
     if (!m_member.atHome() || !m_member.chance(m_member.behaviour().acceptChance)) {
         qCInfo(lcCrowd).noquote() << m_member.pseudo() << "refuses the duo asked by" << auteur;
-        return settle(key, ops::refusduo(auteur));
+        return settle(key, ops::refusduo(auteur), RowBook::After::Removed);
     }
     qCInfo(lcCrowd).noquote() << m_member.pseudo() << "accepts the duo asked by" << auteur;
+    // Accepted or refused, the request is gone from the server: the same member may ask again.
     m_member.acceptDuo(auteur, [this, key, auteur](bool joined) {
         if (joined)
-            m_book.done(key, true);
-        else
-            settle(key, ops::refusduo(auteur)); // he had gone into another duo
+            m_book.done(key, true, RowBook::After::Removed);
+        else // he had gone into another duo
+            settle(key, ops::refusduo(auteur), RowBook::After::Removed);
     });
 }
 
@@ -145,8 +146,8 @@ void Inbox::write()
     });
 }
 
-void Inbox::settle(const QString &key, const Request &request)
+void Inbox::settle(const QString &key, const Request &request, RowBook::After after)
 {
     m_book.take(key);
-    m_member.fire(request, [this, key](bool stored) { m_book.done(key, stored); });
+    m_member.fire(request, [this, key, after](bool stored) { m_book.done(key, stored, after); });
 }

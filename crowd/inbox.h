@@ -29,7 +29,8 @@ private:
     void decideDuo(const QString &key, const QString &auteur);
     void write();
     /// Sends a request that takes the row away.
-    void settle(const QString &key, const Request &request);
+    void settle(
+        const QString &key, const Request &request, RowBook::After after = RowBook::After::Kept);
 
     CrowdMember &m_member;
     RowBook m_book;

@@ -8,26 +8,56 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// How soon a lost media connection is made again, and again while the server does not answer.
+constexpr int MediaRetryMs = 1000;
+} // namespace
+
 CrowdPlace::CrowdPlace(CrowdMember &member)
     : QObject(&member)
     , m_member(member)
 {
 }
 
-MediaLink *CrowdPlace::connectMedia(std::function<void(bool published)> then)
+bool CrowdPlace::connectMedia(std::function<void(bool published)> then)
 {
-    MediaFactory *media = m_member.links().media;
-    if (!media)
-        return nullptr;
-    m_link = media->connection(this);
-    connect(m_link, &MediaLink::connected, this, [this, then] {
-        if (property("left").toBool())
+    if (!m_member.links().media)
+        return false;
+    m_published = std::move(then);
+    openMedia();
+    return true;
+}
+
+void CrowdPlace::openMedia()
+{
+    MediaLink *link = m_member.links().media->connection(this);
+    m_link = link;
+    connect(link, &MediaLink::lost, this, [this, link] { mediaLost(link); });
+    connect(link, &MediaLink::connected, this, [this, link] {
+        if (property("left").toBool() || link != m_link)
             return;
         // No preview: nobody looks at the crowd's own screens.
-        then(m_link->publishCamera(m_member.pseudo(), nullptr) != nullptr);
+        MediaStream *camera = m_link->publishCamera(m_member.pseudo(), nullptr);
+        if (camera)
+            connect(camera, &MediaStream::stopped, this, [this, link] { mediaLost(link); });
+        if (camera && std::exchange(m_lost, false))
+            qCInfo(lcCrowd).noquote() << m_member.pseudo() << "publishes the camera again";
+        m_published(camera != nullptr);
     });
-    m_link->connectTo(m_member.links().mediaAddress);
-    return m_link;
+    link->connectTo(m_member.links().mediaAddress);
+}
+
+void CrowdPlace::mediaLost(MediaLink *link)
+{
+    if (property("left").toBool() || link != m_link)
+        return;
+    if (!std::exchange(m_lost, true))
+        qCInfo(lcCrowd).noquote() << m_member.pseudo() << "lost the media server, trying again";
+    m_link = nullptr;
+    // Not deleted at once: the link may be the one calling.
+    link->close();
+    link->deleteLater();
+    m_member.after(this, MediaRetryMs, [this] { openMedia(); });
 }
 
 LobbyPlace::LobbyPlace(CrowdMember &member)

@@ -27,11 +27,20 @@ public:
     virtual void quiesce() { }
 
 protected:
-    /// The member's media connection, publishing the synthetic camera once connected;
-    /// none when the camera is left out.
-    MediaLink *connectMedia(std::function<void(bool published)> then);
+    /// The member's media connection, publishing the synthetic camera once connected; none
+    /// when the camera is left out. Should the connection or the camera's stream be lost (the
+    /// media server restarts), a new connection is made a moment later, and again until the
+    /// server answers; `then` runs on each connection. m_link is null in between.
+    bool connectMedia(std::function<void(bool published)> then);
     CrowdMember &m_member;
     MediaLink *m_link = nullptr;
+
+private:
+    void openMedia();
+    void mediaLost(MediaLink *link);
+
+    std::function<void(bool published)> m_published;
+    bool m_lost = false;
 };
 
 /// The live lobby: heartbeat, the duo watch, and now and then a duo request to somebody.
@@ -60,6 +69,8 @@ private:
     void board(const ops::RoomBoard &answer, qint64 askedAt);
     void say(const QString &text);
     void watch(const QString &pseudo);
+    /// Plays the member watched, if any, on the connection made last.
+    void play();
     void unwatch();
 
     QStringList m_present;

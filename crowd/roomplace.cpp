@@ -20,7 +20,11 @@ RoomPlace::RoomPlace(CrowdMember &member)
         if (stored && member->links().tally)
             member->links().tally->enteredRoom(member->pseudo());
     });
-    if (!connectMedia([this](bool published) { m_member.fire(ops::camoupascam(published)); }))
+    const bool media = connectMedia([this](bool published) {
+        m_member.fire(ops::camoupascam(published));
+        play(); // on a new connection after one was lost
+    });
+    if (!media)
         member.fire(ops::camoupascam(false));
     member.every(this, 3000, [this] {
         m_member.call(this, ops::recuperationpseudo(),
@@ -81,8 +85,15 @@ void RoomPlace::watch(const QString &pseudo)
     m_watched = pseudo;
     // The server learns who watches whom from this request alone; the stream is played too.
     m_member.call(this, ops::ilaunecamoupas(ops::Slot::One, pseudo), [](auto) {});
-    if (m_link && m_link->isConnected())
-        m_slot = m_link->play(pseudo, &m_sink, SlotSize, IncomingStream::Sound::LeftOut);
+    play();
+}
+
+void RoomPlace::play()
+{
+    if (m_slot)
+        m_slot->close(); // of a connection lost
+    if (!m_watched.isEmpty() && m_link && m_link->isConnected())
+        m_slot = m_link->play(m_watched, &m_sink, SlotSize, IncomingStream::Sound::LeftOut);
 }
 
 void RoomPlace::unwatch()

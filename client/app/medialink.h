@@ -22,6 +22,9 @@ public:
 
 Q_SIGNALS:
     void showingChanged();
+    /// A published stream ended before close(): the media server refused it or the connection
+    /// to it broke. Nothing of it goes out any more.
+    void stopped();
     /// The sound of a played stream as it is played (never when its sound is left out).
     void soundReceived(const QAudioBuffer &buffer);
 
@@ -63,6 +66,9 @@ public:
 Q_SIGNALS:
     /// The connection succeeded: the only status a screen acts upon.
     void connected();
+    /// The connection failed, or broke once made (the media server went away); not after
+    /// close().
+    void lost();
 };
 
 /// Makes each screen's own media connection.

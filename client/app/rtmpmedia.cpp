@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Without a new picture for this long the area shows that nothing plays, not a frozen one.
@@ -106,6 +108,7 @@ public:
                     m_sink->setVideoFrame(frameOf(image));
             });
         connect(stream, &OutgoingStream::closed, this, [this] { close(); });
+        connect(stream, &OutgoingStream::stopped, this, &MediaStream::stopped);
     }
 
 private:
@@ -127,6 +130,12 @@ public:
         , m_member(std::move(member))
     {
         connect(&m_connection, &MediaConnection::connected, this, &MediaLink::connected);
+        // The session's last status, whether it had connected or not.
+        connect(&m_connection, &MediaConnection::statusChanged, this, [this](const QString &code) {
+            if (code == u"NetConnection.Connect.Failed"_s
+                || code == u"NetConnection.Connect.Closed"_s)
+                Q_EMIT lost();
+        });
     }
 
     void connectTo(const QString &address) override

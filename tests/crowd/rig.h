@@ -1,6 +1,7 @@
 #pragma once
 
 #include "behaviour.h"
+#include "fakemedia.h"
 #include "faketransport.h"
 #include "member.h"
 #include "virtualclock.h"
@@ -30,10 +31,11 @@ struct Rig {
     VirtualClock clock;
     std::unique_ptr<CrowdMember> member;
 
-    explicit Rig(const Behaviour &b, quint32 seed = 1)
+    /// Without `media` the camera is left out.
+    explicit Rig(const Behaviour &b, quint32 seed = 1, FakeMedia *media = nullptr)
     {
         member = std::make_unique<CrowdMember>(b, seed,
-            CrowdLinks { net, &clock, nullptr, {}, nullptr,
+            CrowdLinks { net, &clock, media, u"rtmp://media"_s, nullptr,
                 [](const QString &pseudo) { return pseudo != u"Paul"_s; } });
         member->start();
     }

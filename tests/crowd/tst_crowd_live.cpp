@@ -167,17 +167,21 @@ private Q_SLOTS:
 
     void duoAccepted()
     {
-        ScreenStack::instance().open(u"contact"_s, { { u"pseudo"_s, u"Lucie"_s } });
-        current<contact>()->duodemande();
-        QTRY_COMPARE_WITH_TIMEOUT(kind(), u"login"_s, Wait);
-        QTRY_COMPARE_WITH_TIMEOUT(kind(), u"duoarea"_s, AcceptedWithinMs);
+        // Asked a second time once the first duo is over, she accepts again.
+        for (int duo = 1; duo <= 2; ++duo) {
+            ScreenStack::instance().open(u"contact"_s, { { u"pseudo"_s, u"Lucie"_s } });
+            current<contact>()->duodemande();
+            QTRY_COMPARE_WITH_TIMEOUT(kind(), u"login"_s, Wait);
+            QTRY_COMPARE_WITH_TIMEOUT(kind(), u"duoarea"_s, AcceptedWithinMs);
 
-        // Her synthetic camera plays in the partner's area; her line comes in the conversation.
-        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiD"_s].get(), u"#ff8000"_s), Wait);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            text("textarea").contains(u"Lucie : Coucou Zoe, tu me vois ?\n"_s), Wait);
-        current<duoarea>()->sortirduo();
-        QCOMPARE(kind(), u"login"_s);
+            // Her synthetic camera plays in the partner's area; her line comes in the
+            // conversation.
+            QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiD"_s].get(), u"#ff8000"_s), Wait);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                text("textarea").contains(u"Lucie : Coucou Zoe, tu me vois ?\n"_s), Wait);
+            current<duoarea>()->sortirduo();
+            QCOMPARE(kind(), u"login"_s);
+        }
     }
 
     void liveMessageAnswered()
@@ -223,6 +227,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiC"_s].get(), u"#00a0ff"_s), Wait);
         QTRY_COMPARE_WITH_TIMEOUT(
             text("textlabeluic"), u"Camille \n n'a pas activé \n sa webcam"_s, Wait);
+    }
+
+    void cameraBackAfterMediaRestart()
+    {
+        // The client leaves the room, the media server is down a while: Camille, who tries
+        // again every second, publishes again once it is back.
+        ScreenStack::instance().open(u"menu"_s);
+        m_media.stop();
+        QTest::qWait(2500);
+        QVERIFY(m_media.resume());
+        current<menu>()->retourchatroom();
+        auto *room = current<chatroom2>();
+        room->onListEvent(u"click_contact"_s, { { u"pseudo"_s, u"Camille"_s } });
+        // The slot plays once the client's own connection is up.
+        auto *slot = m_screen->property("uiC").value<VideoArea *>();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!slot->hasStream())
+                    room->tonton1();
+                return slot->hasStream();
+            },
+            Wait));
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiC"_s].get(), u"#00a0ff"_s), Wait);
     }
 };
 

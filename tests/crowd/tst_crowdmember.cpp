@@ -119,6 +119,47 @@ private Q_SLOTS:
         QCOMPARE(rig.net->count(u"duoaccepte"_s), inDuo ? 0 : 1);
     }
 
+    /// The same member asks again after his request was answered: the new one is answered too.
+    void duoAskedAgain_data()
+    {
+        QTest::addColumn<double>("acceptChance");
+        QTest::addColumn<int>("pauseMs"); // between the two requests, the member's list empty
+        QTest::newRow("refused, asked again later") << 0.0 << 4000;
+        QTest::newRow("refused, asked again at once") << 0.0 << 0;
+        QTest::newRow("accepted, asked again after the duo") << 1.0 << 8000;
+    }
+    void duoAskedAgain()
+    {
+        QFETCH(double, acceptChance);
+        QFETCH(int, pauseMs);
+        Behaviour b = quick();
+        b.acceptChance = acceptChance;
+        b.duoStay = { 5000, 5000 };
+        Rig rig(b);
+        // The server: the request is listed until it is accepted or refused.
+        bool pending = true;
+        const auto run = [&](int ms) {
+            for (int t = 0; t < ms; t += 500) {
+                rig.clock.advance(500);
+                rig.answer(u"nbremessages"_s,
+                    pending ? R"({"nombremessage":1})" : R"({"nombremessage":0})");
+                rig.answer(u"messages"_s, pending ? duoRequestFrom(u"Zoe"_s) : "<messages/>");
+                for (const QString &name : { u"acceptationduo"_s, u"refusduo"_s })
+                    if (rig.net->reply(name, R"({"ok":1})"))
+                        pending = false;
+            }
+        };
+        const auto answered
+            = [&] { return rig.net->count(u"acceptationduo"_s) + rig.net->count(u"refusduo"_s); };
+        run(4000);
+        QCOMPARE(answered(), 1);
+        run(pauseMs);
+        QCOMPARE(rig.member->place(), CrowdMember::Place::Lobby);
+        pending = true;
+        run(4000);
+        QCOMPARE(answered(), 2);
+    }
+
     void duoLife_data()
     {
         QTest::addColumn<int>("stayMs");

@@ -36,6 +36,51 @@ private Q_SLOTS:
         QCOMPARE(rig.net->count(u"coupure"_s), 1);
     }
 
+    /// The media server goes away under a room member: she connects again every second until
+    /// it answers, then publishes and watches again; once she has left, she connects no more.
+    void mediaLost()
+    {
+        Behaviour b = quick(u"Camille"_s);
+        b.room = true;
+        FakeMedia media;
+        Rig rig(b, 1, &media);
+        media.last()->succeed();
+        rig.clock.advance(3000);
+        rig.answer(u"recuperationpseudo"_s,
+            "<chatroom><reponse><pseudo>Zoe</pseudo></reponse></chatroom>");
+        rig.clock.advance(500);
+        const QStringList streams { u"publish Camille"_s, u"play Zoe nosound 160x120"_s };
+        QCOMPARE(media.log.mid(1), streams);
+        media.log.clear();
+        // The camera's stream and the connection both break: one new connection.
+        FakeMediaLink *old = media.last();
+        Q_EMIT media.stream(u"publish Camille"_s)->stopped();
+        Q_EMIT old->lost();
+        QCOMPARE(media.log,
+            QStringList(
+                { u"close publish Camille"_s, u"close play Zoe"_s, u"close connection"_s }));
+        media.log.clear();
+        const QStringList connect { u"connect rtmp://media"_s };
+        rig.clock.advance(999);
+        QVERIFY(media.log.isEmpty());
+        rig.clock.advance(1);
+        QCOMPARE(media.log, connect);
+        Q_EMIT media.last()->lost(); // still down
+        rig.clock.advance(1000);
+        QCOMPARE(media.log, connect + QStringList { u"close connection"_s } + connect);
+        media.log.clear();
+        media.last()->succeed();
+        QCOMPARE(media.log, streams);
+        QCOMPARE(rig.net->count(u"camoupascam"_s), 2);
+        QCOMPARE(rig.param(u"camoupascam"_s, u"cam"_s), u"1"_s);
+
+        rig.member->stop([] {});
+        media.log.clear();
+        Q_EMIT media.last()->lost();
+        rig.clock.advance(5000);
+        QVERIFY(media.log.isEmpty());
+    }
+
     void mail()
     {
         Behaviour b = quick();

@@ -43,8 +43,14 @@ bool LocalMediaServer::startEdge(
         QString::number(m_port), origin, service, keyFile });
 }
 
+bool LocalMediaServer::resume()
+{
+    return run(m_arguments);
+}
+
 bool LocalMediaServer::run(const QStringList &arguments)
 {
+    m_arguments = arguments;
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     // Should this process die without stopping it, the server goes too (the setting outlives
     // media.sh's exec of nginx).

@@ -16,6 +16,8 @@ public:
     /// in `keyFile`.
     bool startEdge(const QString &service, const QString &origin, const QString &keyFile);
     void stop();
+    /// Starts it again after stop(), as it was and on the same port.
+    bool resume();
 
     /// The media host setting that reaches it: "127.0.0.1:<port>".
     QString host() const;
@@ -28,6 +30,7 @@ private:
     bool run(const QStringList &arguments);
 
     QProcess m_process;
+    QStringList m_arguments;
     quint16 m_port = 0;
     bool m_edge = false;
 };
