@@ -30,6 +30,8 @@ public:
     QByteArray token(const QString &pseudo);
     /// Signs out with the token (`coupure`), which revokes it; false when refused.
     bool signOut(const QByteArray &token);
+    /// The member of `token` blocks `pseudo` (`bloquer`); false when refused.
+    bool block(const QByteArray &token, const QString &pseudo);
 
 private:
     /// The body of an operation's answer, empty unless it is a 200.
