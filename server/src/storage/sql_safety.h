@@ -65,5 +65,6 @@ inline constexpr char closeReportsOf[]
 inline constexpr char suspendMember[] = "UPDATE members SET suspended = 1 WHERE id = ?";
 inline constexpr char memberSuspended[] = "SELECT suspended FROM members WHERE id = ?";
 inline constexpr char deleteSessionsOf[] = "DELETE FROM sessions WHERE member_id = ?";
+inline constexpr char sessionsOf[] = "SELECT token_hash FROM sessions WHERE member_id = ?";
 
 } // namespace Sql
