@@ -24,6 +24,8 @@ public:
     /// The reference server's host:port, which the media servers ask.
     QString serviceHost() const;
     LocalMediaServer &media() { return m_media; }
+    /// The reference server's data folder, for `velunor-server moderate`.
+    QString dataPath() const { return m_server ? m_server->dataPath() : QString(); }
 
     /// The session token of the member `pseudo`, who is registered on the first call; empty
     /// when the server refuses.

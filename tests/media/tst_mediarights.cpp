@@ -1,6 +1,7 @@
 // A stream lasts only as long as the right to it: a block between viewer and owner refuses the
 // play and ends one under way, on the origin and on an edge; a sign-out ends what the token
-// played or published.
+// played or published, a suspension all that the member played and published.
+#include "../server/redisinstance.h"
 #include "incomingstream.h"
 #include "mediaconnection.h"
 #include "mediascreen.h"
@@ -8,6 +9,7 @@
 #include "outgoingstream.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,8 +40,13 @@ private Q_SLOTS:
             c = char(QRandomGenerator::system()->bounded(256));
         file.write(key.toHex());
         file.close();
-        QVERIFY2(m_services.start(true, { u"--media-relay-key-file"_s, keyFile }),
-            qPrintable(m_services.error()));
+        QStringList arguments { u"--media-relay-key-file"_s, keyFile };
+        QString error;
+        if (RedisInstance::available()) {
+            QVERIFY2(m_redis.start(&error), qPrintable(error));
+            arguments << u"--redis"_s << m_redis.address() << u"--redis-prefix"_s << u"rights:"_s;
+        }
+        QVERIFY2(m_services.start(true, arguments), qPrintable(m_services.error()));
         QVERIFY(m_edge.startEdge(m_services.serviceHost(), m_services.mediaHost(), keyFile));
         // Anna is on camera under her own name throughout.
         m_anna = std::make_unique<MediaConnection>();
@@ -120,6 +127,32 @@ private Q_SLOTS:
         QVERIFY(stopped.wait(waitMs));
     }
 
+    void suspensionEndsTheStreams()
+    {
+        if (!RedisInstance::available())
+            QSKIP("redis-server is not installed: a suspension reaches the server through it");
+        // Julie is on camera and watches Anna on the edge.
+        const QByteArray token = m_services.token(u"Julie"_s);
+        SyntheticSource camera({ .size = { 160, 120 }, .mark = annaMark });
+        OutgoingStream own(
+            MediaConnection::address(m_services.mediaHost()).toUtf8() + "/Julie?token=" + token,
+            u"Julie"_s, &camera);
+        QVERIFY(QSignalSpy(&own, &OutgoingStream::publishing).wait(waitMs));
+        MediaScreen screen;
+        const auto watching = play(m_edge.host(), token, screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.frames >= 5, waitMs);
+        QSignalSpy published(&own, &OutgoingStream::stopped);
+        QSignalSpy played(watching.get(), &IncomingStream::stopped);
+
+        QProcess moderate;
+        moderate.start(qEnvironmentVariable("VELUNOR_SERVER_BIN"),
+            { u"moderate"_s, u"--data"_s, m_services.dataPath(), u"--redis"_s, m_redis.address(),
+                u"--redis-prefix"_s, u"rights:"_s, u"suspend"_s, u"Julie"_s });
+        QVERIFY(moderate.waitForFinished(waitMs));
+        QCOMPARE(moderate.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!published.isEmpty() && !played.isEmpty(), waitMs);
+    }
+
     void othersWatchOn()
     {
         // Last: none of the above cut Anna's camera or a viewer whom nothing parts from her.
@@ -143,6 +176,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    RedisInstance m_redis;
     MediaServices m_services;
     LocalMediaServer m_edge;
     SyntheticSource m_camera { { .size = { 320, 240 }, .mark = annaMark } };
