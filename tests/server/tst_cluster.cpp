@@ -6,6 +6,8 @@
 #include "app/config.h"
 #include "app/server.h"
 #include "live/livestate.h"
+#include "live/redislivestate.h"
+#include "live/redismirror.h"
 #include "live/redisroomstate.h"
 #include "pgcluster.h"
 #include "redisinstance.h"
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void revocationReachesEveryProcess();
     void suspensionReachesEveryProcess();
     void revocationsToldWhileAwayAreReadBack();
+    void aFailedReadBackIsMadeAgainInFull();
     void pollsForgetWhatTheyMayHaveMissed();
     void aWriteDiesWithAProcessThatDidNotAnswer();
     void aRegistrationDiesWithAProcessThatDidNotAnswer();
@@ -334,6 +337,36 @@ void ClusterTest::revocationsToldWhileAwayAreReadBack()
     QCOMPARE_EQ(post(network, a.port(), u"coupure"_s, {}, token).status, 200);
     QTest::qWait(1000); // B listens again
     QCOMPARE_EQ(post(network, b.port(), u"deconnexion"_s, {}, token).status, 401);
+}
+
+// A process that listens again but cannot read back what it missed must read it all back the
+// next time, however long it listened in between.
+void ClusterTest::aFailedReadBackIsMadeAgainInFull()
+{
+    if (!RedisInstance::available())
+        QSKIP("the Redis server is not installed");
+    QString error;
+    RedisInstance *redis = RedisInstance::shared(&error);
+    QVERIFY2(redis, qPrintable(error));
+    RedisLink link(redis->address());
+    const QByteArray prefix = "readback:", log = prefix + "rvlog";
+    std::atomic<qint64> now = 1'000'000;
+    RedisMirror mirror(link, prefix, [&] { return now.load(); });
+    mirror.start();
+    mirror.listening(true);
+    mirror.listening(false);
+    RedisLiveState::revokeIn(link, prefix, "away", now += 1000, 3'600'000);
+    // The log cannot be read for a while: the next read back fails.
+    link.command({ "RENAME", log, log + "-kept" });
+    link.command({ "SET", log, "x" });
+    mirror.listening(true);
+    QVERIFY(!mirror.isRevoked("away")); // not known: Redis is asked
+    now += 60'000;
+    mirror.listening(false);
+    link.command({ "DEL", log });
+    link.command({ "RENAME", log + "-kept", log });
+    mirror.listening(true);
+    QCOMPARE_EQ(mirror.isRevoked("away"), std::optional(true));
 }
 
 void ClusterTest::pollsForgetWhatTheyMayHaveMissed()

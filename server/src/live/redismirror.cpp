@@ -140,8 +140,10 @@ void RedisMirror::listening(bool on)
 {
     if (!on) {
         QMutexLocker lock(&m_mutex);
+        // Known up to now only if the time before was read back when it began to listen.
+        if (m_listening)
+            m_revokedUpTo = m_now();
         m_listening = false;
-        m_revokedUpTo = m_now();
         return;
     }
     qint64 since = 0;
