@@ -55,6 +55,11 @@ bool MediaServices::signOut(const QByteArray &token)
     return !call(u"coupure"_s, {}, token).isEmpty();
 }
 
+bool MediaServices::block(const QByteArray &token, const QString &pseudo)
+{
+    return !call(u"bloquer"_s, "pseudo=" + QUrl::toPercentEncoding(pseudo), token).isEmpty();
+}
+
 QByteArray MediaServices::call(
     const QString &operation, const QByteArray &form, const QByteArray &token)
 {

@@ -24,12 +24,16 @@ public:
     /// The reference server's host:port, which the media servers ask.
     QString serviceHost() const;
     LocalMediaServer &media() { return m_media; }
+    /// The reference server's data folder, for `velunor-server moderate`.
+    QString dataPath() const { return m_server ? m_server->dataPath() : QString(); }
 
     /// The session token of the member `pseudo`, who is registered on the first call; empty
     /// when the server refuses.
     QByteArray token(const QString &pseudo);
     /// Signs out with the token (`coupure`), which revokes it; false when refused.
     bool signOut(const QByteArray &token);
+    /// The member of `token` blocks `pseudo` (`bloquer`); false when refused.
+    bool block(const QByteArray &token, const QString &pseudo);
 
 private:
     /// The body of an operation's answer, empty unless it is a 200.

@@ -1,11 +1,13 @@
 // Several server processes: the SQLite file serves one only; on PostgreSQL and one Redis,
-// presence moves between processes within a heartbeat and expires on time, a revoked token is
-// refused by every process, and the chat room, its watchers and duo lines are shared through
-// Redis alone; what one process keeps of the polls follows the others' writes, even those told
-// while it was not listening.
+// presence moves between processes within a heartbeat and expires on time, a revoked token and
+// a suspended member's are refused by every process at once, and the chat room, its watchers and
+// duo lines are shared through Redis alone; what one process keeps of the polls follows the others'
+// writes, even those told while it was not listening.
 #include "app/config.h"
 #include "app/server.h"
 #include "live/livestate.h"
+#include "live/redislivestate.h"
+#include "live/redismirror.h"
 #include "live/redisroomstate.h"
 #include "pgcluster.h"
 #include "redisinstance.h"
@@ -30,6 +32,9 @@ private Q_SLOTS:
     void presenceCrossesProcessesAndExpires();
     void roomAndDuoLinesLiveInRedisOnly();
     void revocationReachesEveryProcess();
+    void suspensionReachesEveryProcess();
+    void revocationsToldWhileAwayAreReadBack();
+    void aFailedReadBackIsMadeAgainInFull();
     void pollsForgetWhatTheyMayHaveMissed();
     void aWriteDiesWithAProcessThatDidNotAnswer();
     void aRegistrationDiesWithAProcessThatDidNotAnswer();
@@ -93,6 +98,8 @@ bool execute(const QString &conninfo, const char *sql)
 /// Two server processes on one fresh PostgreSQL database and the shared Redis, under a key
 /// prefix of their own.
 struct TwoProcesses {
+    QString prefix;
+    QStringList redisArguments; // address and credentials, as a server or tool takes them
     QString conninfo;
     QTemporaryDir dataA, dataB;
     std::unique_ptr<ServerProcess> a, b;
@@ -106,6 +113,8 @@ struct TwoProcesses {
         if (!redis)
             return error;
         conninfo = pg->createDatabase();
+        this->prefix = prefix;
+        redisArguments = redis->serverArguments();
         const QStringList common = QStringList {
             u"--db"_s, u"postgres"_s, u"--pg"_s, conninfo, u"--redis-prefix"_s, prefix
         } + redis->serverArguments();
@@ -284,9 +293,84 @@ void ClusterTest::revocationReachesEveryProcess()
     since.start();
     QTRY_COMPARE_WITH_TIMEOUT(
         post(network, b.port(), u"deconnexion"_s, {}, token).status, 401, 1000);
-    // B's mirror reads the revocations every round (100 ms); one round late at most.
+    // Pushed to B as it is published: within a message's way.
     QCOMPARE_LE(since.elapsed(), 300);
     QCOMPARE_EQ(post(network, a.port(), u"deconnexion"_s, {}, token).status, 401);
+}
+
+void ClusterTest::suspensionReachesEveryProcess()
+{
+    TWO_PROCESSES(two, u"suspend:"_s);
+    ServerProcess &a = *two.a, &b = *two.b;
+
+    QNetworkAccessManager network;
+    const QString token = signUp(network, a.port(), u"Rogue"_s);
+    QVERIFY(!signUp(network, a.port(), u"Target"_s).isEmpty());
+    const Fields line { { u"pseudo"_s, u"Target"_s }, { u"message"_s, u"encore"_s } };
+    // Both processes know the token (their caches hold it) and take his messages.
+    for (const ServerProcess *p : { &a, &b })
+        QCOMPARE_EQ(post(network, p->port(), u"areacontacter"_s, line, token).status, 200);
+    QProcess moderate;
+    moderate.start(qEnvironmentVariable("VELUNOR_SERVER_BIN"),
+        QStringList { u"moderate"_s, u"--data"_s, two.dataA.path(), u"--db"_s, u"postgres"_s,
+            u"--pg"_s, two.conninfo, u"--redis-prefix"_s, two.prefix }
+            + two.redisArguments + QStringList { u"suspend"_s, u"Rogue"_s });
+    QVERIFY(moderate.waitForFinished(30'000));
+    QCOMPARE_EQ(moderate.exitCode(), 0);
+    // Told, not found out when a cache lets go: within a message's way on both.
+    for (const ServerProcess *p : { &b, &a }) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            post(network, p->port(), u"deconnexion"_s, {}, token).status, 401, 500);
+        QCOMPARE_EQ(post(network, p->port(), u"areacontacter"_s, line, token).status, 401);
+    }
+}
+
+void ClusterTest::revocationsToldWhileAwayAreReadBack()
+{
+    TWO_PROCESSES(two, u"away:"_s);
+    ServerProcess &a = *two.a, &b = *two.b;
+
+    QNetworkAccessManager network;
+    const QString token = signUp(network, a.port(), u"Leaver"_s);
+    QVERIFY(!token.isEmpty());
+    QCOMPARE_EQ(post(network, b.port(), u"deconnexion"_s, {}, token).status, 200);
+    // Every listening connection is cut; the sign-out is told while B is not listening.
+    QString error;
+    QVERIFY2(RedisInstance::shared(&error)->command("CLIENT KILL TYPE pubsub").startsWith(':'),
+        qPrintable(error));
+    QCOMPARE_EQ(post(network, a.port(), u"coupure"_s, {}, token).status, 200);
+    QTest::qWait(1000); // B listens again
+    QCOMPARE_EQ(post(network, b.port(), u"deconnexion"_s, {}, token).status, 401);
+}
+
+// A process that listens again but cannot read back what it missed must read it all back the
+// next time, however long it listened in between.
+void ClusterTest::aFailedReadBackIsMadeAgainInFull()
+{
+    if (!RedisInstance::available())
+        QSKIP("the Redis server is not installed");
+    QString error;
+    RedisInstance *redis = RedisInstance::shared(&error);
+    QVERIFY2(redis, qPrintable(error));
+    RedisLink link(RedisEndpoint::parse(redis->address(), RedisInstance::User, redis->password()));
+    const QByteArray prefix = "readback:", log = prefix + "rvlog";
+    std::atomic<qint64> now = 1'000'000;
+    RedisMirror mirror(link, prefix, [&] { return now.load(); });
+    mirror.start();
+    mirror.listening(true);
+    mirror.listening(false);
+    RedisLiveState::revokeIn(link, prefix, "away", now += 1000, 3'600'000);
+    // The log cannot be read for a while: the next read back fails.
+    link.command({ "RENAME", log, log + "-kept" });
+    link.command({ "SET", log, "x" });
+    mirror.listening(true);
+    QVERIFY(!mirror.isRevoked("away")); // not known: Redis is asked
+    now += 60'000;
+    mirror.listening(false);
+    link.command({ "DEL", log });
+    link.command({ "RENAME", log + "-kept", log });
+    mirror.listening(true);
+    QCOMPARE_EQ(mirror.isRevoked("away"), std::optional(true));
 }
 
 void ClusterTest::pollsForgetWhatTheyMayHaveMissed()

@@ -1,5 +1,6 @@
-// The media server's questions (nginx-rtmp's on_publish and on_play) as the server answers
-// them: publishing only under the token's own pseudonym, playing for any signed-in member.
+// The media server's questions (nginx-rtmp's on_publish, on_play, and on_update while a stream
+// runs) as the server answers them: publishing only under the token's own pseudonym, playing
+// for any signed-in member whom no block parts from the stream's owner.
 #include "pgcluster.h"
 #include "serverfixture.h"
 
@@ -55,8 +56,18 @@ private Q_SLOTS:
         const QByteArray bruno = server.signUp(u"Bruno"_s).toLatin1();
         const QByteArray revoked = server.signUp(u"Chloe"_s, u"2"_s).toLatin1();
         QCOMPARE_EQ(server.post(u"coupure"_s, {}, QString::fromLatin1(revoked)).status, 200);
+        const QByteArray denis = server.signUp(u"Denis"_s).toLatin1();
+        QCOMPARE_EQ(
+            server.post(u"bloquer"_s, { { u"pseudo"_s, u"Anna"_s } }, QString::fromLatin1(denis))
+                .status,
+            200);
         const QByteArray publish = head + "&call=publish&name=Anna&type=live";
         const QByteArray play = head + "&call=play&name=Anna&start=4294965296&duration=0&reset=0";
+        const QByteArray again = "&time=3&timestamp=2933&name=Anna&token=";
+        // What an edge asks about its own pull, held there as a publishing.
+        const QByteArray pull = "app=&flashver=ngx-local-relay&swfurl=&tcurl=&pageurl="
+                                "&addr=127.0.0.1:1935&clientid=3&call=update_publish&time=1"
+                                "&timestamp=2533&name=Anna";
         const struct {
             const char *what;
             QByteArray path;
@@ -90,6 +101,27 @@ private Q_SLOTS:
             { "play, forged token", "/media/play", play + "&token=" + QByteArray(64, 'b'), 403 },
             { "play, revoked token", "/media/play", play + "&token=" + revoked, 403 },
             { "play, asked as publish", "/media/play", publish + "&token=" + bruno, 403 },
+            { "play, the owner blocked by the viewer", "/media/play", play + "&token=" + denis,
+                403 },
+            { "play, the viewer blocked by the owner", "/media/play",
+                head + "&call=play&name=Denis&start=0&duration=0&reset=0&token=" + anna, 403 },
+            { "again, publishing", "/media/update", head + "&call=update_publish" + again + anna,
+                204 },
+            { "again, publishing after a sign-out", "/media/update",
+                head + "&call=update_publish&time=3&timestamp=2933&name=Chloe&token=" + revoked,
+                403 },
+            { "again, playing", "/media/update", head + "&call=update_play" + again + bruno, 204 },
+            { "again, playing across a block", "/media/update",
+                head + "&call=update_play" + again + denis, 403 },
+            { "again, asked as a first play", "/media/update", play + "&token=" + bruno, 403 },
+            { "again, a pull on the origin", "/media/update", pull, 403 },
+            { "edge again, its pull", "/media/edge/update", pull, 204 },
+            { "edge again, playing", "/media/edge/update",
+                head + "&call=update_play" + again + bruno, 204 },
+            { "edge again, playing across a block", "/media/edge/update",
+                head + "&call=update_play" + again + denis, 403 },
+            { "edge again, playing without a token", "/media/edge/update",
+                head + "&call=update_play&time=3&timestamp=2933&name=Anna", 403 },
             { "play, too long", "/media/play",
                 play + "&token=" + bruno + "&x=" + QByteArray(5000, 'x'), 413 },
         };

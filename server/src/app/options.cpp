@@ -6,10 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A secret's first line. None when the file cannot be read, is empty or is open to others than
-// its owner: a secret that another user of the machine can read is no secret.
 std::optional<QByteArray> secretFrom(const QString &path)
 {
     QFile file(path);
@@ -19,8 +15,6 @@ std::optional<QByteArray> secretFrom(const QString &path)
     const QByteArray line = file.readLine().trimmed();
     return line.isEmpty() ? std::nullopt : std::optional(line);
 }
-
-} // namespace
 
 std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error)
 {

@@ -1,6 +1,7 @@
 #include "redislivestate.h"
 
 #include "app/clock.h"
+#include "rediswatch.h"
 #include "storage/database.h"
 
 #include <sodium.h>
@@ -42,6 +43,11 @@ QByteArray num(qint64 v)
     return QByteArray::number(v);
 }
 
+QByteArray revocationChannel(const QByteArray &prefix)
+{
+    return prefix + "revoked";
+}
+
 } // namespace
 
 RedisLiveState::RedisLiveState(const Clock &clock, RedisEndpoint endpoint, const QByteArray &prefix)
@@ -51,6 +57,8 @@ RedisLiveState::RedisLiveState(const Clock &clock, RedisEndpoint endpoint, const
     , m_mirror(m_link, prefix, [this] { return now(); })
 {
 }
+
+RedisLiveState::~RedisLiveState() = default;
 
 bool RedisLiveState::check(QString *error)
 {
@@ -62,6 +70,16 @@ bool RedisLiveState::check(QString *error)
         *error = e.what();
         return false;
     }
+    m_revocations = std::make_unique<RedisWatch>(m_link.endpoint(), revocationChannel(m_prefix),
+        RedisWatch::Handlers {
+            [this](const QByteArray &message) {
+                const qsizetype colon = message.indexOf(':');
+                if (colon > 0)
+                    m_mirror.revoked(message.left(colon), message.mid(colon + 1).toLongLong());
+            },
+            [this] { m_mirror.listening(true); },
+            [this] { m_mirror.listening(false); },
+        });
     return true;
 }
 
@@ -154,12 +172,19 @@ void RedisLiveState::revoke(const QByteArray &digest, qint64 ttlSeconds)
     const qint64 at = now();
     const qint64 ttlMs = std::max<qint64>(1, ttlSeconds) * 1000;
     m_mirror.revoked(digest, at + ttlMs);
-    // The log, which every process reads back each round, keeps a revocation as long as the
-    // token could live; the key answers when a process's mirror is stale.
-    const QByteArray log = m_prefix + "rvlog";
-    m_link.pipeline({ { "SET", key("rv", digest), "1", "PX", num(ttlMs) },
-        { "ZADD", log, num(at), digest + ':' + num(at + ttlMs) },
-        { "ZREMRANGEBYSCORE", log, "-inf", '(' + num(at - ttlMs) } });
+    revokeIn(m_link, m_prefix, digest, at, ttlMs);
+}
+
+void RedisLiveState::revokeIn(
+    RedisLink &link, const QByteArray &prefix, const QByteArray &digest, qint64 at, qint64 ttlMs)
+{
+    // The channel tells the processes that listen; the log, kept as long as the token could
+    // live, those that listen again after a while away; the key answers those that do not.
+    const QByteArray log = prefix + "rvlog";
+    const QByteArray entry = digest + ':' + num(at + ttlMs);
+    link.pipeline({ { "SET", prefix + "rv:" + digest, "1", "PX", num(ttlMs) },
+        { "ZADD", log, num(at), entry }, { "ZREMRANGEBYSCORE", log, "-inf", '(' + num(at - ttlMs) },
+        { "PUBLISH", revocationChannel(prefix), entry } });
 }
 
 bool RedisLiveState::isRevoked(const QByteArray &digest) const

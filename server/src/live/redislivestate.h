@@ -4,20 +4,31 @@
 #include "redislink.h"
 #include "redismirror.h"
 
+#include <memory>
+
 class Clock;
+class RedisWatch;
 
 /// The live state in Redis, shared by every server process given the same address and prefix.
 /// A member's presence is a key holding his last sign of life, expiring on its own, plus his
 /// score in one sorted set that lists the lobby; no database write per heartbeat. Times are
 /// wall-clock milliseconds, so the processes' clocks must agree (NTP) within a heartbeat.
 /// Heartbeats, lobby reads and token checks make no round trip on the serving thread: they go
-/// through a RedisMirror, whose thread writes and reads back every RedisMirror::RefreshMs.
+/// through a RedisMirror, whose thread writes and reads back every RedisMirror::RefreshMs. A
+/// revocation is published on a channel that every process listens to, so that it takes effect
+/// everywhere within a message's way; while a process does not listen it asks Redis instead.
 class RedisLiveState final : public LiveState {
 public:
     /// A member's presence is written at most this often by one process.
     static constexpr qint64 WriteEveryMs = 1000;
 
     RedisLiveState(const Clock &clock, RedisEndpoint endpoint, const QByteArray &prefix);
+    ~RedisLiveState() override;
+
+    /// Revokes `digest` from `at` (wall-clock ms) for `ttlMs` in every process under `prefix`,
+    /// from wherever: a process of the service or a tool beside it.
+    static void revokeIn(RedisLink &link, const QByteArray &prefix, const QByteArray &digest,
+        qint64 at, qint64 ttlMs);
 
     /// Connects and starts the mirror; false with `error` set when Redis does not answer.
     bool check(QString *error);
@@ -49,4 +60,5 @@ private:
     QByteArray m_prefix;
     mutable RedisLink m_link;
     RedisMirror m_mirror;
+    std::unique_ptr<RedisWatch> m_revocations; // last: its thread stops before the rest goes
 };

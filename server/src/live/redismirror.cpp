@@ -51,7 +51,6 @@ RedisMirror::~RedisMirror()
 void RedisMirror::start()
 {
     loadRevocations(0);
-    m_lastRound = m_now();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -137,10 +136,34 @@ QList<qint64> RedisMirror::present(qint64 since) const
     return out;
 }
 
+void RedisMirror::listening(bool on)
+{
+    if (!on) {
+        QMutexLocker lock(&m_mutex);
+        // Known up to now only if the time before was read back when it began to listen.
+        if (m_listening)
+            m_revokedUpTo = m_now();
+        m_listening = false;
+        return;
+    }
+    qint64 since = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        since = m_revokedUpTo - RevocationOverlapMs;
+    }
+    try {
+        loadRevocations(since);
+    } catch (const StorageError &) {
+        return; // Redis is asked for each token until the next time
+    }
+    QMutexLocker lock(&m_mutex);
+    m_listening = true;
+}
+
 std::optional<bool> RedisMirror::isRevoked(const QByteArray &digest) const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_now() - m_lastRound > StaleMs)
+    if (!m_listening)
         return std::nullopt;
     return m_revoked.value(digest, 0) > m_now();
 }
@@ -180,8 +203,6 @@ void RedisMirror::round()
     for (auto it = pendingDuo.cbegin(); it != pendingDuo.cend(); ++it)
         commands.append({ "ZADD", m_prefix + "duos", num(*it), num(it.key()) });
     const qsizetype writes = commands.size();
-    commands.append(
-        { "ZRANGEBYSCORE", m_prefix + "rvlog", num(m_revokedUpTo - RevocationOverlapMs), "+inf" });
     if (read) {
         commands.append({ "ZREMRANGEBYSCORE", m_prefix + "duos", "-inf", num(now - KeyLifeMs) });
         commands.append({ "ZREVRANGEBYSCORE", m_prefix + "present", "+inf",
@@ -201,17 +222,10 @@ void RedisMirror::round()
     QList<qint64> order;
     QHash<qint64, qint64> seen, duo;
     if (read) {
-        seen = scores(answers[writes + 2], &order);
-        duo = scores(answers[writes + 3]);
+        seen = scores(answers[writes + 1], &order);
+        duo = scores(answers[writes + 2]);
     }
     QMutexLocker lock(&m_mutex);
-    for (const RedisValue &entry : answers[writes].items) {
-        const qsizetype colon = entry.text.indexOf(':');
-        if (colon > 0)
-            m_revoked.insert(entry.text.left(colon), entry.text.mid(colon + 1).toLongLong());
-    }
-    m_revokedUpTo = now;
-    m_lastRound = now;
     if (read) {
         // What was marked here while the round ran is newer than what Redis gave.
         for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)

@@ -13,12 +13,11 @@
 
 /// What the serving threads read of the shared live state without a round trip to Redis, kept
 /// by a thread of its own: every RefreshMs it writes the presence marks taken since the last
-/// round in one pipeline and reads back the lobby, the duo beats and the tokens revoked since.
+/// round in one pipeline and reads back the lobby and the duo beats. Revocations come as they
+/// are published, told by whoever listens (`revoked`, `listening`).
 class RedisMirror {
 public:
     static constexpr int RefreshMs = 100;
-    /// With no round through for this long, revocations are asked of Redis directly.
-    static constexpr qint64 StaleMs = 2000;
 
     using Now = std::function<qint64()>;
     RedisMirror(RedisLink &link, const QByteArray &prefix, Now now);
@@ -30,13 +29,16 @@ public:
     void mark(qint64 member, qint64 at, bool duo);
     void drop(qint64 member);
     void revoked(const QByteArray &digest, qint64 until);
+    /// Whether the revocations published reach this process now; when they do again, those of
+    /// the time between are read back first.
+    void listening(bool on);
 
     /// Last sign of life (presence, or duo beat), or -1.
     qint64 seen(qint64 member) const;
     qint64 duoBeat(qint64 member) const;
     /// Members seen since `since`, the most recent first.
     QList<qint64> present(qint64 since) const;
-    /// Whether the digest is revoked; nothing when the mirror is too old to say.
+    /// Whether the digest is revoked; nothing while the revocations do not reach it.
     std::optional<bool> isRevoked(const QByteArray &digest) const;
 
 private:
@@ -56,8 +58,8 @@ private:
     QHash<qint64, qint64> m_seen, m_duo; // as Redis had them at the last round, plus own marks
     QList<qint64> m_order; // m_seen's members, most recent first, at the last round
     QHash<QByteArray, qint64> m_revoked; // digest -> until
-    qint64 m_lastRound = 0;
-    qint64 m_revokedUpTo = 0;
+    qint64 m_revokedUpTo = 0; // every revocation before is known, while listening
+    bool m_listening = false;
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };

@@ -5,6 +5,7 @@
 #include "app/reply.h"
 #include "app/services.h"
 #include "auth/tokens.h"
+#include "domain/blocks.h"
 #include "domain/members.h"
 #include "storage/database.h"
 
@@ -27,26 +28,50 @@ bool isRelay(const Services &s, const Params &form)
         && sodium_memcmp(given.constData(), key.constData(), size_t(key.size())) == 0;
 }
 
-/// Whether the form's token allows the action; `member` is set to the token's member.
-bool allowed(Services &s, Action action, const Params &form, qint64 &member)
+enum class Stream { Publish, Play, Pull };
+
+/// What the form asks about, first or again: nothing when it is not one of `action`'s.
+std::optional<Stream> streamOf(Action action, const Params &form)
 {
+    const QString call = form.text(u"call"_s);
+    // An edge's own pull, which it holds as a publishing of its own, with no application or
+    // token: nothing else publishes on an edge.
+    if (action == Action::EdgeUpdate && call == "update_publish"_L1)
+        return Stream::Pull;
+    if (form.text(u"app"_s) != Application)
+        return std::nullopt;
+    if (action == Action::Update && call == "update_publish"_L1)
+        return Stream::Publish;
+    if (action == Action::Update || action == Action::EdgeUpdate)
+        return call == "update_play"_L1 ? std::optional(Stream::Play) : std::nullopt;
     const bool publish = action == Action::Publish;
-    if (form.text(u"call"_s) != (publish ? "publish"_L1 : "play"_L1)
-        || form.text(u"app"_s) != Application)
-        return false;
+    if (call != (publish ? "publish"_L1 : "play"_L1))
+        return std::nullopt;
+    return publish ? Stream::Publish : Stream::Play;
+}
+
+/// Whether the form's token allows the stream; `member` is set to the token's member.
+bool allowed(Services &s, Stream stream, const Params &form, qint64 &member)
+{
+    const bool publish = stream == Stream::Publish;
     // A media edge pulling a stream for its viewers, whom it asked about itself.
-    if (!publish && isRelay(s, form))
+    if (stream == Stream::Pull || (!publish && isRelay(s, form)))
         return true;
     const auto resolved = s.tokens.resolve(s.db, form.text(u"token"_s));
     if (!resolved)
         return false;
     member = *resolved;
-    if (!publish)
-        return true;
     // nginx-rtmp reports the name as the client sent it: percent-encoded, as every player
-    // asks for a pseudonym's stream. The name must be exactly that of the token's member.
+    // asks for a pseudonym's stream.
+    const QString name = form.text(u"name"_s);
+    if (!publish) {
+        // A block works both ways: neither sees the other's camera.
+        const auto owner = s.members.idByPseudo(QUrl::fromPercentEncoding(name.toUtf8()));
+        return !owner || !Blocks::around(s.db, s.polls, member).contains(*owner);
+    }
+    // The name must be exactly that of the token's member.
     const QByteArray own = QUrl::toPercentEncoding(s.members.pseudo(member));
-    return !own.isEmpty() && form.text(u"name"_s) == QLatin1StringView(own);
+    return !own.isEmpty() && name == QLatin1StringView(own);
 }
 
 } // namespace
@@ -57,6 +82,10 @@ std::optional<Action> actionFor(QStringView path)
         return Action::Publish;
     if (path == u"/media/play")
         return Action::Play;
+    if (path == u"/media/update")
+        return Action::Update;
+    if (path == u"/media/edge/update")
+        return Action::EdgeUpdate;
     return std::nullopt;
 }
 
@@ -71,7 +100,8 @@ Answer answer(Services &s, Action action, bool post, const QByteArray &body)
     const auto form = Params::fromForm(body, Params::Repeats::Refused);
     qint64 member = 0;
     try {
-        if (form && allowed(s, action, *form, member))
+        const auto stream = form ? streamOf(action, *form) : std::nullopt;
+        if (stream && allowed(s, *stream, *form, member))
             return { QHttpServerResponse(Status::NoContent), member };
     } catch (const StorageError &) {
         return { Reply::error(Status::InternalServerError, u"stockage indisponible"_s), member };

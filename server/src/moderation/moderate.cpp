@@ -1,7 +1,11 @@
 #include "moderate.h"
 
 #include "app/config.h"
+#include "app/options.h"
+#include "auth/tokens.h"
 #include "domain/members.h"
+#include "live/redislink.h"
+#include "live/redislivestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_safety.h"
@@ -11,6 +15,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -65,20 +70,45 @@ int show(Database &db, QTextStream &out, qint64 id)
     return 0;
 }
 
-int suspend(Database &db, QTextStream &out, const QString &pseudo)
+using Revoke = std::function<void(const QByteArray &digest)>;
+
+/// `revoke` tells the running servers of each of his sessions, when they share a Redis.
+int suspend(Database &db, QTextStream &out, const QString &pseudo, const Revoke &revoke)
 {
     const QVariant id = db.scalar(Sql::memberIdByPseudo, { Members::pseudoKey(pseudo) });
     if (!id.isValid()) {
         out << "no member " << pseudo << '\n';
         return 1;
     }
+    QList<QByteArray> sessions;
     db.transaction([&] {
+        sessions.clear(); // a transaction may run again
+        QSqlQuery &rows = db.run(Sql::sessionsOf, { id });
+        while (rows.next())
+            sessions.append(rows.value(0).toString().toLatin1());
+        rows.finish();
         db.run(Sql::suspendMember, { id });
         db.run(Sql::deleteSessionsOf, { id });
         db.run(Sql::closeReportsOf, { id });
     });
+    if (revoke) {
+        for (const QByteArray &digest : std::as_const(sessions))
+            revoke(digest);
+    }
     out << "suspended " << pseudo << '\n';
     return 0;
+}
+
+/// Revocations published to the servers that share the Redis at `endpoint`; none without one.
+Revoke revoker(const std::optional<RedisEndpoint> &endpoint, const QByteArray &prefix)
+{
+    if (!endpoint)
+        return {};
+    auto link = std::make_shared<RedisLink>(*endpoint);
+    return [link, prefix](const QByteArray &digest) {
+        RedisLiveState::revokeIn(*link, prefix, digest, QDateTime::currentMSecsSinceEpoch(),
+            Tokens::LifetimeSeconds * 1000);
+    };
 }
 
 int dismiss(Database &db, QTextStream &out, qint64 id)
@@ -101,7 +131,15 @@ int moderate(const QStringList &arguments)
     const QCommandLineOption engine(
         u"db"_s, u"Storage engine: sqlite or postgres."_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption pg(u"pg"_s, u"PostgreSQL connection."_s, u"conninfo"_s);
-    parser.addOptions({ data, engine, pg });
+    const QCommandLineOption redis(u"redis"_s,
+        u"Redis host:port of the running servers, which a suspension tells at once."_s,
+        u"address"_s);
+    const QCommandLineOption redisPrefix(
+        u"redis-prefix"_s, u"Prefix of the service's Redis keys."_s, u"prefix"_s, u"velunor:"_s);
+    const QCommandLineOption redisUser(u"redis-user"_s, u"Redis user (ACL)."_s, u"name"_s);
+    const QCommandLineOption redisPasswordFile(u"redis-password-file"_s,
+        u"File whose first line is the Redis password (readable by its owner only)."_s, u"file"_s);
+    parser.addOptions({ data, engine, pg, redis, redisPrefix, redisUser, redisPasswordFile });
     QTextStream out(stdout);
     const QStringList commands { u"list"_s, u"show"_s, u"suspend"_s, u"dismiss"_s };
     const bool parsed = parser.parse(QStringList { u"moderate"_s } + arguments);
@@ -112,8 +150,22 @@ int moderate(const QStringList &arguments)
         || (parser.value(engine) != "sqlite"_L1 && parser.value(engine) != "postgres"_L1)) {
         std::fprintf(stderr,
             "usage: velunor-server moderate --data DIR [--db sqlite|postgres] [--pg CONNINFO] "
+            "[--redis HOST:PORT [--redis-prefix P] [--redis-user U --redis-password-file F]] "
             "list|show N|suspend PSEUDO|dismiss N\n");
         return 2;
+    }
+    std::optional<RedisEndpoint> endpoint;
+    if (parser.isSet(redis)) {
+        const auto password = parser.isSet(redisPasswordFile)
+            ? secretFrom(parser.value(redisPasswordFile))
+            : std::optional(QByteArray());
+        if (!password) {
+            std::fprintf(stderr,
+                "velunor-server: --redis-password-file wants a file readable by its owner only\n");
+            return 2;
+        }
+        endpoint = RedisEndpoint::parse(
+            parser.value(redis), parser.value(redisUser).toUtf8(), *password);
     }
     ServerConfig config;
     config.dataDir = parser.value(data);
@@ -130,8 +182,10 @@ int moderate(const QStringList &arguments)
     try {
         if (rest[0] == "list"_L1)
             return list(*db, out);
-        if (rest[0] == "suspend"_L1)
-            return suspend(*db, out, rest[1]);
+        if (rest[0] == "suspend"_L1) {
+            return suspend(
+                *db, out, rest[1], revoker(endpoint, parser.value(redisPrefix).toUtf8()));
+        }
         if (!numberOk)
             return 2;
         return rest[0] == "show"_L1 ? show(*db, out, number) : dismiss(*db, out, number);

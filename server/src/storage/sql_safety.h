@@ -86,5 +86,6 @@ inline constexpr char suspendedMembers[] = "SELECT id FROM members WHERE suspend
 inline constexpr char listNotSuspended[]
     = " AND m.id NOT IN (SELECT id FROM members WHERE suspended = 1)";
 inline constexpr char deleteSessionsOf[] = "DELETE FROM sessions WHERE member_id = ?";
+inline constexpr char sessionsOf[] = "SELECT token_hash FROM sessions WHERE member_id = ?";
 
 } // namespace Sql
