@@ -1,12 +1,15 @@
-// Resent requests that write: the first answer again instead of a second run, in one process
-// and across processes on one PostgreSQL.
+// Resent requests that write: the first answer again instead of a second run, in one process,
+// after a kill, and across processes on one PostgreSQL.
 #include "pgcluster.h"
+#include "rawclient.h"
 #include "replay/replaymemory.h"
 #include "replay/replaytable.h"
 #include "serverfixture.h"
+#include "serverprocess.h"
 #include "storage/database.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QTest>
 
@@ -23,6 +26,9 @@ private Q_SLOTS:
     void concurrentResendsRunOnce();
     void firstAnswersExpire_data() { ServerFixture::addEngineRows(); }
     void firstAnswersExpire();
+    void oneMembersWritesKeepOthersAnswers_data() { ServerFixture::addEngineRows(); }
+    void oneMembersWritesKeepOthersAnswers();
+    void answersOutliveAKill();
     void keysAreChecked();
     void memoryIsBoundedAndAnswersWaiters();
     void processesShareFirstAnswers();
@@ -157,6 +163,78 @@ void ReplaysTest::firstAnswersExpire()
     QCOMPARE_EQ(liveCount(server, bob), 2);
 }
 
+void ReplaysTest::oneMembersWritesKeepOthersAnswers()
+{
+    QFETCH(QString, engine);
+    if (engine == "postgres"_L1 && !PgCluster::available())
+        QSKIP("PostgreSQL server binaries are not installed");
+    ServerFixture server(engine, {}, [](ServerConfig &config) { config.replayMax = 20; });
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString carl = server.signUp(u"Carl"_s);
+    const HttpReply first = server.post(u"areacontacter"_s, Hello, anna, Key);
+    // Carl writes twice his count, then again past the purge's round.
+    const auto flood = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const Fields line { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"n%1"_s.arg(i) } };
+            QCOMPARE_EQ(
+                server.post(u"areacontacter"_s, line, carl, "carl-" + QByteArray::number(i)).status,
+                200);
+        }
+    };
+    flood(0, 40);
+    server.clock.advance(61'000);
+    flood(40, 41);
+    const int stored = liveCount(server, bob);
+    QCOMPARE_EQ(server.post(u"areacontacter"_s, Hello, anna, Key).body, first.body);
+    QCOMPARE_EQ(liveCount(server, bob), stored);
+    // The table does not keep what Carl's count let go.
+    QCOMPARE_LE(count(server, "SELECT count(*) FROM replays"), 1 + 20);
+}
+
+// A write committed by a server killed before it could answer, resent to the server started
+// again on the same data: the answer kept with the write, not a second run.
+void ReplaysTest::answersOutliveAKill()
+{
+    QTemporaryDir data;
+    const QStringList args { u"--data"_s, data.path() };
+    const auto ask = [](quint16 port, const QByteArray &path, const QByteArray &body,
+                         const QByteArray &key, const QByteArray &token = {}) {
+        RawClient client(port);
+        const QByteArray bearer = token.isEmpty() ? "" : "Authorization: Bearer " + token + "\r\n";
+        client.send(RawClient::post(path, body, bearer + "Idempotency-Key: " + key + "\r\n"));
+        return client.read();
+    };
+    const auto tokenOf = [](const RawClient::Answer &answer) {
+        return QJsonDocument::fromJson(answer.body)["token"_L1].toString().toLatin1();
+    };
+    const QByteArray form = "passe=secret1&genre=2&cherche=1&annee=1990&codepostal=35000"
+                            "&ville=Rennes&indice=0&nomregion=Bretagne&pseudo=";
+    const QByteArray hello = "pseudo=Bob&message=Salut";
+    RawClient::Answer registered, written;
+    {
+        ServerProcess server(args);
+        QVERIFY(server.port() != 0);
+        QCOMPARE_EQ(ask(server.port(), "insertioninscrits", form + "Bob", "bob").status, 200);
+        registered = ask(server.port(), "insertioninscrits", form + "Zoe", Key);
+        QVERIFY(!tokenOf(registered).isEmpty());
+        written = ask(server.port(), "areacontacter", hello, "live", tokenOf(registered));
+        QCOMPARE_EQ(written.status, 200);
+        server.kill();
+    }
+    ServerProcess again(args);
+    QVERIFY(again.port() != 0);
+    // Its token, not "pseudo taken"; the live message not sent twice.
+    QCOMPARE_EQ(ask(again.port(), "insertioninscrits", form + "Zoe", Key).body, registered.body);
+    QCOMPARE_EQ(
+        ask(again.port(), "areacontacter", hello, "live", tokenOf(registered)).body, written.body);
+    const QByteArray bob
+        = tokenOf(ask(again.port(), "loginpseudo", "pseudo=Bob&passe=secret1", "sign-in"));
+    const RawClient::Answer live = ask(again.port(), "login/nbremessages", {}, "count", bob);
+    QCOMPARE_EQ(QJsonDocument::fromJson(live.body)["nombremessage"_L1].toInt(), 1);
+}
+
 void ReplaysTest::keysAreChecked()
 {
     ServerFixture server;
@@ -174,13 +252,14 @@ void ReplaysTest::memoryIsBoundedAndAnswersWaiters()
 {
     using Claim = ReplayMemory::Claim;
     ManualClock clock;
-    ReplayMemory memory(clock, { 1000, 2, 500 });
+    ReplayMemory memory(clock, { 1000, 2, 2, 500 });
     QObject context;
     QList<QByteArray> delivered;
     const auto deliver = [&](const ReplayAnswer &a) { delivered << a.body; };
     ReplayAnswer answer;
-    const auto claim
-        = [&](const char *digest) { return memory.claim(digest, &context, deliver, &answer); };
+    const auto claim = [&](const char *digest, qint64 member = 1) {
+        return memory.claim({ digest, {}, member }, &context, deliver, &answer);
+    };
     QCOMPARE(claim("a"), Claim::First);
     QCOMPARE(claim("a"), Claim::Waiting);
     memory.complete("a", { 200, "text/plain", "first" });
@@ -194,9 +273,16 @@ void ReplaysTest::memoryIsBoundedAndAnswersWaiters()
     QCOMPARE(claim("busy"), Claim::First);
     memory.complete("busy", { 200, "text/plain", "done" });
 
-    // Two entries at most: a third drops the oldest.
+    // Two entries per member at most: a third drops his oldest, never another member's.
+    for (const char *other : { "c", "d", "e" }) {
+        QCOMPARE(claim(other, 2), Claim::First);
+        memory.complete(other, { 200, "text/plain", "other" });
+    }
+    QCOMPARE(memory.takeDropped(), QList<QByteArray> { "c" });
+    QCOMPARE(claim("a"), Claim::Answered);
     QCOMPARE(claim("b"), Claim::First);
-    QCOMPARE(memory.size(), 2);
+    QCOMPARE(memory.size(), 4);
+    QCOMPARE(memory.takeDropped(), QList<QByteArray> { "a" });
     QCOMPARE(claim("a"), Claim::First);
     memory.complete("a", { 200, "text/plain", "second" });
     QCOMPARE(claim("a"), Claim::Answered);

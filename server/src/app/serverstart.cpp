@@ -186,7 +186,7 @@ quint16 VelunorServer::start(QString *error)
     m_lobbyRows = std::make_unique<LobbyRows>();
     Replays::Limits replayLimits;
     replayLimits.memory.ttlMs = m_config.replayTtlMs;
-    replayLimits.memory.maxEntries = m_config.replayMax;
+    replayLimits.memory.maxPerMember = m_config.replayMax;
     m_replays = std::make_unique<Replays>(m_clock, replayLimits, m_config.engine == "postgres"_L1);
     if (!startPools(error))
         return 0;

@@ -25,8 +25,9 @@ struct ReplayAnswer {
 /// What a resend must match to get the first answer: the Idempotency-Key, the operation, the
 /// member (0 before sign-in) and the body. Only digests of them are kept.
 struct ReplayId {
-    QByteArray digest; ///< names the request in memory and in the shared table
-    QByteArray sealKey; ///< seals the answer in the shared table (it may hold a token)
+    QByteArray digest; ///< names the request in memory and in the table
+    QByteArray sealKey; ///< seals the answer in the table (it may hold a token)
+    qint64 member = 0; ///< whose answers it counts among
 
     static ReplayId of(
         const QByteArray &key, const QString &operation, qint64 member, const QByteArray &body);

@@ -10,7 +10,7 @@ ReplayId ReplayId::of(
     const auto derive = [&identity](const char *purpose) {
         return QCryptographicHash::hash(purpose + identity, QCryptographicHash::Sha256);
     };
-    return { derive("velunor-replay-id\n"), derive("velunor-replay-seal\n") };
+    return { derive("velunor-replay-id\n"), derive("velunor-replay-seal\n"), member };
 }
 
 bool ReplayId::validKey(const QByteArray &key)

@@ -11,13 +11,13 @@ ReplayMemory::ReplayMemory(const Clock &clock, Limits limits)
 }
 
 ReplayMemory::Claim ReplayMemory::claim(
-    const QByteArray &digest, QObject *context, const Deliver &deliver, ReplayAnswer *answer)
+    const ReplayId &id, QObject *context, const Deliver &deliver, ReplayAnswer *answer)
 {
     const qint64 now = m_clock.steadyMs();
     QMutexLocker lock(&m_mutex);
-    QList<Waiter> orphans = evict(now, false);
+    QList<Waiter> orphans = expire(now);
     Claim claim = Claim::First;
-    auto it = m_entries.find(digest);
+    auto it = m_entries.find(id.digest);
     if (it != m_entries.end() && it->answer && !it->answer->transient()) {
         *answer = *it->answer;
         claim = Claim::Answered;
@@ -28,13 +28,17 @@ ReplayMemory::Claim ReplayMemory::claim(
         // New, or after an answer that changed nothing, or a first that never answered: this
         // request runs; resends already waiting get its answer.
         if (it == m_entries.end()) {
-            orphans += evict(now, true);
-            it = m_entries.insert(digest, {});
+            orphans += makeRoom(id.member);
+            it = m_entries.insert(id.digest, {});
+            it->member = id.member;
+        } else {
+            m_byMember[it->member].erase(it->serial);
         }
         it->at = now;
         it->serial = ++m_serial;
         it->answer.reset();
-        m_order.emplace_back(it->serial, digest);
+        m_order.emplace_back(it->serial, id.digest);
+        m_byMember[it->member].emplace(it->serial, id.digest);
     }
     lock.unlock();
     hand(orphans, { 503, "application/json; charset=utf-8", R"({"erreur":"reessayez"})" });
@@ -59,24 +63,54 @@ qsizetype ReplayMemory::size() const
     return m_entries.size();
 }
 
-// Drops entries past their time and, to make `room` for one more, the oldest beyond the count;
-// returns resends that were waiting on a dropped first (only under a flood of new requests).
-QList<ReplayMemory::Waiter> ReplayMemory::evict(qint64 now, bool room)
+QList<QByteArray> ReplayMemory::takeDropped()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_dropped, {});
+}
+
+// Drops entries past their time; returns resends that were waiting on a dropped first.
+QList<ReplayMemory::Waiter> ReplayMemory::expire(qint64 now)
 {
     QList<Waiter> orphans;
     while (!m_order.empty()) {
         const auto &[serial, digest] = m_order.front();
         auto it = m_entries.find(digest);
         if (it != m_entries.end() && it->serial == serial) {
-            const bool full = room && m_entries.size() >= m_limits.maxEntries;
-            if (now - it->at < m_limits.ttlMs && !full)
+            if (now - it->at < m_limits.ttlMs)
                 break;
-            orphans += it->waiters;
-            m_entries.erase(it);
+            orphans += erase(it);
         }
         m_order.pop_front();
     }
     return orphans;
+}
+
+// Makes room for one more entry of `member` by dropping his oldest beyond his count (only
+// under a flood of his own requests).
+QList<ReplayMemory::Waiter> ReplayMemory::makeRoom(qint64 member)
+{
+    const qsizetype most = member == 0 ? m_limits.maxAnonymous : m_limits.maxPerMember;
+    QList<Waiter> orphans;
+    for (auto own = m_byMember.constFind(member);
+         own != m_byMember.cend() && qsizetype(own->size()) >= std::max<qsizetype>(most, 1);
+         own = m_byMember.constFind(member)) {
+        const QByteArray digest = own->begin()->second;
+        m_dropped << digest;
+        orphans += erase(m_entries.find(digest));
+    }
+    return orphans;
+}
+
+QList<ReplayMemory::Waiter> ReplayMemory::erase(Entries::iterator it)
+{
+    auto own = m_byMember.find(it->member);
+    own->erase(it->serial);
+    if (own->empty())
+        m_byMember.erase(own);
+    QList<Waiter> waiters = std::move(it->waiters);
+    m_entries.erase(it);
+    return waiters;
 }
 
 void ReplayMemory::hand(const QList<Waiter> &waiters, const ReplayAnswer &answer)

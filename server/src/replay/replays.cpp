@@ -29,6 +29,7 @@ Replays::Replays(const Clock &clock, Limits limits, bool shared)
     , m_limits(limits)
     , m_memory(clock, limits.memory)
     , m_shared(shared)
+    , m_startedMs(clock.steadyMs())
 {
     if (sodium_init() < 0)
         qFatal("libsodium cannot start");
@@ -39,7 +40,7 @@ void Replays::handle(
 {
     ReplayAnswer first;
     const auto deliver = [respond](const ReplayAnswer &answer) { respond(answer.response()); };
-    switch (m_memory.claim(id.digest, s.context, deliver, &first)) {
+    switch (m_memory.claim(id, s.context, deliver, &first)) {
     case ReplayMemory::Claim::Answered:
         qCDebug(lcReplays) << "resend answered with the first answer";
         return respond(first.response());
@@ -51,12 +52,16 @@ void Replays::handle(
     }
     const Respond recording = respond.observed(
         [this, s = &s, id](const QHttpServerResponse &r) { record(*s, id, ReplayAnswer::of(r)); });
-    if (!m_shared)
-        return apply(recording);
-    bool mine = false;
+    maybePrune(s);
+    bool mine = true;
     try {
-        maybePrune(s);
-        mine = ReplayTable::reserve(s.db, id, tableTimes());
+        if (m_shared)
+            mine = ReplayTable::reserve(s.db, id, tableTimes());
+        else if (const auto kept = keptBeforeStart(s, id)) {
+            qCDebug(lcReplays) << "resend answered from the table";
+            m_memory.complete(id.digest, *kept);
+            return respond(kept->response());
+        }
     } catch (const StorageError &) {
         m_memory.complete(id.digest, Unavailable);
         return respond(Unavailable.response());
@@ -73,6 +78,19 @@ void Replays::handle(
         return run();
     // Another process runs it; if that process dies first, this one runs it.
     await(&s, id, respond, run, 0);
+}
+
+// Memory holds every answer this process gave; the table may also hold answers given before it
+// started (SQLite), up to their expiry.
+std::optional<ReplayAnswer> Replays::keptBeforeStart(Services &s, const ReplayId &id) const
+{
+    if (m_clock.steadyMs() - m_startedMs >= m_limits.memory.ttlMs)
+        return std::nullopt;
+    ReplayAnswer answer;
+    if (ReplayTable::lookup(s.db, id, tableTimes(), &answer) != ReplayTable::State::Answered
+        || answer.transient())
+        return std::nullopt;
+    return answer;
 }
 
 // A process that dies after a write commits but before its answer does would leave a row that
@@ -101,7 +119,7 @@ void Replays::commitWithAnswer(
             // A failed write may have changed part of what it meant to: none of it stays.
             if (!answer || answer->status >= 500)
                 throw StorageError("write not applied");
-            ReplayTable::store(s.db, id, *answer);
+            keep(s, id, *answer);
         });
     } catch (const StorageError &) {
         if (!answer || answer->status < 500)
@@ -121,16 +139,24 @@ ReplayTable::Times Replays::tableTimes() const
     return { nowMs(), m.ttlMs, m.stuckMs, m_owner };
 }
 
+void Replays::keep(Services &s, const ReplayId &id, const ReplayAnswer &answer)
+{
+    if (m_shared)
+        ReplayTable::store(s.db, id, answer);
+    else
+        ReplayTable::keep(s.db, id, answer, nowMs());
+}
+
 void Replays::record(Services &s, const ReplayId &id, const ReplayAnswer &answer)
 {
     m_memory.complete(id.digest, answer);
-    if (!m_shared)
-        return;
+    if (!m_shared && answer.transient())
+        return; // nothing reserved it, nothing to keep
     try {
-        ReplayTable::store(s.db, id, answer);
+        keep(s, id, answer);
     } catch (const StorageError &) {
-        // The row stays pending: resends on other processes give up after their wait.
-        qCWarning(lcReplays) << "first answer not shared";
+        // Shared: the row stays pending, resends on other processes give up after their wait.
+        qCWarning(lcReplays) << "first answer not kept";
     }
 }
 
@@ -176,5 +202,10 @@ void Replays::maybePrune(Services &s)
     if (now < due || !m_nextPrune.compare_exchange_strong(due, now + PruneEveryMs))
         return;
     const auto &m = m_limits.memory;
-    ReplayTable::prune(s.db, { now, m.ttlMs, m.stuckMs, m_owner }, m.maxEntries);
+    try {
+        ReplayTable::prune(s.db, { now, m.ttlMs, m.stuckMs, m_owner });
+        ReplayTable::drop(s.db, m_memory.takeDropped());
+    } catch (const StorageError &) {
+        qCWarning(lcReplays) << "old answers not pruned"; // they go at a later round
+    }
 }

@@ -14,8 +14,9 @@ class Respond;
 struct Services;
 
 /// Answers a resent request that writes with the first answer instead of running it twice.
-/// In memory for one process; with `shared` (PostgreSQL) the shared table decides which process
-/// runs a request, and the others read its answer from there.
+/// In memory for the resends this process sees, and in the table, in the write's own
+/// transaction, for those after a restart; with `shared` (PostgreSQL) the table also decides
+/// which process runs a request, and the others read its answer from there.
 class Replays {
 public:
     struct Limits {
@@ -28,8 +29,8 @@ public:
     using Apply = std::function<void(const Respond &)>;
     /// Calls `apply` with an answer channel that records, when this is the first request with
     /// `id`; otherwise answers `respond` with the first's answer, now or when it comes.
-    /// With the shared table a write and its answer commit together: `answersAtOnce`, all
-    /// that `apply` does; otherwise (it answers later) the work it hands to Respond::finish.
+    /// A write and its answer commit together: `answersAtOnce`, all that `apply` does;
+    /// otherwise (it answers later) the work it hands to Respond::finish.
     void handle(Services &s, const ReplayId &id, const Respond &respond, const Apply &apply,
         bool answersAtOnce);
     /// The key of the lock this process holds while it lives (shared table only), so that
@@ -42,6 +43,8 @@ private:
     using Work = std::function<std::optional<QHttpServerResponse>()>;
     void commitWithAnswer(
         Services &s, const ReplayId &id, const Respond &respond, const Work &work);
+    std::optional<ReplayAnswer> keptBeforeStart(Services &s, const ReplayId &id) const;
+    void keep(Services &s, const ReplayId &id, const ReplayAnswer &answer);
     void record(Services &s, const ReplayId &id, const ReplayAnswer &answer);
     void await(Services *s, const ReplayId &id, const Respond &respond,
         const std::function<void()> &takeOver, int polls);
@@ -53,6 +56,7 @@ private:
     Limits m_limits;
     ReplayMemory m_memory;
     bool m_shared;
+    qint64 m_startedMs;
     qint32 m_owner = 0;
     std::atomic<qint64> m_nextPrune = 0;
 };

@@ -36,10 +36,17 @@ std::optional<QByteArray> open(const ReplayId &id, const QString &sealed)
     return plain;
 }
 
+QString rowId(const QByteArray &digest)
+{
+    return QString::fromLatin1(digest.toHex());
+}
+
 QString rowId(const ReplayId &id)
 {
-    return QString::fromLatin1(id.digest.toHex());
+    return rowId(id.digest);
 }
+
+constexpr qint64 PruneBatch = 500;
 
 } // namespace
 
@@ -82,10 +89,27 @@ void store(Database &db, const ReplayId &id, const ReplayAnswer &answer)
         { answer.status, QString::fromLatin1(answer.mime), seal(id, answer.body), rowId(id) });
 }
 
-void prune(Database &db, const Times &t, qsizetype maxRows)
+void keep(Database &db, const ReplayId &id, const ReplayAnswer &answer, qint64 nowMs)
 {
-    db.run(Sql::pruneReplays, { t.nowMs - t.ttlMs });
-    db.run(Sql::trimReplays, { qint64(maxRows) });
+    db.run(Sql::keepReplay,
+        { rowId(id), nowMs, answer.status, QString::fromLatin1(answer.mime),
+            seal(id, answer.body) });
+}
+
+void drop(Database &db, const QList<QByteArray> &digests)
+{
+    if (digests.isEmpty())
+        return;
+    db.transaction([&] { // one commit for them all
+        for (const QByteArray &digest : digests)
+            db.run(Sql::dropReplay, { rowId(digest) });
+    });
+}
+
+void prune(Database &db, const Times &t)
+{
+    while (db.run(Sql::pruneReplays, { t.nowMs - t.ttlMs, PruneBatch }).numRowsAffected()
+        == PruneBatch) { }
 }
 
 } // namespace ReplayTable

@@ -4,8 +4,10 @@
 
 class Database;
 
-/// The shared table of first answers (PostgreSQL, several processes). A unique row per request
-/// is the reservation: the process that inserts it runs the request, the others read its answer.
+/// The table of first answers. On PostgreSQL (several processes) a unique row per request is the
+/// reservation: the process that inserts it runs the request, the others read its answer. On
+/// SQLite (one process) a row is written with its answer only, so that answers outlive the
+/// process.
 namespace ReplayTable {
 
 struct Times {
@@ -24,10 +26,14 @@ bool reserve(Database &db, const ReplayId &id, const Times &times);
 enum class State { Missing, Pending, Answered };
 State lookup(Database &db, const ReplayId &id, const Times &times, ReplayAnswer *answer);
 void store(Database &db, const ReplayId &id, const ReplayAnswer &answer);
+/// Writes the row and its answer at once (nothing reserved it).
+void keep(Database &db, const ReplayId &id, const ReplayAnswer &answer, qint64 nowMs);
+/// Deletes the rows of these digests.
+void drop(Database &db, const QList<QByteArray> &digests);
 /// Takes this process's owner lock on `db`'s session, for the session's life; false when
 /// another session holds that key.
 bool holdOwner(Database &db, qint32 owner);
-/// Drops expired rows, then the oldest beyond `maxRows`.
-void prune(Database &db, const Times &times, qsizetype maxRows);
+/// Deletes expired rows.
+void prune(Database &db, const Times &times);
 
 } // namespace ReplayTable

@@ -171,6 +171,17 @@ QVariant Database::scalar(const char *sql, const QVariantList &values)
     return value;
 }
 
+// SQLite's deferred BEGIN reads under a snapshot that its first write cannot upgrade once another
+// connection has committed (SQLITE_BUSY at once, no busy wait): a transaction that reads before
+// it writes takes the write lock first, waiting its turn.
+bool Database::begin()
+{
+    if (m_engine == Engine::Postgres)
+        return m_db.transaction();
+    QSqlQuery begin(m_db);
+    return begin.exec(u"BEGIN IMMEDIATE"_s);
+}
+
 void Database::transaction(const std::function<void()> &work)
 {
     // Nested calls join the outer transaction.
@@ -179,7 +190,7 @@ void Database::transaction(const std::function<void()> &work)
         --m_transactionDepth;
         return;
     }
-    if (!m_db.transaction()) {
+    if (!begin()) {
         m_transactionDepth = 0;
         throw StorageError("cannot begin a transaction");
     }

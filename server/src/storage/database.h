@@ -55,6 +55,7 @@ public:
 private:
     Database(Engine engine, const QString &connection);
     bool migrate(QString *error);
+    bool begin();
     QSqlQuery &execute(QSqlQuery &query, const QVariantList &values);
     QSqlQuery *prepare(const QString &sql);
 

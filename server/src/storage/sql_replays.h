@@ -1,6 +1,7 @@
 #pragma once
 
-// First answers of requests that write, shared between processes on one PostgreSQL.
+// First answers of requests that write: kept across restarts, and shared between processes on
+// one PostgreSQL.
 namespace Sql {
 
 // Takes the row when it is new, expired, answered with a passing failure, or left pending by a
@@ -24,9 +25,15 @@ inline constexpr char selectReplay[]
     = "SELECT status, mime, answer FROM replays WHERE id = ? AND created_at >= ?";
 inline constexpr char storeReplay[]
     = "UPDATE replays SET status = ?, mime = ?, answer = ? WHERE id = ?";
-inline constexpr char pruneReplays[] = "DELETE FROM replays WHERE created_at < ?";
-inline constexpr char trimReplays[]
-    = "DELETE FROM replays WHERE created_at <= (SELECT created_at FROM replays "
-      "ORDER BY created_at DESC LIMIT 1 OFFSET ?)";
+// One process alone on its database (SQLite) reserves nothing: it keeps the answer in the
+// write's own transaction. Values: id, now, status, mime, sealed answer.
+inline constexpr char keepReplay[]
+    = "INSERT INTO replays (id, created_at, owner, status, mime, answer) VALUES (?, ?, 0, ?, ?, ?) "
+      "ON CONFLICT (id) DO UPDATE SET created_at = excluded.created_at, owner = 0, "
+      "status = excluded.status, mime = excluded.mime, answer = excluded.answer";
+inline constexpr char dropReplay[] = "DELETE FROM replays WHERE id = ?";
+// Expired rows, a batch at a time, so that no purge holds the writers up for long.
+inline constexpr char pruneReplays[]
+    = "DELETE FROM replays WHERE id IN (SELECT id FROM replays WHERE created_at < ? LIMIT ?)";
 
 } // namespace Sql
