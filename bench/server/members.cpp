@@ -1,7 +1,7 @@
 // Members list and search at scale: `seed` fills a storage with the benchmark's members through
 // the server's storage layer; `measure` times filtered pages and searches against a running
 // server one request at a time. Run both through members.sh.
-#include "app/config.h"
+#include "core/config.h"
 #include "memberseed.h"
 #include "membersmeasure.h"
 

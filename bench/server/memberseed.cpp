@@ -1,6 +1,6 @@
 #include "memberseed.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "domain/localities.h"
 #include "domain/members.h"
 #include "memberset.h"

@@ -1,8 +1,8 @@
-#include "app/clock.h"
 #include "app/options.h"
 #include "app/server.h"
 #include "auth/hashhelper.h"
 #include "auth/passwords.h"
+#include "core/clock.h"
 #include "demo/demo.h"
 #include "moderation/moderate.h"
 

@@ -1,7 +1,7 @@
 #include "serverfixture.h"
 
 #include "app/server.h"
-#include "app/services.h"
+#include "core/services.h"
 #include "pgcluster.h"
 #include "redisinstance.h"
 

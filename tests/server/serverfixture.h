@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/clock.h"
-#include "app/config.h"
+#include "core/clock.h"
+#include "core/config.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

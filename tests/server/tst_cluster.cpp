@@ -3,8 +3,8 @@
 // a suspended member's are refused by every process at once, and the chat room, its watchers and
 // duo lines are shared through Redis alone; what one process keeps of the polls follows the others'
 // writes, even those told while it was not listening.
-#include "app/config.h"
 #include "app/server.h"
+#include "core/config.h"
 #include "live/livestate.h"
 #include "live/redislivestate.h"
 #include "live/redismirror.h"

@@ -1,10 +1,10 @@
 // Sign-in limits: attempts counted before hashing, growing delays, the member's own address.
-#include "app/clock.h"
-#include "app/services.h"
-#include "auth/loginlimiter.h"
 #include "auth/passwords.h"
 #include "boundclient.h"
+#include "core/clock.h"
+#include "core/services.h"
 #include "front/forwarded.h"
+#include "live/loginlimiter.h"
 #include "serverfixture.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config.h"
-#include "operation.h"
+#include "core/config.h"
+#include "core/operation.h"
 
 #include <QHash>
 #include <QObject>
@@ -77,6 +77,8 @@ private:
     int m_listener = -1;
     QHash<QString, const Operation *> m_byPath;
     std::unique_ptr<LiveState> m_presence;
+    // The memory form on a database other processes may share: its rounds tell them presence.
+    MemoryLiveState *m_syncedPresence = nullptr;
     std::unique_ptr<RoomState> m_room; // in Redis; null for the database tables
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Passwords> m_passwords;

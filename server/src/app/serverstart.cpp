@@ -1,22 +1,22 @@
 // Start and end of the server: storage, live state, pools, the front and its serving threads.
 #include "auth/passwords.h"
 #include "auth/tokens.h"
-#include "clock.h"
+#include "core/clock.h"
+#include "core/httpfront.h"
+#include "core/services.h"
 #include "domain/communes.h"
 #include "domain/lobbyrows.h"
 #include "domain/pollcache.h"
-#include "httpfront.h"
 #include "listener.h"
 #include "live/memorylivestate.h"
-#include "live/presencesync.h"
 #include "live/redislivestate.h"
 #include "live/redisroomstate.h"
 #include "media/mediagate.h"
 #include "photos/photostore.h"
+#include "presencesync.h"
 #include "replay/replays.h"
 #include "replay/replaytable.h"
 #include "server.h"
-#include "services.h"
 #include "storage/database.h"
 #include "storage/datalock.h"
 #include "worker.h"
@@ -192,11 +192,10 @@ quint16 VelunorServer::start(QString *error)
         return 0;
     connect(&m_sweep, &QTimer::timeout, this, &VelunorServer::sweepPresence);
     m_sweep.start(2000);
-    if (auto *memory = dynamic_cast<MemoryLiveState *>(m_presence.get());
-        memory && m_config.engine == "postgres"_L1) {
+    if (m_syncedPresence) {
         m_syncThread = new QThread;
         m_syncThread->setObjectName(u"presence-sync"_s);
-        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *memory, *m_polls);
+        m_sync = std::make_unique<PresenceSync>(m_config, m_clock, *m_syncedPresence, *m_polls);
         m_syncThread->start();
         m_sync->moveToThread(m_syncThread);
         bool ok = false;
@@ -211,9 +210,12 @@ quint16 VelunorServer::start(QString *error)
 bool VelunorServer::startLiveState(QString *error)
 {
     if (m_config.redisAddress.isEmpty()) {
-        m_presence = std::make_unique<MemoryLiveState>(m_clock);
+        auto memory = std::make_unique<MemoryLiveState>(m_clock);
         // On PostgreSQL another process may share the database: the presence rounds tell.
-        m_polls = std::make_unique<PollCache>(m_config.engine == "sqlite"_L1);
+        const bool alone = m_config.engine == "sqlite"_L1;
+        m_syncedPresence = alone ? nullptr : memory.get();
+        m_presence = std::move(memory);
+        m_polls = std::make_unique<PollCache>(alone);
         return true;
     }
     auto redis = std::make_unique<RedisLiveState>(m_clock,

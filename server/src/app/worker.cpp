@@ -1,6 +1,6 @@
 #include "worker.h"
 
-#include "config.h"
+#include "core/config.h"
 #include "domain/duos.h"
 #include "domain/members.h"
 #include "live/sqlroomstate.h"

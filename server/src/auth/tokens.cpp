@@ -1,6 +1,6 @@
 #include "tokens.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "live/livestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"

@@ -1,7 +1,7 @@
 #include "crowd.h"
 
-#include "app/clock.h"
-#include "app/services.h"
+#include "core/clock.h"
+#include "core/services.h"
 #include "domain/localities.h"
 #include "domain/members.h"
 #include "photos/photostore.h"

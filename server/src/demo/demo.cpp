@@ -1,8 +1,8 @@
 #include "demo.h"
 
-#include "app/clock.h"
-#include "app/config.h"
-#include "app/services.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/services.h"
 #include "crowd.h"
 #include "domain/localities.h"
 #include "domain/members.h"

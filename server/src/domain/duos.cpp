@@ -1,6 +1,6 @@
 #include "duos.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "domain/pollcache.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"

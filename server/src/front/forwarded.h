@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/httpfront.h"
+#include "core/httpfront.h"
 
 #include <QHostAddress>
 #include <QString>

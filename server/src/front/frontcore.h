@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/httpfront.h"
 #include "connections.h"
+#include "core/httpfront.h"
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>

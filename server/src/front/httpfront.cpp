@@ -1,4 +1,4 @@
-#include "app/httpfront.h"
+#include "core/httpfront.h"
 
 #include "frontcore.h"
 #include "session.h"

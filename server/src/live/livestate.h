@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/loginlimiter.h"
+#include "loginlimiter.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "memorylivestate.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 
 #include <algorithm>
 

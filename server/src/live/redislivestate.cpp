@@ -1,6 +1,6 @@
 #include "redislivestate.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "rediswatch.h"
 #include "storage/database.h"
 

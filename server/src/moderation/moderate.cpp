@@ -1,8 +1,8 @@
 #include "moderate.h"
 
-#include "app/config.h"
-#include "app/options.h"
 #include "auth/tokens.h"
+#include "core/config.h"
+#include "core/secretfile.h"
 #include "domain/members.h"
 #include "live/redislink.h"
 #include "live/redislivestate.h"

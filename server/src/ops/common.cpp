@@ -1,8 +1,8 @@
 #include "common.h"
 
-#include "app/clock.h"
-#include "app/reply.h"
-#include "app/services.h"
+#include "core/clock.h"
+#include "core/reply.h"
+#include "core/services.h"
 #include "domain/blocks.h"
 #include "domain/members.h"
 

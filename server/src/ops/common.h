@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/operation.h"
+#include "core/operation.h"
 
 #include <QHttpServerResponse>
 #include <QSet>

@@ -1,9 +1,9 @@
 // The mailbox: the list, reading, deleting and the three ways of writing a mail.
-#include "app/clock.h"
-#include "app/operation.h"
-#include "app/reply.h"
-#include "app/services.h"
 #include "common.h"
+#include "core/clock.h"
+#include "core/operation.h"
+#include "core/reply.h"
+#include "core/services.h"
 #include "domain/blocks.h"
 #include "domain/members.h"
 #include "domain/pollcache.h"

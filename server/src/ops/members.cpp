@@ -1,12 +1,12 @@
 // The members list with its filters, the search by pseudonym, profiles, crushes and visits.
 #include "domain/members.h"
 
-#include "app/clock.h"
-#include "app/operation.h"
-#include "app/reply.h"
-#include "app/services.h"
-#include "app/xmlwriter.h"
 #include "common.h"
+#include "core/clock.h"
+#include "core/operation.h"
+#include "core/reply.h"
+#include "core/services.h"
+#include "core/xmlwriter.h"
 #include "domain/blocks.h"
 #include "domain/communes.h"
 #include "domain/labels.h"

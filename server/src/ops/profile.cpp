@@ -1,8 +1,8 @@
 // The member's own profile, its editing and the four photo slots.
-#include "app/clock.h"
-#include "app/operation.h"
-#include "app/reply.h"
-#include "app/services.h"
+#include "core/clock.h"
+#include "core/operation.h"
+#include "core/reply.h"
+#include "core/services.h"
 #include "domain/labels.h"
 #include "domain/lobbyrows.h"
 #include "domain/localities.h"

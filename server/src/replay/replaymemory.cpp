@@ -1,6 +1,6 @@
 #include "replaymemory.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 
 #include <QMetaObject>
 

@@ -1,9 +1,9 @@
 #include "replays.h"
 
-#include "app/clock.h"
-#include "app/httpfront.h"
-#include "app/reply.h"
-#include "app/services.h"
+#include "core/clock.h"
+#include "core/httpfront.h"
+#include "core/reply.h"
+#include "core/services.h"
 #include "replaytable.h"
 #include "storage/database.h"
 

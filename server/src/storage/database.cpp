@@ -1,6 +1,6 @@
 #include "database.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "migrations.h"
 
 #include <QAtomicInt>

@@ -1,5 +1,5 @@
 // The server's form parsing: every request body goes through it before any handler.
-#include "app/params.h"
+#include "core/params.h"
 
 #include <cstdint>
 

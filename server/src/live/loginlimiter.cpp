@@ -1,6 +1,6 @@
 #include "loginlimiter.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 
 #include <algorithm>
 

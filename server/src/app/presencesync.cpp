@@ -1,9 +1,9 @@
 #include "presencesync.h"
 
-#include "app/clock.h"
-#include "app/config.h"
+#include "core/clock.h"
+#include "core/config.h"
 #include "domain/pollcache.h"
-#include "memorylivestate.h"
+#include "live/memorylivestate.h"
 #include "replay/replaytable.h"
 #include "storage/database.h"
 #include "storage/sql.h"
