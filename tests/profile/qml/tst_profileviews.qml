@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Velunor
 
@@ -27,6 +28,37 @@ Item {
                     return found
             }
             return null
+        }
+
+        // Texts shown under item, its hidden parts left out.
+        function textsShown(item, out) {
+            if (!item || !item.visible)
+                return out
+            if (typeof item.text === "string" && item.text.length > 0)
+                out.push(item.text)
+            for (let i = 0; i < item.children.length; ++i)
+                textsShown(item.children[i], out)
+            return out
+        }
+
+        function test_fileDialogInFrench() {
+            fixture.open("monprofil")
+            fixture.open("modificationprofil")
+            const page = createTemporaryObject(editorView, root)
+            const photo = String(fixture.photo())
+            fixture.named(page, "Ajouter une photo").clicked()
+            const dialog = findByObjectName(page, "photoFileDialog")
+            dialog.currentFolder = photo.substring(0, photo.lastIndexOf("/"))
+            tryCompare(dialog, "visible", true)
+            // Qt's own captions and buttons, the photo's size and date: all French.
+            tryVerify(() => textsShown(root.Overlay.overlay, []).includes("photo.jpg"))
+            const shown = textsShown(root.Overlay.overlay, [])
+            for (const text of ["Filtre", "Annuler", "Ouvrir"])
+                verify(shown.includes(text), text + " in " + shown)
+            verify(shown.some(text => /^\d+,\d+ Kio$/.test(text)), "a size in Kio in " + shown)
+            verify(shown.some(text => /^\d\d\/\d\d\/\d{4} \d\d:\d\d$/.test(text)),
+                   "a French date in " + shown)
+            dialog.reject()
         }
 
         function test_profileWithItsSlotsAndALongDescription() {
