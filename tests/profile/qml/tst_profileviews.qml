@@ -114,6 +114,20 @@ Item {
             religion.activated(8)
             compare(religion.displayText, "agnostique")
 
+            // Once a row is chosen the list's caption stays beside it: two lists can show
+            // the same "gris" and still be told apart.
+            for (const [caption, row, shown] of [["Taille en cm", 70, "170"],
+                                                 ["Poids en kg", 25, "65"],
+                                                 ["Couleur des cheveux", 5, "gris"],
+                                                 ["Couleur des yeux", 5, "gris"]]) {
+                const box = fixture.named(page, caption + " : " + caption)
+                compare(textsShown(box.contentItem, []), [caption])
+                box.currentIndex = row
+                box.activated(row)
+                compare(textsShown(box.contentItem, []), [caption, shown])
+                verify(fixture.names(page).includes(caption + " : " + shown), caption)
+            }
+
             // The photo button opens the file dialog; a cancelled one sends nothing.
             fixture.named(page, "Ajouter une photo").clicked()
             const dialog = findByObjectName(page, "photoFileDialog")
