@@ -75,6 +75,7 @@ Item {
                                 "Pays : France", "Description : " + longText])
                 verify(names.includes(name), name)
             compare(fixture.unnamedControls(page), [])
+            compare(fixture.named(page, "Retour au menu").text, "\u2190") // as on every screen
             // The description wraps inside the page and is shown as typed.
             let shown = null
             const walk = (item) => {
@@ -107,6 +108,7 @@ Item {
                 verify(names.includes(name), name)
             compare(fixture.unnamedControls(page), [])
             compare(fixture.named(page, "Pseudo").text, "Lucie")
+            compare(fixture.named(page, "Retour à mon profil").text, "\u2190")
 
             // A list shows its chosen row.
             const religion = fixture.named(page, "Religion : Religion")
