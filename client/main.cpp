@@ -1,5 +1,6 @@
 #include "app/environment.h"
 #include "app/fonts.h"
+#include "app/language.h"
 #include "app/memorycache.h"
 #include "app/screenstack.h"
 #include "app/velunor.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velunor"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    language::useFrench(app);
     fonts::registerEmbedded();
 
     velunor shell;

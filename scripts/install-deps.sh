@@ -17,6 +17,7 @@ packages=(
   qml6-module-qtqml # its type data, which qmllint needs to resolve Connections, Qt.* enums
   qt6-multimedia-dev qml6-module-qtmultimedia
   qt6-httpserver-dev qt6-websockets-dev
+  qt6-translations-l10n # Qt's own texts (dialogs) in French
   libqt6sql6-sqlite libqt6sql6-psql
   libgl1-mesa-dri
   # fonts: the embedded faces, and fontTools to name the bold one's family

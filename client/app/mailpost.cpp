@@ -7,6 +7,7 @@
 #include "screenstack.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -18,14 +19,18 @@ MailPost &MailPost::instance()
     return post;
 }
 
-void MailPost::send(const Request &mail, const Draft &draft)
+void MailPost::send(const Request &mail, const Draft &draft, Alert *confirmation)
 {
     Q_ASSERT(!mail.idempotencyKey.isEmpty());
     Reply *reply = PendingWrites::instance().send(mail, safety::tellingIfBlockedByMe());
     connect(reply, &Reply::failed, &instance(),
-        [draft, key = mail.idempotencyKey, name = mail.operation.name](const Failure &failure) {
+        [draft, key = mail.idempotencyKey, name = mail.operation.name,
+            confirmation = QPointer<Alert>(confirmation)](const Failure &failure) {
             qCDebug(lcMail) << name << "failed:" << failure.kind << failure.httpStatus;
-            instance().offer(draft, key, failure);
+            // The question must not stand under a confirmation that it contradicts.
+            if (confirmation)
+                confirmation->titleWindowClosed();
+            offer(draft, key);
         });
 }
 
@@ -52,16 +57,19 @@ QByteArray MailPost::Key::forText(const QString &text)
     return m_key;
 }
 
-void MailPost::offer(const Draft &draft, const QByteArray &idempotencyKey, const Failure &)
+void MailPost::offer(const Draft &draft, const QByteArray &idempotencyKey, const Screen *shown)
 {
-    // The confirmation was shown at the send: this pop-up comes above whatever is shown now.
-    Alert *popup = Alert::show(this,
+    // This pop-up comes above whatever is shown now.
+    Alert *popup = Alert::show(&instance(),
         u"Votre message à %1 n'a pas pu être envoyé. Voulez-vous le retrouver pour l'envoyer "
         "de nouveau\u00a0?"_s.arg(draft.pseudo),
         u"Attention"_s, false);
     popup->setWidth(200);
-    connect(popup, &Alert::oui, this, [popup, draft, idempotencyKey] {
-        popup->titleWindowClosed(); // the answer is taken: the question goes
-        ScreenStack::instance().open(draft.kind, reopened(draft, idempotencyKey));
-    });
+    connect(popup, &Alert::oui, &instance(),
+        [popup, draft, idempotencyKey, shown = QPointer<const Screen>(shown)] {
+            popup->titleWindowClosed(); // the answer is taken: the question goes
+            if (shown && shown->isLive() && shown.data() == ScreenStack::instance().current())
+                return; // its area still holds the text, and its key goes with it unchanged
+            ScreenStack::instance().open(draft.kind, reopened(draft, idempotencyKey));
+        });
 }

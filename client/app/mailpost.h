@@ -6,6 +6,9 @@
 #include <QLatin1StringView>
 #include <QObject>
 
+class Alert;
+class Screen;
+
 /// Mail sent without waiting for the answer is still never lost silently: when the send
 /// fails, the member is told and may get the text back in its compose screen, where sending it
 /// unchanged again reuses the first send's idempotency key, so the server stores it once.
@@ -25,8 +28,13 @@ public:
     };
 
     static MailPost &instance();
-    /// Sends mail (its idempotency key set) fire-and-forget; a failure offers draft again.
-    static void send(const Request &mail, const Draft &draft);
+    /// Sends mail (its idempotency key set) fire-and-forget; a failure offers draft again and
+    /// takes away the confirmation shown for it, when that is still open.
+    static void send(const Request &mail, const Draft &draft, Alert *confirmation = nullptr);
+    /// Asks whether the member wants draft back to send it again; "oui" reopens its compose
+    /// screen, unless shown, the screen that sent it, is still the one shown with the text.
+    static void offer(
+        const Draft &draft, const QByteArray &idempotencyKey, const Screen *shown = nullptr);
     /// The data that reopens the compose screen with its text and key.
     static Record reopened(const Draft &draft, const QByteArray &idempotencyKey);
 
@@ -44,5 +52,4 @@ public:
 
 private:
     using QObject::QObject;
-    void offer(const Draft &draft, const QByteArray &idempotencyKey, const Failure &failure);
 };

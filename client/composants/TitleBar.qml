@@ -9,6 +9,8 @@ ToolBar {
 
     property string titre
     property bool backVisible: true
+    // What a screen reader says for the back control, where it tells more than "Retour".
+    property string backName: "Retour"
     property alias actions: trailing.data
     signal back()
 
@@ -19,7 +21,7 @@ ToolBar {
             visible: bar.backVisible
             text: "\u2190"
             font.pixelSize: 22
-            Accessible.name: "Retour"
+            Accessible.name: bar.backName
             Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
             onClicked: bar.back()
         }

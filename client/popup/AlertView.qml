@@ -73,9 +73,9 @@ Popup {
             elide: Text.ElideRight
         }
         Label {
-            text: popup.alert.message
+            text: popup.alert.shownMessage
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            wrapMode: Text.Wrap // at blanks; anywhere only for a word longer than a line
             Layout.fillWidth: true
             Accessible.name: popup.alert.message
         }

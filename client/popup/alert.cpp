@@ -3,6 +3,7 @@
 #include "alerthost.h"
 
 #include <QLoggingCategory>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 
 #include <stdexcept>
@@ -43,6 +44,25 @@ void Alert::setMessage(const QString &message)
 {
     if (assign(m_message, message))
         Q_EMIT changed();
+}
+
+QString Alert::shownMessage() const
+{
+    // A line may also break inside a word, after a hyphen ("Jean-" / "Baptiste"): a word
+    // joiner there keeps such a word, often a pseudonym, whole. The view still breaks a word
+    // too long for a line anywhere.
+    QString out;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, m_message);
+    qsizetype from = 0;
+    for (qsizetype at = lines.toNextBoundary(); at > 0 && at < m_message.size();
+         at = lines.toNextBoundary()) {
+        out += QStringView(m_message).sliced(from, at - from);
+        if (!m_message.at(at - 1).isSpace())
+            out += QChar(0x2060);
+        from = at;
+    }
+    out += QStringView(m_message).sliced(from);
+    return out;
 }
 
 void Alert::setTitre(const QString &titre)

@@ -17,6 +17,8 @@ class Alert : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("opened with Alert::show")
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY changed)
+    /// The message as the body lays it out: lines break at its blanks where they can.
+    Q_PROPERTY(QString shownMessage READ shownMessage NOTIFY changed)
     Q_PROPERTY(QString titre READ titre WRITE setTitre NOTIFY changed)
     Q_PROPERTY(bool ok_bool READ okBool WRITE setOkBool NOTIFY changed)
     Q_PROPERTY(bool noButton MEMBER m_noButton NOTIFY changed)
@@ -36,6 +38,7 @@ public:
         const QString &title = QStringLiteral("Attention"), bool ok = true);
 
     QString message() const { return m_message; }
+    QString shownMessage() const;
     void setMessage(const QString &message);
     QString titre() const { return m_titre; }
     void setTitre(const QString &titre);

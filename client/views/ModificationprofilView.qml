@@ -9,25 +9,10 @@ Page {
     title: "Modifier mon profil"
     V.Modificationprofil { id: screen }
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "‹"
-                font.pixelSize: 28
-                Accessible.name: "Retour à mon profil"
-                onClicked: screen.retour()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: page.title
-                font.family: "RobotoBold"
-                font.pixelSize: 20
-                elide: Text.ElideRight
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-        }
+    header: V.TitleBar {
+        titre: page.title
+        backName: "Retour à mon profil"
+        onBack: screen.retour()
     }
 
     Flickable {

@@ -10,25 +10,10 @@ Page {
     title: "Voici Votre profil"
     V.Monprofil { id: screen }
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "‹"
-                font.pixelSize: 28
-                Accessible.name: "Retour au menu"
-                onClicked: screen.retour()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: page.title
-                font.family: "RobotoBold"
-                font.pixelSize: 20
-                elide: Text.ElideRight
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-        }
+    header: V.TitleBar {
+        titre: page.title
+        backName: "Retour au menu"
+        onBack: screen.retour()
     }
 
     Flickable {

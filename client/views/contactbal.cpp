@@ -24,9 +24,9 @@ void contactbal::envoyer(const QString &area)
         alert(u"Vous ne pouvez pas envoyer de message vide"_s);
         return;
     }
+    Alert *confirmation = alert(u"Votre message a bien ete envoyé à "_s + pseudo());
     MailPost::send(ops::lecontacterbal(pseudo(), m_data.value(wire::indice).toString(), m_textarea,
                        m_key->forText(m_textarea)),
-        { QString(screens::contactbal), m_data, pseudo(), m_textarea });
-    alert(u"Votre message a bien ete envoyé à "_s + pseudo());
+        { QString(screens::contactbal), m_data, pseudo(), m_textarea }, confirmation);
     retour();
 }

@@ -23,8 +23,8 @@ void contactbalinscrits::envoyer(const QString &area)
         alert(u"Vous ne pouvez pas envoyer de message vide"_s);
         return;
     }
+    Alert *confirmation = alert(u"Votre message a bien ete envoyé"_s);
     MailPost::send(ops::envoimessage(pseudo(), area, m_key->forText(area)),
-        { QString(screens::contactbalinscrits), m_data, pseudo(), area });
-    alert(u"Votre message a bien ete envoyé"_s);
+        { QString(screens::contactbalinscrits), m_data, pseudo(), area }, confirmation);
     retour();
 }

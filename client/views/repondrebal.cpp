@@ -43,16 +43,20 @@ void repondrebal::envoyer(const QString &area)
 
 void repondrebal::resultat(const QByteArray &key, bool json)
 {
+    QString text = m_repmessage;
     for (qsizetype i = 0; i < m_enCours.size(); ++i) {
         if (m_enCours.at(i).idempotencyKey == key) {
             m_enCours.removeAt(i);
-            m_textesEnCours.removeAt(i);
+            text = m_textesEnCours.takeAt(i);
             break;
         }
     }
-    // A result that is not JSON counts as no answer: the screen stays as it is.
-    if (!json)
+    // A result that is not JSON counts as no answer: the screen stays, and the member is
+    // offered the text again rather than left with a send button that seems to do nothing.
+    if (!json) {
+        MailPost::offer({ QString(screens::repondrebal), m_data, pseudo(), text }, key, this);
         return;
+    }
     alert(u"Votre message a bien été envoyé à "_s + pseudo());
     open(screens::boiteauxlettres);
 }

@@ -3,7 +3,10 @@
 #include "quicktestsetup.h"
 #include "testenv.h"
 
+#include <QFont>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QTextLayout>
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(VelunorPlugin)
@@ -19,6 +22,25 @@ public:
         return alert;
     }
     Q_INVOKABLE void closeAlerts() { TestEnv::closeAlerts(); }
+    /// The lines of a text item as it wraps them, each as written, and the widest line's width.
+    Q_INVOKABLE QVariantMap linesOf(QQuickItem *text) const
+    {
+        const QString shown = text->property("text").toString();
+        QTextLayout layout(shown, text->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapMode(text->property("wrapMode").toInt()));
+        layout.setTextOption(option);
+        QStringList lines;
+        qreal widest = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(text->width());
+            widest = std::max(widest, line.naturalTextWidth());
+            lines << shown.sliced(line.textStart(), line.textLength()).remove(QChar(0x2060));
+        }
+        layout.endLayout();
+        return { { QStringLiteral("lines"), lines }, { QStringLiteral("widest"), widest } };
+    }
 };
 
 class Setup : public QuickTestSetup {

@@ -31,6 +31,13 @@ QStringList alertMessages()
     return out;
 }
 
+// The question that offers a mail that could not leave back to the member.
+QString offerOf(const QString &pseudo)
+{
+    return u"? Votre message à "_s + pseudo
+        + u" n'a pas pu être envoyé. Voulez-vous le retrouver pour l'envoyer de nouveau\u00a0?"_s;
+}
+
 /// One compose screen, driven the same way whichever it is.
 struct Compose {
     QString kind;
@@ -222,23 +229,64 @@ private Q_SLOTS:
         QCOMPARE(env.net->count(u"repondrebals"_s), 2);
         const QByteArray key = env.net->sent().at(0).request.idempotencyKey;
         QCOMPARE(env.net->sent().at(1).request.idempotencyKey, key);
-        // A result that is not JSON is no answer: nothing shown, the heartbeat goes on.
-        QVERIFY(env.net->reply(u"repondrebals"_s, "<html>erreur</html>"));
-        QVERIFY(alertMessages().isEmpty());
-        QVERIFY(screen->isLive());
-        env.clock->advance(2000);
-        QCOMPARE(env.net->count(u"deconnexion"_s), 1);
-        // A failure is no answer either; the text stays for the member to send again.
         screen->envoyer(u"Merci beaucoup"_s);
         QVERIFY(env.net->last(u"repondrebals"_s)->request.idempotencyKey != key);
-        QVERIFY(env.net->fail(u"repondrebals"_s, Failure::refused(500)));
-        QVERIFY(alertMessages().isEmpty());
-        QCOMPARE(ScreenStack::instance().currentKind(), u"repondrebal"_s);
         // Any JSON result confirms and opens one more mailbox.
         QVERIFY(env.net->reply(u"repondrebals"_s, "[]"));
         QCOMPARE(alertMessages(), QStringList { u"Votre message a bien été envoyé à Paul"_s });
         QCOMPARE(ScreenStack::instance().currentKind(), u"boiteauxlettres"_s);
         QCOMPARE(ScreenStack::instance().depth(), 3);
+    }
+
+    void failedAnswerOfferedOnItsScreen_data()
+    {
+        QTest::addColumn<int>("failure"); // -1: an answer that is not JSON
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("not JSON, oui") << -1 << true;
+        QTest::newRow("refused, non") << int(Failure::Refused) << false;
+        QTest::newRow("deadline, oui") << int(Failure::Deadline) << true;
+    }
+    void failedAnswerOfferedOnItsScreen()
+    {
+        QFETCH(int, failure);
+        QFETCH(bool, yes);
+        TestEnv env;
+        ScreenStack::instance().open(u"liremessagebal"_s, lireRecord);
+        std::unique_ptr<repondrebal> screen(env.open<repondrebal>(u"repondrebal"_s, lireRecord));
+        screen->envoyer(u"Merci"_s);
+        const QByteArray key = env.net->last(u"repondrebals"_s)->request.idempotencyKey;
+        QVERIFY(failure < 0 ? env.net->reply(u"repondrebals"_s, "<html>erreur</html>")
+                            : env.net->fail(u"repondrebals"_s, { Failure::Kind(failure), 500 }));
+        QCOMPARE(alertMessages(), QStringList { offerOf(u"Paul"_s) });
+        yes ? AlertHost::instance().alerts().first()->pressYes()
+            : AlertHost::instance().alerts().first()->pressNo();
+        // The screen stays as it is, with the text in its area and its heartbeat.
+        QVERIFY(alertMessages().isEmpty());
+        QVERIFY(screen->isLive());
+        QCOMPARE(ScreenStack::instance().depth(), 2);
+        env.clock->advance(2000);
+        QCOMPARE(env.net->count(u"deconnexion"_s), 1);
+        screen->envoyer(u"Merci"_s);
+        QCOMPARE(env.net->last(u"repondrebals"_s)->request.idempotencyKey, key);
+    }
+
+    void answerOfferedAfterItsScreenWent()
+    {
+        TestEnv env;
+        ScreenStack::instance().open(u"liremessagebal"_s, lireRecord);
+        std::unique_ptr<repondrebal> screen(env.open<repondrebal>(u"repondrebal"_s, lireRecord));
+        screen->envoyer(u"Merci"_s);
+        screen->envoyer(u"Merci !"_s);
+        const QByteArray key = env.net->last(u"repondrebals"_s)->request.idempotencyKey;
+        QVERIFY(env.net->fail(u"repondrebals"_s));
+        // The first answer arrives while the question is open: a new mailbox is shown.
+        QVERIFY(env.net->reply(u"repondrebals"_s, "{}"));
+        QCOMPARE(ScreenStack::instance().currentKind(), u"boiteauxlettres"_s);
+        AlertHost::instance().alerts().first()->pressYes();
+        QCOMPARE(ScreenStack::instance().currentKind(), u"repondrebal"_s);
+        const Record data = ScreenStack::instance().currentData();
+        QCOMPARE(data.value(MailPost::brouillon).toString(), u"Merci !"_s);
+        QCOMPARE(data.value(MailPost::cle).toString().toLatin1(), key);
     }
 
     void answerLeftUnderWayIsStillDelivered()
@@ -265,16 +313,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("failure");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("pseudo");
+        QTest::addColumn<bool>("closed"); // the member closed the confirmation before
         QTest::newRow("contactbal, deadline")
-            << u"contactbal"_s << int(Failure::Deadline) << 0 << u"Zoe"_s;
+            << u"contactbal"_s << int(Failure::Deadline) << 0 << u"Zoe"_s << true;
         QTest::newRow("contactbal, refused")
-            << u"contactbal"_s << int(Failure::Refused) << 500 << u"Zoe"_s;
+            << u"contactbal"_s << int(Failure::Refused) << 500 << u"Zoe"_s << true;
         QTest::newRow("contactbalinscrits, unreachable")
-            << u"contactbalinscrits"_s << int(Failure::Unreachable) << 0 << u"Hugo"_s;
+            << u"contactbalinscrits"_s << int(Failure::Unreachable) << 0 << u"Hugo"_s << true;
         QTest::newRow("contactbalinscrits, deadline")
-            << u"contactbalinscrits"_s << int(Failure::Deadline) << 0 << u"Hugo"_s;
+            << u"contactbalinscrits"_s << int(Failure::Deadline) << 0 << u"Hugo"_s << true;
         QTest::newRow("repondrebal left, deadline")
-            << u"repondrebal"_s << int(Failure::Deadline) << 0 << u"Paul"_s;
+            << u"repondrebal"_s << int(Failure::Deadline) << 0 << u"Paul"_s << true;
+        QTest::newRow("contactbal, confirmation open")
+            << u"contactbal"_s << int(Failure::Refused) << 404 << u"Zoe"_s << false;
+        QTest::newRow("contactbalinscrits, confirmation open")
+            << u"contactbalinscrits"_s << int(Failure::Deadline) << 0 << u"Hugo"_s << false;
     }
     void failedMailOfferedBack()
     {
@@ -282,6 +335,7 @@ private Q_SLOTS:
         QFETCH(int, failure);
         QFETCH(int, status);
         QFETCH(QString, pseudo);
+        QFETCH(bool, closed);
         TestEnv env;
         ScreenStack::instance().open(u"liste"_s);
         const QString operation = operationOf(kind);
@@ -291,16 +345,16 @@ private Q_SLOTS:
             compose.envoyer(text);
             if (kind == u"repondrebal"_s)
                 ScreenStack::instance().back(); // left before the result: sent unawaited
-            TestEnv::closeAlerts(); // the member closes the confirmation
+            if (closed)
+                TestEnv::closeAlerts(); // the member closes the confirmation
             ScreenStack::instance().open(u"ailleurs"_s); // and goes on elsewhere
         }
         const QByteArray key = env.net->last(operation)->request.idempotencyKey;
         QVERIFY(env.net->fail(operation, { Failure::Kind(failure), status }));
 
-        // The member is told, above whatever is shown, and may have the text back.
-        QCOMPARE(alertMessages(),
-            QStringList { u"? Votre message à "_s + pseudo
-                + u" n'a pas pu être envoyé. Voulez-vous le retrouver pour l'envoyer de nouveau\u00a0?"_s });
+        // The member is told, above whatever is shown and instead of the confirmation that
+        // it contradicts, and may have the text back.
+        QCOMPARE(alertMessages(), QStringList { offerOf(pseudo) });
         QCOMPARE(ScreenStack::instance().currentKind(), u"ailleurs"_s);
         AlertHost::instance().alerts().first()->pressYes();
         QVERIFY(alertMessages().isEmpty());

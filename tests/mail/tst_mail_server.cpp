@@ -220,10 +220,12 @@ private Q_SLOTS:
         ScreenStack::instance().open(u"lesinscrits"_s);
         const QString text = QString(u"Une longue lettre. "_s).repeated(400);
         open<contactbalinscrits>(u"contactbalinscrits"_s, row)->envoyer(text);
-        QTRY_COMPARE_WITH_TIMEOUT(alerts().size(), 2, Wait);
-        QCOMPARE(alerts().last(),
-            u"Votre message à David n'a pas pu être envoyé. Voulez-vous le retrouver pour "
-            "l'envoyer de nouveau\u00a0?"_s);
+        QCOMPARE(alerts(), QStringList { u"Votre message a bien ete envoyé"_s });
+        // The question takes the confirmation's place.
+        QTRY_COMPARE_WITH_TIMEOUT(alerts(),
+            QStringList { u"Votre message à David n'a pas pu être envoyé. Voulez-vous le "
+                          "retrouver pour l'envoyer de nouveau\u00a0?"_s },
+            Wait);
         // Back online, she takes it back and sends it as it was.
         as(carla);
         AlertHost::instance().alerts().last()->pressYes();

@@ -1,3 +1,4 @@
+#include "app/language.h"
 #include "quicktestsetup.h"
 #include "session/sessionpseudo.h"
 #include "testenv.h"
@@ -115,11 +116,16 @@ private:
 };
 
 class Setup : public QuickTestSetup {
+    Q_OBJECT
 public:
     Setup()
         : QuickTestSetup(&m_fixture)
     {
     }
+
+public Q_SLOTS:
+    // French as the application speaks it.
+    void applicationAvailable() { language::useFrench(*QCoreApplication::instance()); }
 
 private:
     Fixture m_fixture;

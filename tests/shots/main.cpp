@@ -3,6 +3,7 @@
 #include "app/environment.h"
 #include "app/fonts.h"
 #include "app/httptransport.h"
+#include "app/language.h"
 #include "app/rtmpmedia.h"
 #include "app/screenstack.h"
 #include "app/velunor.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
         std::make_shared<QtScheduler>(), settings);
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    language::useFrench(app);
     fonts::registerEmbedded();
     velunor shell;
     QQmlApplicationEngine engine;

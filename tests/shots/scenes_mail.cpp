@@ -7,9 +7,12 @@
 #include "scene.h"
 #include "session/sessionpseudo.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +70,21 @@ void press(const char *method, const QString &text = {})
         QMetaObject::invokeMethod(screen, method);
     else
         QMetaObject::invokeMethod(screen, method, Q_ARG(QString, text));
+}
+
+// Types the text into the compose screen's area, as the member would, and presses send.
+void typeAndSend(const QString &text)
+{
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == u"area"_s)
+            item->setProperty("text", text);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            walk(quick->contentItem());
+    press("envoyer", text);
 }
 
 } // namespace
@@ -138,13 +156,22 @@ VELUNOR_SCENE({ u"contact-bal-repris"_s, u"the refused mail taken back into its 
         ScreenStack::instance().open(u"contactbal"_s, { { u"pseudo"_s, u"Personne"_s } });
         QTimer::singleShot(500, [] {
             press("envoyer", u"Bonjour,\nje voulais te dire que ton profil m'a plu."_s);
-            // The member answers yes to the offer once it is there.
+            // The member answers yes to the offer once it is there; nothing else is left open.
             QTimer::singleShot(1000, [] {
                 const auto alerts = AlertHost::instance().alerts();
                 if (!alerts.isEmpty())
                     alerts.last()->pressYes();
-                for (Alert *a : AlertHost::instance().alerts())
-                    a->pressOk();
             });
         });
+    } });
+
+VELUNOR_SCENE({ u"repondre-bal-echec"_s, u"an answer that the server refused, offered again"_s,
+    serverArguments, 2000, [](SceneContext &context) {
+        signInAs(u"Lucie"_s, context.registerMember(u"Lucie"_s, u"2"_s));
+        ScreenStack::instance().open(u"boiteauxlettres"_s);
+        // A mail of a member who no longer exists: the server refuses the answer.
+        ScreenStack::instance().open(u"repondrebal"_s,
+            { { u"indice"_s, u"999"_s }, { u"numero"_s, u"1"_s }, { u"pseudo"_s, u"Personne"_s },
+                { u"mailenvoyeur"_s, QString() }, { u"genreauteur"_s, u"1"_s } });
+        QTimer::singleShot(500, [] { typeAndSend(u"Merci pour ton message !"_s); });
     } });

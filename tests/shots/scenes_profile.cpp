@@ -6,8 +6,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -94,6 +97,22 @@ void invoke(const char *method)
     QMetaObject::invokeMethod(ScreenStack::instance().current(), method);
 }
 
+// The window's items of that class, in the order of the item tree.
+QList<QQuickItem *> itemsOf(const char *className)
+{
+    QList<QQuickItem *> found;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->inherits(className))
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            walk(quick->contentItem());
+    return found;
+}
+
 } // namespace
 
 VELUNOR_SCENE({ u"mon-profil"_s, u"the own profile with two photos"_s,
@@ -114,6 +133,28 @@ VELUNOR_SCENE({ u"modifier-profil"_s, u"the profile editor opened from the own p
                 editor->setProperty("inputdescription",
                     u"J'aime la mer, les longues balades sur la côte sauvage quand le vent se "
                     "lève, les livres de voyage et les soirées entre amis."_s);
+            });
+        });
+    } });
+
+VELUNOR_SCENE({ u"modifier-profil-choix"_s, u"the profile editor's lists, each with a row chosen"_s,
+    { u"--pwhash"_s, u"min"_s, u"--quiet"_s }, 2400, [](SceneContext &context) {
+        lucieWithPhotos(context);
+        openProfile([] {
+            invoke("modifier");
+            QTimer::singleShot(400, [] {
+                // The rows a member picks: 1992, 168 cm, 58 kg, agnostique, Europeenne, gris,
+                // vert, Non Fumeur, Sportif, Sans enfants, Voyage, Celibataire.
+                const int rows[] = { 75, 68, 18, 8, 1, 5, 3, 2, 1, 2, 5, 1 };
+                const QList<QQuickItem *> boxes = itemsOf("QQuickComboBox");
+                for (qsizetype i = 0; i < boxes.size() && i < 12; ++i) {
+                    boxes[i]->setProperty("currentIndex", rows[i]);
+                    QMetaObject::invokeMethod(boxes[i], "activated", Q_ARG(int, rows[i]));
+                }
+                // Scrolled down to the lists, as the member would.
+                for (QQuickItem *flickable : itemsOf("QQuickFlickable"))
+                    if (flickable->property("contentHeight").toReal() > 900)
+                        flickable->setProperty("contentY", 520);
             });
         });
     } });

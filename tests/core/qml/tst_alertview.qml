@@ -31,6 +31,11 @@ Item {
         id: field
         TextField { width: 200 }
     }
+    Component {
+        id: label
+        Label { }
+    }
+    TextMetrics { id: metrics }
 
     function findBy(item, test) {
         if (test(item))
@@ -118,9 +123,34 @@ Item {
             alert[data.property] = "<b></b>"
             const popup = createTemporaryObject(view, root, { alert: alert })
             tryVerify(() => popup.opened)
-            const label = findBy(popup.contentItem, i => i instanceof Label && i.text === "<b></b>")
+            const label = findBy(popup.contentItem, // word joiners aside (see below)
+                                 i => i instanceof Label && i.text.replace(/\u2060/g, "") === "<b></b>")
             verify(label)
             verify(label.contentWidth > 0, "the tags are shown, not read")
+        }
+
+        // A line breaks at a blank rather than inside a pseudonym, even where the line would
+        // hold its start ("Jean-"); a word longer than a line is still broken, not cut off.
+        function test_messageWrapsAtBlanks_data() {
+            const start = "Vous avez dejà envoyé un coup de coeur à "
+            return [ { tag: "hyphen", message: start + "Jean-Baptiste", fits: start + "Jean-" },
+                     { tag: "too long", message: start + "Maximilien_de_la_Tour_du_Pin_1985" } ]
+        }
+        function test_messageWrapsAtBlanks(data) {
+            const alert = fixture.alertOn(800, 480, 240, "android")
+            alert.message = data.message
+            metrics.font = createTemporaryObject(label, root).font
+            metrics.text = data.fits || ""
+            alert.width = data.fits ? Math.ceil(metrics.advanceWidth) + 2 * 16 + 2 : 200
+            const popup = createTemporaryObject(view, root, { alert: alert })
+            tryVerify(() => popup.opened)
+            const body = findBy(popup.contentItem, i => i instanceof Label && i.lineCount > 1)
+            compare(body.Accessible.name, alert.message)
+            const laid = fixture.linesOf(body)
+            compare(laid.lines.join(""), data.message)
+            verify(laid.widest <= body.width, laid.widest + " > " + body.width)
+            if (data.fits)
+                compare(laid.lines[laid.lines.length - 1], "Jean-Baptiste")
         }
 
         function test_titleIsBold() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Velunor
 
@@ -29,6 +30,37 @@ Item {
             return null
         }
 
+        // Texts shown under item, its hidden parts left out.
+        function textsShown(item, out) {
+            if (!item || !item.visible)
+                return out
+            if (typeof item.text === "string" && item.text.length > 0)
+                out.push(item.text)
+            for (let i = 0; i < item.children.length; ++i)
+                textsShown(item.children[i], out)
+            return out
+        }
+
+        function test_fileDialogInFrench() {
+            fixture.open("monprofil")
+            fixture.open("modificationprofil")
+            const page = createTemporaryObject(editorView, root)
+            const photo = String(fixture.photo())
+            fixture.named(page, "Ajouter une photo").clicked()
+            const dialog = findByObjectName(page, "photoFileDialog")
+            dialog.currentFolder = photo.substring(0, photo.lastIndexOf("/"))
+            tryCompare(dialog, "visible", true)
+            // Qt's own captions and buttons, the photo's size and date: all French.
+            tryVerify(() => textsShown(root.Overlay.overlay, []).includes("photo.jpg"))
+            const shown = textsShown(root.Overlay.overlay, [])
+            for (const text of ["Filtre", "Annuler", "Ouvrir"])
+                verify(shown.includes(text), text + " in " + shown)
+            verify(shown.some(text => /^\d+,\d+ Kio$/.test(text)), "a size in Kio in " + shown)
+            verify(shown.some(text => /^\d\d\/\d\d\/\d{4} \d\d:\d\d$/.test(text)),
+                   "a French date in " + shown)
+            dialog.reject()
+        }
+
         function test_profileWithItsSlotsAndALongDescription() {
             fixture.open("menu")
             fixture.open("monprofil")
@@ -43,6 +75,7 @@ Item {
                                 "Pays : France", "Description : " + longText])
                 verify(names.includes(name), name)
             compare(fixture.unnamedControls(page), [])
+            compare(fixture.named(page, "Retour au menu").text, "\u2190") // as on every screen
             // The description wraps inside the page and is shown as typed.
             let shown = null
             const walk = (item) => {
@@ -75,12 +108,27 @@ Item {
                 verify(names.includes(name), name)
             compare(fixture.unnamedControls(page), [])
             compare(fixture.named(page, "Pseudo").text, "Lucie")
+            compare(fixture.named(page, "Retour à mon profil").text, "\u2190")
 
             // A list shows its chosen row.
             const religion = fixture.named(page, "Religion : Religion")
             religion.currentIndex = 8
             religion.activated(8)
             compare(religion.displayText, "agnostique")
+
+            // Once a row is chosen the list's caption stays beside it: two lists can show
+            // the same "gris" and still be told apart.
+            for (const [caption, row, shown] of [["Taille en cm", 70, "170"],
+                                                 ["Poids en kg", 25, "65"],
+                                                 ["Couleur des cheveux", 5, "gris"],
+                                                 ["Couleur des yeux", 5, "gris"]]) {
+                const box = fixture.named(page, caption + " : " + caption)
+                compare(textsShown(box.contentItem, []), [caption])
+                box.currentIndex = row
+                box.activated(row)
+                compare(textsShown(box.contentItem, []), [caption, shown])
+                verify(fixture.names(page).includes(caption + " : " + shown), caption)
+            }
 
             // The photo button opens the file dialog; a cancelled one sends nothing.
             fixture.named(page, "Ajouter une photo").clicked()
