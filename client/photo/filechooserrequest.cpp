@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 QString FileChooserRequest::title() const
 {
-    return u"Choose a picture"_s;
+    return u"Choisissez une photo"_s;
 }
 
 QString FileChooserRequest::filterName() const

@@ -29,8 +29,8 @@ private Q_SLOTS:
         QTest::newRow("filter") << u"FileDialog"_s << u"Filter"_s << u"Filtre"_s;
         QTest::newRow("file name") << u"FileDialog"_s << u"File name"_s << u"Nom du fichier"_s;
         // Anything else stays as written.
-        QTest::newRow("unknown") << u"FileDialog"_s << u"Choose a picture"_s
-                                 << u"Choose a picture"_s;
+        QTest::newRow("unknown") << u"FileDialog"_s << u"Choisissez une photo"_s
+                                 << u"Choisissez une photo"_s;
     }
     void qtTexts()
     {

@@ -328,7 +328,7 @@ void TestPriseDePhotoFile::chooserRequest()
 
     QCOMPARE(requested.size(), 1);
     QCOMPARE(requested.at(0),
-        QVariantList({ u"Choose a picture"_s, u"JPEGs"_s, u"*.jpg;*.jpeg"_s,
+        QVariantList({ u"Choisissez une photo"_s, u"JPEGs"_s, u"*.jpg;*.jpeg"_s,
             QDir(home.path()).filePath(u"Pictures"_s) }));
     QCOMPARE(taker.fileChooser()->nameFilter(), u"JPEGs (*.jpg *.jpeg)"_s);
 

@@ -135,7 +135,7 @@ Item {
             const dialog = findByObjectName(page, "photoFileDialog")
             verify(dialog !== null)
             tryCompare(dialog, "visible", true)
-            compare(dialog.title, "Choose a picture")
+            compare(dialog.title, "Choisissez une photo")
             compare(dialog.nameFilters, ["JPEGs (*.jpg *.jpeg)"])
             dialog.reject()
             compare(fixture.sent().filter(n => n === "envoi").length, 0)
