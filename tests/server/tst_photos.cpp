@@ -1,4 +1,5 @@
 // Photo upload, the four slots, deletion, and serving the files.
+#include "hostilejpegs.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void refusedUploads_data();
     void refusedUploads();
     void fourSlotsAtMost();
+    void photoIsWrittenAnew();
     void photoPathsAreChecked();
 };
 
@@ -80,7 +82,7 @@ void PhotosTest::uploadAndDelete()
     QCOMPARE_EQ(record.value(u"photo"_s).toString(), address);
     const HttpReply file = server.get(address);
     QCOMPARE_EQ(file.status, 200);
-    QCOMPARE_EQ(file.body, jpeg);
+    QCOMPARE_EQ(QImage::fromData(file.body), QImage::fromData(jpeg));
     QCOMPARE_EQ(file.cacheControl, QByteArray("public, max-age=31536000, immutable"));
     // With the live state shared through Redis, the lobby is a copy refreshed a few times a
     // second: a member just signed in shows within that.
@@ -131,6 +133,15 @@ void PhotosTest::refusedUploads_data()
         << u"image"_s << clientBase64(picture("JPEG", QSize(4097, 8))) << 400;
     QTest::newRow("taller than 4096")
         << u"image"_s << clientBase64(picture("JPEG", QSize(8, 4097))) << 400;
+    const QByteArray jpeg = HostileJpegs::plain(HostileJpegs::texture(64, 48));
+    QTest::newRow("truncated") << u"image"_s << clientBase64(jpeg.left(jpeg.size() / 2)) << 400;
+    QTest::newRow("small file declaring 4096 by 4096")
+        << u"image"_s << clientBase64(HostileJpegs::declaringSize(jpeg, 4096, 4096)) << 400;
+    const QImage texture = HostileJpegs::texture(64, 64);
+    QTest::newRow("128 scans") << u"image"_s << clientBase64(HostileJpegs::manyScans(texture))
+                               << 400;
+    QTest::newRow("last scan repeated")
+        << u"image"_s << clientBase64(HostileJpegs::repeatedLastScan(texture, 200)) << 400;
 }
 
 void PhotosTest::refusedUploads()
@@ -173,6 +184,31 @@ void PhotosTest::fourSlotsAtMost()
     server.post(u"supprimerphotoc"_s, {}, anna);
     QCOMPARE_EQ(server.get(mine.value(u"photoc"_s).toString()).status, 404);
     QCOMPARE_EQ(server.get(mine.value(u"photod"_s).toString()).status, 200);
+}
+
+// What is served is what the server wrote from the decoded picture: no EXIF block, no comment,
+// nothing after the end, and the very same pixels.
+void PhotosTest::photoIsWrittenAnew()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QByteArray jpeg = HostileJpegs::plain(HostileJpegs::texture(120, 90));
+    const QByteArray sent = HostileJpegs::withGpsCommentAndTrailer(jpeg);
+    QVERIFY(sent.contains("Exif") && sent.contains(HostileJpegs::GpsComment));
+    QCOMPARE_EQ(
+        server.post(u"envoi"_s, upload(server.memberNumber(u"Anna"_s), clientBase64(sent)), anna)
+            .body,
+        QByteArray("ok"));
+    const QString address
+        = server.post(u"monprofil/recupprofil"_s, {}, anna).object().value(u"photoa"_s).toString();
+    const QByteArray served = server.get(address).body;
+    QVERIFY(!served.contains("Exif"));
+    QVERIFY(!served.contains(HostileJpegs::GpsComment));
+    QVERIFY(!served.contains(HostileJpegs::Trailer));
+    QVERIFY(served.endsWith("\xFF\xD9"));
+    const QImage shown = QImage::fromData(served);
+    QCOMPARE_EQ(shown.size(), QSize(120, 90));
+    QCOMPARE_EQ(shown, QImage::fromData(jpeg));
 }
 
 void PhotosTest::photoPathsAreChecked()

@@ -145,7 +145,8 @@ QHttpServerResponse envoi(Call &call)
     base64.replace('\n', QByteArray()).replace('\r', QByteArray());
     const auto decoded
         = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !PhotoStore::isJpeg(*decoded))
+    const auto picture = decoded ? PhotoStore::cleaned(*decoded) : std::nullopt;
+    if (!picture)
         return Reply::badRequest(u"image JPEG attendue"_s);
     const auto slotIds = s.members.photoSlots(call.member);
     const auto free = std::find(slotIds.begin(), slotIds.end(), 0);
@@ -157,7 +158,7 @@ QHttpServerResponse envoi(Call &call)
         const qint64 photo
             = s.db.scalar(Sql::insertPhoto, { call.member, slot, s.clock.epochSeconds() })
                   .toLongLong();
-        saved = s.photos.save(call.member, photo, *decoded);
+        saved = s.photos.save(call.member, photo, *picture);
         if (!saved)
             throw StorageError("photo file not written");
         s.polls.changed(s.db, call.member);
