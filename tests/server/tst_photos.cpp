@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void refusedUploads_data();
     void refusedUploads();
     void fourSlotsAtMost();
+    void parallelUploadsShareTheSlots_data() { ServerFixture::addEngineRows(); }
+    void parallelUploadsShareTheSlots();
     void photoIsWrittenAnew();
     void photoPathsAreChecked();
 };
@@ -184,6 +187,30 @@ void PhotosTest::fourSlotsAtMost()
     server.post(u"supprimerphotoc"_s, {}, anna);
     QCOMPARE_EQ(server.get(mine.value(u"photoc"_s).toString()).status, 404);
     QCOMPARE_EQ(server.get(mine.value(u"photod"_s).toString()).status, 200);
+}
+
+// Parallel uploads of one member take the free slots one each, as they would one after the
+// other: every upload is answered, none with an error.
+void PhotosTest::parallelUploadsShareTheSlots()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const Fields fields = upload(server.memberNumber(u"Anna"_s), clientBase64(picture("JPEG")));
+    const QJsonObject full { { u"photoa"_s, 1 }, { u"photob"_s, 1 }, { u"photoc"_s, 1 },
+        { u"photod"_s, 1 } };
+    for (int round = 0; round < 25; ++round) {
+        QList<QNetworkReply *> sent;
+        for (int i = 0; i < 6; ++i)
+            sent << server.send(u"envoi"_s, fields, anna);
+        QList<int> statuses;
+        for (QNetworkReply *reply : sent)
+            statuses << ServerFixture::wait(reply).status;
+        QCOMPARE_EQ(statuses.count(200), 4);
+        QCOMPARE_EQ(statuses.count(409), 2);
+        QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object(), full);
+        for (const char *slot : { "a", "b", "c", "d" })
+            server.post(u"supprimerphoto"_s + QLatin1String(slot), {}, anna);
+    }
 }
 
 // What is served is what the server wrote from the decoded picture: no EXIF block, no comment,
