@@ -159,7 +159,7 @@ QHttpServerResponse envoi(Call &call)
         return Reply::error(Status::Forbidden, u"chemin de photo d'un autre membre"_s);
     // A '+' of the Base64 text sent unescaped arrives as a blank.
     QByteArray base64 = call.params.text(u"image"_s).toLatin1().replace(' ', '+');
-    base64.replace('\n', QByteArray()).replace('\r', QByteArray());
+    base64.removeIf([](char c) { return c == '\n' || c == '\r'; }); // one pass, in place
     const auto decoded
         = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     const auto picture = decoded ? PhotoStore::cleaned(*decoded) : std::nullopt;
