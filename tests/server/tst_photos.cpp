@@ -21,6 +21,7 @@ private Q_SLOTS:
     void parallelUploadsShareTheSlots_data() { ServerFixture::addEngineRows(); }
     void parallelUploadsShareTheSlots();
     void photoIsWrittenAnew();
+    void refusedPhotoPausesItsSender();
     void photoPathsAreChecked();
 };
 
@@ -236,6 +237,26 @@ void PhotosTest::photoIsWrittenAnew()
     const QImage shown = QImage::fromData(served);
     QCOMPARE_EQ(shown.size(), QSize(120, 90));
     QCOMPARE_EQ(shown, QImage::fromData(jpeg));
+}
+
+// A member whose crafted photo was just refused is turned away for a moment, whatever is sent
+// next; everyone else's uploads go on.
+void PhotosTest::refusedPhotoPausesItsSender()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString good = clientBase64(picture("JPEG"));
+    const Fields annas = upload(server.memberNumber(u"Anna"_s), good);
+    const Fields bobs = upload(server.memberNumber(u"Bob"_s), good);
+    Fields crafted = annas;
+    crafted[0].second
+        = clientBase64(HostileJpegs::repeatedLastScan(HostileJpegs::texture(64, 64), 200));
+    QCOMPARE_EQ(server.post(u"envoi"_s, crafted, anna).status, 400);
+    QCOMPARE_EQ(server.post(u"envoi"_s, annas, anna).status, 429);
+    QCOMPARE_EQ(server.post(u"envoi"_s, bobs, bob).status, 200);
+    server.clock.advance(3000);
+    QCOMPARE_EQ(server.post(u"envoi"_s, annas, anna).status, 200);
 }
 
 void PhotosTest::photoPathsAreChecked()

@@ -163,8 +163,10 @@ QHttpServerResponse envoi(Call &call)
     const auto decoded
         = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     const auto picture = decoded ? PhotoStore::cleaned(*decoded) : std::nullopt;
-    if (!picture)
+    if (!picture) {
+        s.photos.refusals().refused(call.token, s.clock.steadyMs());
         return Reply::badRequest(u"image JPEG attendue"_s);
+    }
     // Each time another upload of the member takes the slot first, one more slot is taken: four
     // tries end with a photo or with all four taken.
     for (int tries = 0; tries < 4; ++tries) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photorefusals.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,9 +37,11 @@ public:
     /// The file behind a photo address, when the address is well-formed; nothing otherwise.
     std::optional<QString> fileFor(const QString &c2, const QString &c1, const QString &name) const;
     QString placeholderFile() const;
+    PhotoRefusals &refusals() { return m_refusals; }
     /// Relative address of a photo, e.g. "photos/03/05/17.jpg".
     static QString relativeUrl(qint64 member, qint64 photo);
 
 private:
     QString m_root;
+    PhotoRefusals m_refusals;
 };
