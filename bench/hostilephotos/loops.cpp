@@ -1,0 +1,100 @@
+#include "loops.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+void Tally::add(int status, double ms)
+{
+    ++statuses[status];
+    latenciesMs.append(ms);
+}
+
+double Tally::percentile(double p) const
+{
+    if (latenciesMs.isEmpty())
+        return 0;
+    QList<double> sorted = latenciesMs;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.at(std::min(sorted.size() - 1, qsizetype(std::ceil(p * sorted.size())) - 1));
+}
+
+RequestLoop::RequestLoop(quint16 port, QByteArray token, Tally &tally, qint64 deadlineMs)
+    : m_port(port)
+    , m_token(std::move(token))
+    , m_tally(tally)
+    , m_deadlineMs(deadlineMs)
+{
+    m_clock.start();
+}
+
+QNetworkRequest RequestLoop::request(const QByteArray &path) const
+{
+    QNetworkRequest r(QUrl(u"http://127.0.0.1:%1/api/"_s.arg(m_port) + QString::fromLatin1(path)));
+    r.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    r.setRawHeader("Authorization", "Bearer " + m_token);
+    return r;
+}
+
+void RequestLoop::start(QByteArray path, QByteArray body, QByteArray then, int pauseMs)
+{
+    m_path = std::move(path);
+    m_body = std::move(body);
+    m_then = std::move(then);
+    m_pauseMs = pauseMs;
+    send();
+}
+
+void RequestLoop::send()
+{
+    if (m_clock.elapsed() >= m_deadlineMs)
+        return Q_EMIT done();
+    QElapsedTimer took;
+    took.start();
+    QNetworkReply *reply = m_network.post(request(m_path), m_body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, took] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_tally.add(status, double(took.nsecsElapsed()) / 1e6);
+        reply->deleteLater();
+        if (status == 200 && !m_then.isEmpty()) {
+            QNetworkReply *after = m_network.post(request(m_then), QByteArray());
+            connect(after, &QNetworkReply::finished, this, [this, after] {
+                after->deleteLater();
+                QTimer::singleShot(m_pauseMs, this, &RequestLoop::send);
+            });
+            return;
+        }
+        QTimer::singleShot(m_pauseMs, this, &RequestLoop::send);
+    });
+}
+
+std::pair<QByteArray, QByteArray> registerMember(quint16 port, const QByteArray &pseudo)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/insertioninscrits"_s.arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    QNetworkReply *reply = network.post(request,
+        "pseudo=" + pseudo + "&passe=bench1&genre=1&cherche=2&annee=1990&codepostal=35000"
+            + "&ville=Rennes");
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return { answer.value(u"indice"_s).toString().toLatin1(),
+        answer.value(u"token"_s).toString().toLatin1() };
+}
+
+QByteArray uploadForm(const QByteArray &number, const QByteArray &jpeg)
+{
+    const QByteArray padded = "000" + number;
+    return "image=" + jpeg.toBase64().toPercentEncoding() + "&chiffre1=" + padded.right(2)
+        + "&chiffre2=" + padded.right(4).left(2) + "&indice=" + number;
+}
