@@ -30,9 +30,21 @@ RequestLoop::RequestLoop(quint16 port, QByteArray token, Tally &tally, qint64 de
     : m_port(port)
     , m_token(std::move(token))
     , m_tally(tally)
-    , m_deadlineMs(deadlineMs)
 {
     m_clock.start();
+    QTimer::singleShot(deadlineMs, this, &RequestLoop::stop);
+}
+
+void RequestLoop::stop()
+{
+    m_stopped = true;
+    if (m_inFlight) {
+        if (m_inFlight->url().path().endsWith(QString::fromLatin1(m_path)))
+            ++m_tally.statuses[0];
+        m_inFlight->abort();
+    } else {
+        Q_EMIT done();
+    }
 }
 
 QNetworkRequest RequestLoop::request(const QByteArray &path) const
@@ -54,19 +66,27 @@ void RequestLoop::start(QByteArray path, QByteArray body, QByteArray then, int p
 
 void RequestLoop::send()
 {
-    if (m_clock.elapsed() >= m_deadlineMs)
-        return Q_EMIT done();
+    if (m_stopped)
+        return;
     QElapsedTimer took;
     took.start();
     QNetworkReply *reply = m_network.post(request(m_path), m_body);
+    m_inFlight = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, took] {
+        m_inFlight = nullptr;
+        reply->deleteLater();
+        if (m_stopped)
+            return Q_EMIT done();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_tally.add(status, double(took.nsecsElapsed()) / 1e6);
-        reply->deleteLater();
         if (status == 200 && !m_then.isEmpty()) {
             QNetworkReply *after = m_network.post(request(m_then), QByteArray());
+            m_inFlight = after;
             connect(after, &QNetworkReply::finished, this, [this, after] {
+                m_inFlight = nullptr;
                 after->deleteLater();
+                if (m_stopped)
+                    return Q_EMIT done();
                 QTimer::singleShot(m_pauseMs, this, &RequestLoop::send);
             });
             return;

@@ -6,7 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 
-/// What one kind of request met: its answers by status, and the latencies of all of them.
+/// What one kind of request met: its answers by status (0: none by the end of the run), and
+/// the latencies of those answered.
 struct Tally {
     QMap<int, int> statuses;
     QList<double> latenciesMs;
@@ -15,7 +16,8 @@ struct Tally {
 };
 
 /// One member sending the same request again as soon as the last one is answered, until the
-/// deadline; each with its own connections, as separate devices would have.
+/// deadline, when the request in flight is given up; each with its own connections, as
+/// separate devices would have.
 class RequestLoop : public QObject {
     Q_OBJECT
 public:
@@ -28,15 +30,17 @@ Q_SIGNALS:
 
 private:
     void send();
+    void stop();
     QNetworkRequest request(const QByteArray &path) const;
 
     QNetworkAccessManager m_network;
     quint16 m_port;
     QByteArray m_token, m_path, m_body, m_then;
     Tally &m_tally;
-    qint64 m_deadlineMs;
     int m_pauseMs = 0;
     QElapsedTimer m_clock;
+    QNetworkReply *m_inFlight = nullptr;
+    bool m_stopped = false;
 };
 
 /// Registers a member and gives its number and token; empty on failure.
