@@ -79,6 +79,9 @@ void RequestLoop::send()
             return Q_EMIT done();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_tally.add(status, double(took.nsecsElapsed()) / 1e6);
+        Q_EMIT answered();
+        if (m_stopped) // stopped on the answer: stop() has said done
+            return;
         if (status == 200 && !m_then.isEmpty()) {
             QNetworkReply *after = m_network.post(request(m_then), QByteArray());
             m_inFlight = after;
@@ -93,6 +96,21 @@ void RequestLoop::send()
         }
         QTimer::singleShot(m_pauseMs, this, &RequestLoop::send);
     });
+}
+
+std::pair<int, double> oneRequest(quint16 port, const QByteArray &token, const QByteArray &path,
+    const QByteArray &body, int timeoutMs)
+{
+    Tally tally;
+    RequestLoop once(port, token, tally, timeoutMs);
+    QEventLoop loop;
+    QObject::connect(&once, &RequestLoop::answered, &loop, [&] { once.stop(); });
+    QObject::connect(&once, &RequestLoop::done, &loop, &QEventLoop::quit);
+    once.start(path, body);
+    loop.exec();
+    if (tally.latenciesMs.isEmpty())
+        return { 0, double(timeoutMs) };
+    return { tally.statuses.firstKey(), tally.latenciesMs.first() };
 }
 
 std::pair<QByteArray, QByteArray> registerMember(quint16 port, const QByteArray &pseudo)

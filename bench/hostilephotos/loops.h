@@ -25,12 +25,15 @@ public:
     /// The request, its form fields already encoded; `then` runs after each answer that is 200.
     void start(QByteArray path, QByteArray body, QByteArray then = {}, int pauseMs = 0);
 
+    /// Sends nothing more; the request in flight is given up.
+    void stop();
+
 Q_SIGNALS:
+    void answered();
     void done();
 
 private:
     void send();
-    void stop();
     QNetworkRequest request(const QByteArray &path) const;
 
     QNetworkAccessManager m_network;
@@ -43,6 +46,9 @@ private:
     bool m_stopped = false;
 };
 
+/// One request on its own: its status (0 when unanswered within `timeoutMs`) and its time.
+std::pair<int, double> oneRequest(quint16 port, const QByteArray &token, const QByteArray &path,
+    const QByteArray &body, int timeoutMs);
 /// Registers a member and gives its number and token; empty on failure.
 std::pair<QByteArray, QByteArray> registerMember(quint16 port, const QByteArray &pseudo);
 /// The upload form of a photo, as the client sends it.

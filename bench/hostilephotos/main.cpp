@@ -66,6 +66,11 @@ int main(int argc, char *argv[])
         "crafted photo: %lld bytes, made in %lld ms\n", qlonglong(bomb.size()), made.elapsed());
     const QByteArray normal = HostileJpegs::plain(HostileJpegs::texture(300, 300), 80);
 
+    const auto [alone, aloneToken] = registerMember(server.port(), "alone");
+    const auto [status, ms]
+        = oneRequest(server.port(), aloneToken, "envoi", uploadForm(alone, bomb), 60000);
+    std::printf("one crafted upload alone: status %d (0: no answer) after %.1f ms\n", status, ms);
+
     Tally hostileUploads, otherUploads, polls;
     std::vector<std::unique_ptr<RequestLoop>> loops;
     const auto loop = [&](const QByteArray &pseudo, Tally &tally) -> RequestLoop * {
