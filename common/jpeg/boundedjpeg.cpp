@@ -3,7 +3,6 @@
 #include <chrono>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
-#include <cstdlib>
 #include <jpeglib.h>
 
 namespace BoundedJpeg {
@@ -24,8 +23,8 @@ struct Guard {
     jpeg_decompress_struct in;
     jpeg_compress_struct out;
     bool outCreated = false;
-    unsigned char *written = nullptr;
-    unsigned long writtenSize = 0;
+    jpeg_destination_mgr sink;
+    QByteArray written; // owned here: an error while writing leaves nothing to free by hand
 };
 
 Guard &guardOf(j_common_ptr info)
@@ -87,6 +86,30 @@ jvirt_barray_ptr *readAll(Guard &g)
     return jpeg_read_coefficients(&g.in);
 }
 
+void startSink(j_compress_ptr info)
+{
+    Guard &g = guardOf(reinterpret_cast<j_common_ptr>(info));
+    g.written.resize(64 * 1024);
+    g.sink.next_output_byte = reinterpret_cast<JOCTET *>(g.written.data());
+    g.sink.free_in_buffer = size_t(g.written.size());
+}
+
+boolean growSink(j_compress_ptr info)
+{
+    Guard &g = guardOf(reinterpret_cast<j_common_ptr>(info));
+    const qsizetype used = g.written.size();
+    g.written.resize(used * 2);
+    g.sink.next_output_byte = reinterpret_cast<JOCTET *>(g.written.data()) + used;
+    g.sink.free_in_buffer = size_t(used);
+    return TRUE;
+}
+
+void endSink(j_compress_ptr info)
+{
+    Guard &g = guardOf(reinterpret_cast<j_common_ptr>(info));
+    g.written.resize(g.written.size() - qsizetype(g.sink.free_in_buffer));
+}
+
 void writeAll(Guard &g, jvirt_barray_ptr *coefficients)
 {
     g.out.err = &g.errors;
@@ -95,7 +118,10 @@ void writeAll(Guard &g, jvirt_barray_ptr *coefficients)
     g.out.client_data = &g;
     jpeg_copy_critical_parameters(&g.in, &g.out);
     g.out.optimize_coding = TRUE;
-    jpeg_mem_dest(&g.out, &g.written, &g.writtenSize);
+    g.sink.init_destination = startSink;
+    g.sink.empty_output_buffer = growSink;
+    g.sink.term_destination = endSink;
+    g.out.dest = &g.sink;
     jpeg_write_coefficients(&g.out, coefficients);
     jpeg_finish_compress(&g.out);
     jpeg_finish_decompress(&g.in);
@@ -106,7 +132,6 @@ void tearDown(Guard &g)
     if (g.outCreated)
         jpeg_destroy_compress(&g.out);
     jpeg_destroy_decompress(&g.in);
-    std::free(g.written);
 }
 
 bool startsAsJpeg(const QByteArray &jpeg)
@@ -139,10 +164,10 @@ std::optional<QByteArray> rewrite(const QByteArray &jpeg, Fault *fault, const Li
     setUp(g, jpeg, limits);
     if (setjmp(g.jump) == 0)
         writeAll(g, readAll(g));
+    tearDown(g);
     std::optional<QByteArray> result;
     if (g.fault == Fault::None)
-        result = QByteArray(reinterpret_cast<const char *>(g.written), qsizetype(g.writtenSize));
-    tearDown(g);
+        result = std::move(g.written);
     *fault = g.fault;
     return result;
 }

@@ -15,6 +15,7 @@ class BoundedJpegTest : public QObject {
 private Q_SLOTS:
     void refusals_data();
     void refusals();
+    void rewriteIsPlainSequential_data();
     void rewriteIsPlainSequential();
 };
 
@@ -66,16 +67,25 @@ void BoundedJpegTest::refusals()
     QCOMPARE_EQ(fault, byDecoding);
 }
 
-// A progressive file comes out sequential, in one scan, with the same pixels.
+void BoundedJpegTest::rewriteIsPlainSequential_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("progressive") << HostileJpegs::manyScans(HostileJpegs::texture(64, 64));
+    QTest::newRow("larger than the first output buffer")
+        << HostileJpegs::plain(HostileJpegs::texture(800, 600), 98);
+}
+
+// The file comes out sequential, in one scan, with the same pixels.
 void BoundedJpegTest::rewriteIsPlainSequential()
 {
-    const QByteArray progressive = HostileJpegs::manyScans(HostileJpegs::texture(64, 64));
+    QFETCH(QByteArray, bytes);
     Fault fault;
-    const auto written = BoundedJpeg::rewrite(progressive, &fault, { 4096, 200, 2000 });
+    const auto written = BoundedJpeg::rewrite(bytes, &fault, { 4096, 200, 2000 });
     QVERIFY(written);
     QVERIFY(written->contains("\xFF\xC0"));
     QCOMPARE_EQ(written->count("\xFF\xDA"), 1);
-    QCOMPARE_EQ(QImage::fromData(*written), QImage::fromData(progressive));
+    QVERIFY(written->endsWith("\xFF\xD9"));
+    QCOMPARE_EQ(QImage::fromData(*written), QImage::fromData(bytes));
 }
 
 QTEST_GUILESS_MAIN(BoundedJpegTest)
