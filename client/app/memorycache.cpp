@@ -1,5 +1,7 @@
 #include "memorycache.h"
 
+#include "guardedpictures.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -149,7 +151,7 @@ CachingNetworkFactory::CachingNetworkFactory(qint64 maxBytes)
 QNetworkAccessManager *CachingNetworkFactory::create(QObject *parent)
 {
     // Called on the engine's loading threads: it only builds objects around the shared store.
-    auto *manager = new QNetworkAccessManager(parent);
+    auto *manager = new GuardedPictureNetwork(parent);
     manager->setCache(new MemoryNetworkCache(m_store));
     return manager;
 }

@@ -1,9 +1,11 @@
 // Photo upload, the four slots, deletion, and serving the files.
+#include "hostilejpegs.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +18,10 @@ private Q_SLOTS:
     void refusedUploads_data();
     void refusedUploads();
     void fourSlotsAtMost();
+    void parallelUploadsShareTheSlots_data() { ServerFixture::addEngineRows(); }
+    void parallelUploadsShareTheSlots();
+    void photoIsWrittenAnew();
+    void refusedPhotoPausesItsSender();
     void photoPathsAreChecked();
 };
 
@@ -80,7 +86,7 @@ void PhotosTest::uploadAndDelete()
     QCOMPARE_EQ(record.value(u"photo"_s).toString(), address);
     const HttpReply file = server.get(address);
     QCOMPARE_EQ(file.status, 200);
-    QCOMPARE_EQ(file.body, jpeg);
+    QCOMPARE_EQ(QImage::fromData(file.body), QImage::fromData(jpeg));
     QCOMPARE_EQ(file.cacheControl, QByteArray("public, max-age=31536000, immutable"));
     // With the live state shared through Redis, the lobby is a copy refreshed a few times a
     // second: a member just signed in shows within that.
@@ -131,6 +137,15 @@ void PhotosTest::refusedUploads_data()
         << u"image"_s << clientBase64(picture("JPEG", QSize(4097, 8))) << 400;
     QTest::newRow("taller than 4096")
         << u"image"_s << clientBase64(picture("JPEG", QSize(8, 4097))) << 400;
+    const QByteArray jpeg = HostileJpegs::plain(HostileJpegs::texture(64, 48));
+    QTest::newRow("truncated") << u"image"_s << clientBase64(jpeg.left(jpeg.size() / 2)) << 400;
+    QTest::newRow("small file declaring 4096 by 4096")
+        << u"image"_s << clientBase64(HostileJpegs::declaringSize(jpeg, 4096, 4096)) << 400;
+    const QImage texture = HostileJpegs::texture(64, 64);
+    QTest::newRow("128 scans") << u"image"_s << clientBase64(HostileJpegs::manyScans(texture))
+                               << 400;
+    QTest::newRow("last scan repeated")
+        << u"image"_s << clientBase64(HostileJpegs::repeatedLastScan(texture, 200)) << 400;
 }
 
 void PhotosTest::refusedUploads()
@@ -173,6 +188,75 @@ void PhotosTest::fourSlotsAtMost()
     server.post(u"supprimerphotoc"_s, {}, anna);
     QCOMPARE_EQ(server.get(mine.value(u"photoc"_s).toString()).status, 404);
     QCOMPARE_EQ(server.get(mine.value(u"photod"_s).toString()).status, 200);
+}
+
+// Parallel uploads of one member take the free slots one each, as they would one after the
+// other: every upload is answered, none with an error.
+void PhotosTest::parallelUploadsShareTheSlots()
+{
+    VELUNOR_FIXTURE(server);
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const Fields fields = upload(server.memberNumber(u"Anna"_s), clientBase64(picture("JPEG")));
+    const QJsonObject full { { u"photoa"_s, 1 }, { u"photob"_s, 1 }, { u"photoc"_s, 1 },
+        { u"photod"_s, 1 } };
+    for (int round = 0; round < 25; ++round) {
+        QList<QNetworkReply *> sent;
+        for (int i = 0; i < 6; ++i)
+            sent << server.send(u"envoi"_s, fields, anna);
+        QList<int> statuses;
+        for (QNetworkReply *reply : sent)
+            statuses << ServerFixture::wait(reply).status;
+        QCOMPARE_EQ(statuses.count(200), 4);
+        QCOMPARE_EQ(statuses.count(409), 2);
+        QCOMPARE_EQ(server.post(u"photooupas"_s, {}, anna).object(), full);
+        for (const char *slot : { "a", "b", "c", "d" })
+            server.post(u"supprimerphoto"_s + QLatin1String(slot), {}, anna);
+    }
+}
+
+// What is served is what the server wrote from the decoded picture: no EXIF block, no comment,
+// nothing after the end, and the very same pixels.
+void PhotosTest::photoIsWrittenAnew()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QByteArray jpeg = HostileJpegs::plain(HostileJpegs::texture(120, 90));
+    const QByteArray sent = HostileJpegs::withGpsCommentAndTrailer(jpeg);
+    QVERIFY(sent.contains("Exif") && sent.contains(HostileJpegs::GpsComment));
+    QCOMPARE_EQ(
+        server.post(u"envoi"_s, upload(server.memberNumber(u"Anna"_s), clientBase64(sent)), anna)
+            .body,
+        QByteArray("ok"));
+    const QString address
+        = server.post(u"monprofil/recupprofil"_s, {}, anna).object().value(u"photoa"_s).toString();
+    const QByteArray served = server.get(address).body;
+    QVERIFY(!served.contains("Exif"));
+    QVERIFY(!served.contains(HostileJpegs::GpsComment));
+    QVERIFY(!served.contains(HostileJpegs::Trailer));
+    QVERIFY(served.endsWith("\xFF\xD9"));
+    const QImage shown = QImage::fromData(served);
+    QCOMPARE_EQ(shown.size(), QSize(120, 90));
+    QCOMPARE_EQ(shown, QImage::fromData(jpeg));
+}
+
+// A member whose crafted photo was just refused is turned away for a moment, whatever is sent
+// next; everyone else's uploads go on.
+void PhotosTest::refusedPhotoPausesItsSender()
+{
+    ServerFixture server;
+    const QString anna = server.signUp(u"Anna"_s, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const QString good = clientBase64(picture("JPEG"));
+    const Fields annas = upload(server.memberNumber(u"Anna"_s), good);
+    const Fields bobs = upload(server.memberNumber(u"Bob"_s), good);
+    Fields crafted = annas;
+    crafted[0].second
+        = clientBase64(HostileJpegs::repeatedLastScan(HostileJpegs::texture(64, 64), 200));
+    QCOMPARE_EQ(server.post(u"envoi"_s, crafted, anna).status, 400);
+    QCOMPARE_EQ(server.post(u"envoi"_s, annas, anna).status, 429);
+    QCOMPARE_EQ(server.post(u"envoi"_s, bobs, bob).status, 200);
+    server.clock.advance(3000);
+    QCOMPARE_EQ(server.post(u"envoi"_s, annas, anna).status, 200);
 }
 
 void PhotosTest::photoPathsAreChecked()

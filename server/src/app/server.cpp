@@ -64,6 +64,15 @@ void VelunorServer::route(const Operation &op, Request &&req, const Respond &res
 {
     if (op.pool == Pool::Serving)
         return run(t_serving->services(), op, req, respond);
+    if (op.pool == Pool::Upload
+        && m_photos->refusals().paused(
+            bearerToken(headerValue(req, "authorization")), m_clock.steadyMs())) {
+        logRequest(op.path, 0, Status::TooManyRequests, 0);
+        QHttpServerResponse paused
+            = Reply::error(Status::TooManyRequests, u"photo refusee a l'instant"_s);
+        paused.setHeader("Retry-After", "3"); // the pause after a refusal
+        return respond(std::move(paused));
+    }
     WorkerPool &pool = op.pool == Pool::SignIn ? *m_signIns
         : op.pool == Pool::Upload              ? *m_uploads
                                                : *m_writes;

@@ -62,9 +62,11 @@ private:
 
     static constexpr int WritePoolThreads = 4;
     static constexpr int SignInPoolThreads = 2;
-    // Each upload in hand holds its body and, while it is checked, the decoded picture.
+    // Each upload in hand holds its body and, while it is checked, the picture's coefficients.
+    // Room for more waiting bodies (at most 4 MB each) than a few members sending crafted files
+    // at the same moment fill: a refused sender is paused, not its neighbours.
     static constexpr int UploadPoolThreads = 2;
-    static constexpr int MaxUploadsPending = 8;
+    static constexpr int MaxUploadsPending = 16;
 
     std::unique_ptr<DataLock> m_dataLock; // SQLite: this process alone on the data file
 

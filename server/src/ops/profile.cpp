@@ -132,6 +132,23 @@ QHttpServerResponse modifprofil(Call &call)
     return Reply::json(QJsonObject { { u"ok"_s, 1 }, { u"pseudo"_s, pseudo } });
 }
 
+// False when no slot was free as the row was written.
+bool storeInFreeSlot(Services &s, qint64 member, const QByteArray &picture)
+{
+    bool stored = false;
+    s.db.transaction([&] {
+        const qint64 now = s.clock.epochSeconds();
+        const QVariant photo = s.db.scalar(Sql::insertPhotoInFreeSlot, { member, now, member });
+        if (!photo.isValid())
+            return;
+        if (!s.photos.save(member, photo.toLongLong(), picture))
+            throw StorageError("photo file not written");
+        s.polls.changed(s.db, member);
+        stored = true;
+    });
+    return stored;
+}
+
 QHttpServerResponse envoi(Call &call)
 {
     Services &s = call.services;
@@ -142,28 +159,26 @@ QHttpServerResponse envoi(Call &call)
         return Reply::error(Status::Forbidden, u"chemin de photo d'un autre membre"_s);
     // A '+' of the Base64 text sent unescaped arrives as a blank.
     QByteArray base64 = call.params.text(u"image"_s).toLatin1().replace(' ', '+');
-    base64.replace('\n', QByteArray()).replace('\r', QByteArray());
+    base64.removeIf([](char c) { return c == '\n' || c == '\r'; }); // one pass, in place
     const auto decoded
         = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !PhotoStore::isJpeg(*decoded))
+    const auto picture = decoded ? PhotoStore::cleaned(*decoded) : std::nullopt;
+    if (!picture) {
+        s.photos.refusals().refused(call.token, s.clock.steadyMs());
         return Reply::badRequest(u"image JPEG attendue"_s);
-    const auto slotIds = s.members.photoSlots(call.member);
-    const auto free = std::find(slotIds.begin(), slotIds.end(), 0);
-    if (free == slotIds.end())
-        return Reply::error(Status::Conflict, u"les quatre photos sont prises"_s);
-    const QString slot = SlotNames[free - slotIds.begin()];
-    bool saved = false;
-    s.db.transaction([&] {
-        const qint64 photo
-            = s.db.scalar(Sql::insertPhoto, { call.member, slot, s.clock.epochSeconds() })
-                  .toLongLong();
-        saved = s.photos.save(call.member, photo, *decoded);
-        if (!saved)
-            throw StorageError("photo file not written");
-        s.polls.changed(s.db, call.member);
-    });
-    s.lobbyRows.forget(call.member);
-    return Reply::text("ok");
+    }
+    // Each time another upload of the member takes the slot first, one more slot is taken: four
+    // tries end with a photo or with all four taken.
+    for (int tries = 0; tries < 4; ++tries) {
+        if (storeInFreeSlot(s, call.member, *picture)) {
+            s.lobbyRows.forget(call.member);
+            return Reply::text("ok");
+        }
+        const auto slotIds = s.members.photoSlots(call.member);
+        if (std::find(slotIds.begin(), slotIds.end(), 0) == slotIds.end())
+            break;
+    }
+    return Reply::error(Status::Conflict, u"les quatre photos sont prises"_s);
 }
 
 } // namespace

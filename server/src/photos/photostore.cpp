@@ -1,11 +1,11 @@
 #include "photostore.h"
 
-#include <QBuffer>
+#include "boundedjpeg.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -36,17 +36,13 @@ PhotoStore::PathParts PhotoStore::pathParts(qint64 member)
     return { padded.right(2), padded.right(4).left(2) };
 }
 
-bool PhotoStore::isJpeg(const QByteArray &bytes)
+std::optional<QByteArray> PhotoStore::cleaned(const QByteArray &bytes)
 {
-    if (bytes.size() > MaxBytes || !bytes.startsWith("\xFF\xD8\xFF"))
-        return false;
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    QImageReader reader(&buffer, "jpeg");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
-        return false;
-    return !reader.read().isNull();
+    const BoundedJpeg::Limits limits { MaxSide, MaxScans, DecodeBudgetMs };
+    if (bytes.size() > MaxBytes || BoundedJpeg::precheck(bytes, limits) != BoundedJpeg::Fault::None)
+        return std::nullopt;
+    BoundedJpeg::Fault fault;
+    return BoundedJpeg::rewrite(bytes, &fault, limits);
 }
 
 QString PhotoStore::relativeUrl(qint64 member, qint64 photo)

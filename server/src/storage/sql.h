@@ -84,6 +84,14 @@ inline constexpr char prunePresence[] = "DELETE FROM presence WHERE seen_at < ?"
 // Photos
 inline constexpr char insertPhoto[]
     = "INSERT INTO photos (member_id, slot, created_at) VALUES (?, ?, ?) RETURNING id";
+// The first free slot, taken in one statement: nothing when all four are taken, nor when
+// another upload of the member takes the same slot first.
+inline constexpr char insertPhotoInFreeSlot[]
+    = "INSERT INTO photos (member_id, slot, created_at) "
+      "SELECT ?, s.slot, ? FROM (SELECT 'a' AS slot UNION ALL SELECT 'b' UNION ALL SELECT 'c' "
+      "UNION ALL SELECT 'd') s "
+      "WHERE NOT EXISTS (SELECT 1 FROM photos p WHERE p.member_id = ? AND p.slot = s.slot) "
+      "ORDER BY s.slot LIMIT 1 ON CONFLICT (member_id, slot) DO NOTHING RETURNING id";
 inline constexpr char photoInSlot[] = "SELECT id FROM photos WHERE member_id = ? AND slot = ?";
 inline constexpr char deletePhoto[] = "DELETE FROM photos WHERE id = ?";
 
