@@ -8,7 +8,7 @@ Item {
     width: 360
     height: 400
 
-    readonly property string notice: "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
+    readonly property string notice: "Le service ne répond pas pour le moment. Cliquez sur « Réessayer » pour recharger la liste."
 
     function members(n) {
         const rows = []
@@ -27,6 +27,17 @@ Item {
         return false
     }
 
+    function named(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = named(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     Component {
         id: frameComponent
         ListFrame {
@@ -43,7 +54,19 @@ Item {
         }
     }
 
+    // Member rows in a list shorter than the window: rows below it are still inside the window.
+    Component {
+        id: membersComponent
+        ListFrame {
+            width: root.width
+            height: 200
+            reuseItems: true
+            delegate: Iteminscrits { }
+        }
+    }
+
     SignalSpy { id: refreshSpy; signalName: "refresh" }
+    SignalSpy { id: profileSpy; signalName: "profileRequested" }
 
     TestCase {
         name: "ListFrame"
@@ -52,8 +75,9 @@ Item {
         function init() {
             fixture.reset()
         }
-        function make() {
-            const frame = createTemporaryObject(frameComponent, root, { records: fixture.model() })
+        function make(component) {
+            const frame = createTemporaryObject(component || frameComponent, root,
+                                                { records: fixture.model() })
             refreshSpy.clear()
             refreshSpy.target = frame
             return frame
@@ -94,8 +118,28 @@ Item {
             fixture.setMembers(root.members(2))
             verify(!root.shown(frame, root.notice))
             fixture.failMembers()
-            verify(root.shown(frame, root.notice), "over the rows that stay")
+            verify(root.shown(frame, root.notice), "above the rows that stay")
             compare(frame.count, 2)
+        }
+
+        // The rows a failure leaves stay the list's own: the notice takes none of their place.
+        function test_theFailureNoticeLeavesTheRowsFree() {
+            const frame = make(membersComponent)
+            fixture.setMembers(root.members(5))
+            wait(50)
+            fixture.failMembers()
+            wait(50)
+            verify(root.shown(frame, root.notice))
+            const first = frame.itemAtIndex(0)
+            const profile = root.named(first, "profil")
+            profileSpy.target = first
+            profileSpy.clear()
+            for (const y of [4, profile.height / 2, profile.height - 4]) {
+                mouseClick(profile, profile.width / 2, y)
+                wait(20)
+            }
+            compare(refreshSpy.count, 0)
+            compare(profileSpy.count, 3)
         }
 
         function test_pullingTheListDownAsksAgain_data() {
