@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -46,8 +44,12 @@ ListView {
     Component {
         id: notice
         Pane {
+            id: line
+            // The frame that made this header: a component made by the view cannot name it, and
+            // the attached type knows none of the frame's own members.
+            readonly property var view: ListView.view
             objectName: "echec"
-            width: frame.width
+            width: view ? view.width : implicitWidth
             padding: 8
             background: Rectangle {
                 color: "#fff3e0"
@@ -65,7 +67,7 @@ ListView {
                 spacing: 8
                 Label {
                     Layout.fillWidth: true
-                    text: frame.touch
+                    text: line.view && line.view.touch
                           ? "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
                           : "Le service ne répond pas pour le moment. Cliquez sur « Réessayer » pour recharger la liste."
                     wrapMode: Text.Wrap
@@ -80,7 +82,7 @@ ListView {
                     Accessible.name: text
                     // Qt 6.4 buttons ignore a screen reader's press unless they handle it themselves.
                     Accessible.onPressAction: clicked()
-                    onClicked: frame.askAgain()
+                    onClicked: line.view.askAgain()
                 }
             }
         }
