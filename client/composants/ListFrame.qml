@@ -35,6 +35,8 @@ ListView {
 
     Component.onCompleted: records.answered.connect(() => frame.refreshing = false)
 
+    ShownRows { view: frame }
+
     // The rows a failed answer leaves are the list's last content: the notice is a line above
     // them, never over them, and a list at its top scrolls up to show it.
     header: noticeShown ? notice : null

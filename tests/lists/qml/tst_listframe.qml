@@ -64,6 +64,7 @@ Item {
             delegate: Iteminscrits { }
         }
     }
+    Button { id: after; text: "Après"; Accessible.name: text }
 
     SignalSpy { id: refreshSpy; signalName: "refresh" }
     SignalSpy { id: profileSpy; signalName: "profileRequested" }
@@ -140,6 +141,63 @@ Item {
             }
             compare(refreshSpy.count, 0)
             compare(profileSpy.count, 3)
+        }
+
+        function test_onlyTheRowsShownAreExposed_data() {
+            return [
+                { tag: "a page of other members", first: 10, then: 3, at: 0 },
+                { tag: "scrolled down a long page", first: 50, then: 50, at: 30 },
+            ]
+        }
+        function test_onlyTheRowsShownAreExposed(data) {
+            const frame = make(membersComponent)
+            fixture.setMembers(root.members(data.first))
+            wait(50) // the rows are made and drawn before the next answer, as they would be
+            const next = root.members(data.then).map(
+                row => Object.assign({}, row, { pseudo: (data.first === data.then ? "m" : "n") + row.pseudo.slice(1) }))
+            fixture.setMembers(next)
+            wait(50)
+            frame.positionViewAtIndex(data.at, ListView.Beginning)
+            wait(50)
+            const expected = []
+            for (let i = 0; i < frame.count; ++i) {
+                const row = frame.itemAtIndex(i)
+                if (row && row.y + row.height > frame.contentY && row.y < frame.contentY + frame.height)
+                    expected.push("ligne " + next[i].pseudo + ", Bretagne")
+            }
+            verify(expected.length > 0)
+            tryVerify(() => {
+                const rows = fixture.showing(frame).filter(line => line.startsWith("ligne "))
+                return JSON.stringify(rows.sort()) === JSON.stringify(expected.slice().sort())
+            }, 1000, fixture.showing(frame).filter(line => line.startsWith("ligne ")).join(" | "))
+            if (data.first !== data.then)
+                verify(!fixture.press(frame, "Voir le profil de m0"), "a row of the last page")
+        }
+
+        // Tab goes through the rows in their order, each scrolled into view first, and leaves the
+        // list after its last row.
+        function test_tabFollowsTheRowsIntoView() {
+            const frame = make(membersComponent)
+            fixture.setMembers(root.members(8))
+            // Rows parked and reused in another order than the list's.
+            frame.positionViewAtEnd()
+            wait(20)
+            frame.positionViewAtBeginning()
+            wait(20)
+            after.forceActiveFocus()
+            for (let i = 0; i < 8; ++i) {
+                for (const name of ["Voir le profil de m" + i, "Le contacter : m" + i]) {
+                    keyClick(Qt.Key_Tab)
+                    const focus = root.Window.activeFocusItem
+                    compare(focus.Accessible.name, name, focus + " " + focus.text)
+                    const top = focus.mapToItem(frame, 0, 0).y
+                    verify(top >= 0 && top + focus.height <= frame.height, name + " in view at " + top)
+                }
+            }
+            keyClick(Qt.Key_Tab)
+            verify(root.Window.activeFocusItem === after, "past the last row")
+            keyClick(Qt.Key_Backtab)
+            compare(root.Window.activeFocusItem.Accessible.name, "Le contacter : m7")
         }
 
         function test_pullingTheListDownAsksAgain_data() {
