@@ -71,7 +71,7 @@ ListView {
                     Layout.fillWidth: true
                     text: line.view && line.view.touch
                           ? "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
-                          : "Le service ne répond pas pour le moment. Cliquez sur « Réessayer » pour recharger la liste."
+                          : "Le service ne répond pas pour le moment. Cliquez sur «\u00a0Réessayer\u00a0» pour recharger la liste."
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
                     Accessible.role: Accessible.AlertMessage

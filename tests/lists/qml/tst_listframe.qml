@@ -8,7 +8,7 @@ Item {
     width: 360
     height: 400
 
-    readonly property string notice: "Le service ne répond pas pour le moment. Cliquez sur « Réessayer » pour recharger la liste."
+    readonly property string notice: "Le service ne répond pas pour le moment. Cliquez sur «\u00a0Réessayer\u00a0» pour recharger la liste."
 
     function members(n) {
         const rows = []
