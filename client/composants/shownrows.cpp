@@ -4,7 +4,11 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace {
+
+constexpr qreal Sliver = 16; // px of a row, at least, for it to count as shown
 
 // The controls of a row that Tab can reach, in the row's own order.
 void focusables(QQuickItem *item, QList<QQuickItem *> &out)
@@ -101,8 +105,11 @@ void ShownRows::refresh()
     for (QQuickItem *row : content->childItems()) {
         if (!isRow(row))
             continue;
-        const QRectF at(row->position(), row->size());
-        row->setVisible(isLive(row) && at.intersects(viewport));
+        // A sliver at an edge (a row's dividing line) is not a row shown.
+        const QRectF seen = QRectF(row->position(), row->size()).intersected(viewport);
+        const bool shown = seen.height() >= std::min(Sliver, row->height())
+            && seen.width() >= std::min(Sliver, row->width()) && !seen.isEmpty();
+        row->setVisible(shown && isLive(row));
     }
 }
 
