@@ -33,13 +33,15 @@ void ShownRows::setView(QObject *object)
         m_view->disconnect(this);
     m_view = view;
     if (m_view) {
+        connect(m_view, &QQuickItem::windowChanged, this, &ShownRows::watchWindow);
+        watchWindow(m_view->window());
+    }
+    if (isItemView()) {
         for (const char *change : { SIGNAL(contentXChanged()), SIGNAL(contentYChanged()),
                  SIGNAL(widthChanged()), SIGNAL(heightChanged()), SIGNAL(modelChanged()) })
             connect(m_view, change, this, SLOT(schedule()));
-        connect(m_view, &QQuickItem::windowChanged, this, &ShownRows::watchWindow);
         if (QQuickItem *content = m_view->property("contentItem").value<QQuickItem *>())
             connect(content, &QQuickItem::childrenChanged, this, &ShownRows::schedule);
-        watchWindow(m_view->window());
     }
     schedule();
     Q_EMIT viewChanged();
@@ -90,10 +92,15 @@ void ShownRows::watchWindow(QQuickWindow *window)
     });
 }
 
+bool ShownRows::isItemView() const
+{
+    return m_view && m_view->metaObject()->indexOfMethod("itemAtIndex(int)") >= 0;
+}
+
 void ShownRows::refresh()
 {
     m_scheduled = false;
-    if (!m_view)
+    if (!isItemView())
         return;
     watchModel();
     QMetaObject::invokeMethod(m_view, "forceLayout");
@@ -178,12 +185,36 @@ bool ShownRows::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-    if (key->key() == Qt::Key_Backtab
-        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
-        return moveFocus(false);
-    if (key->key() == Qt::Key_Tab)
-        return moveFocus(true);
+    const bool backward = key->key() == Qt::Key_Backtab
+        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (!backward && key->key() != Qt::Key_Tab)
+        return false;
+    if (isItemView())
+        return moveFocus(!backward);
+    // The window moves the focus as it delivers the key; the view follows it just after.
+    QMetaObject::invokeMethod(this, &ShownRows::revealFocus, Qt::QueuedConnection);
     return false;
+}
+
+void ShownRows::revealFocus()
+{
+    QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickItem *content = m_view ? m_view->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!focus || !content || !content->isAncestorOf(focus))
+        return;
+    constexpr qreal Margin = 8;
+    const QRectF at = focus->mapRectToItem(content, focus->boundingRect());
+    const qreal top = m_view->property("contentY").toReal();
+    qreal y = top;
+    if (at.top() - Margin < top)
+        y = at.top() - Margin;
+    else if (at.bottom() + Margin > top + m_view->height())
+        y = at.bottom() + Margin - m_view->height();
+    const qreal first = m_view->property("originY").toReal();
+    const qreal last = first + m_view->property("contentHeight").toReal() - m_view->height();
+    y = std::max(first, std::min(y, last));
+    if (y != top)
+        m_view->setProperty("contentY", y);
 }
 
 bool ShownRows::moveFocus(bool forward)
