@@ -174,6 +174,18 @@ Item {
                 verify(!fixture.press(frame, "Voir le profil de m0"), "a row of the last page")
         }
 
+        // A row's last few pixels at the bottom edge (its dividing line) are not a row shown.
+        function test_aSliverOfARowIsNotExposed() {
+            const frame = make(membersComponent)
+            fixture.setMembers(root.members(10))
+            wait(50)
+            const third = frame.itemAtIndex(3)
+            frame.contentY = third.y + 4 - frame.height
+            wait(50)
+            tryVerify(() => fixture.showing(frame).includes("ligne m2, Bretagne"))
+            verify(!fixture.showing(frame).includes("ligne m3, Bretagne"), fixture.showing(frame))
+        }
+
         // Tab goes through the rows in their order, each scrolled into view first, and leaves the
         // list after its last row.
         function test_tabFollowsTheRowsIntoView() {
