@@ -42,6 +42,7 @@ set(VELUNOR_SOURCES
     Events/customevent.h Events/customevent.cpp
     Events/eventtarget.h Events/eventtarget.cpp
     composants/choicelists.h composants/choicelists.cpp
+    composants/shownrows.h composants/shownrows.cpp
     app/safetyactions.h app/safetyactions.cpp
 )
 # Screens and row renderers: one file pair per unit, picked up as they are added.

@@ -18,6 +18,9 @@ ListView {
 
     // From a pull until the next answer, rows or failure.
     property bool refreshing: false
+    readonly property bool noticeShown: records.failed && !refreshing
+    // Only a touch screen is pulled; elsewhere the notice names its button.
+    readonly property bool touch: Qt.platform.os === "android" || Qt.platform.os === "ios"
 
     function askAgain() {
         refreshing = true
@@ -32,7 +35,62 @@ ListView {
 
     Component.onCompleted: records.answered.connect(() => frame.refreshing = false)
 
-    // The states are drawn over the list's viewport, not inside its moving content.
+    ShownRows { view: frame }
+
+    // The rows a failed answer leaves are the list's last content: the notice is a line above
+    // them, never over them, and a list at its top scrolls up to show it.
+    header: noticeShown ? notice : null
+    onHeaderItemChanged: if (headerItem && (count === 0 || atYBeginning || indexAt(0, contentY) <= 0))
+                             positionViewAtBeginning()
+
+    Component {
+        id: notice
+        Pane {
+            id: line
+            // The frame that made this header: a component made by the view cannot name it, and
+            // the attached type knows none of the frame's own members.
+            readonly property var view: ListView.view
+            objectName: "echec"
+            width: view ? view.width : implicitWidth
+            padding: 8
+            background: Rectangle {
+                color: "#fff3e0"
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 1
+                    color: "#ffb74d"
+                }
+            }
+            RowLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 8
+                Label {
+                    Layout.fillWidth: true
+                    text: line.view && line.view.touch
+                          ? "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
+                          : "Le service ne répond pas pour le moment. Cliquez sur «\u00a0Réessayer\u00a0» pour recharger la liste."
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Button {
+                    text: "Réessayer"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: text
+                    // Qt 6.4 buttons ignore a screen reader's press unless they handle it themselves.
+                    Accessible.onPressAction: clicked()
+                    onClicked: line.view.askAgain()
+                }
+            }
+        }
+    }
+
+    // The other states are drawn over the list's viewport, not inside its moving content.
     BusyIndicator {
         parent: frame
         anchors.horizontalCenter: parent.horizontalCenter
@@ -54,44 +112,5 @@ ListView {
         font.pixelSize: 16
         opacity: 0.7
         Accessible.name: text
-    }
-    Pane {
-        objectName: "echec"
-        parent: frame
-        visible: frame.records.failed && !frame.refreshing
-        x: 16
-        width: parent.width - 32
-        // Over the rows when there are some, in the middle of the empty list otherwise.
-        y: frame.records.count > 0 ? 8 : (frame.height - height) / 2
-        padding: 12
-        background: Rectangle {
-            radius: 8
-            color: "#fff3e0"
-            border.color: "#ffb74d"
-        }
-        ColumnLayout {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            spacing: 8
-            Label {
-                Layout.fillWidth: true
-                text: "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                font.pixelSize: 15
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-            }
-            Button {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Réessayer"
-                flat: true
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                // Qt 6.4 buttons ignore a screen reader's press unless they handle it themselves.
-                Accessible.onPressAction: clicked()
-                onClicked: frame.askAgain()
-            }
-        }
     }
 }

@@ -21,10 +21,12 @@ Page {
     }
 
     Flickable {
+        id: defilement
         anchors.fill: parent
         contentHeight: conteneur.implicitHeight + 24
         clip: true
         ScrollBar.vertical: ScrollBar { }
+        ShownRows { view: defilement }
 
         Column {
             id: conteneur

@@ -45,6 +45,7 @@ Page {
             Accessible.role: Accessible.List
             Accessible.name: "Membres présents"
             EventTarget.onReceived: (event) => screen.onListEvent(event.type, event.data)
+            ShownRows { view: listee }
             BusyIndicator {
                 anchors.centerIn: parent
                 running: !screen.listee.loaded

@@ -15,10 +15,12 @@ Page {
     }
 
     Flickable {
+        id: defilement
         anchors.fill: parent
         contentHeight: conteneur.implicitHeight + 24
         clip: true
         ScrollIndicator.vertical: ScrollIndicator { }
+        ShownRows { view: defilement }
 
         Column {
             id: conteneur

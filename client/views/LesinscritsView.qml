@@ -16,6 +16,7 @@ Page {
         titre: "Voici les inscrits"
         onBack: screen.retourmenu()
         actions: ToolButton {
+            Layout.rightMargin: 8 // off the window's edge, as the screens' contents are
             visible: !page.filtres
             text: "Affiner"
             font.capitalization: Font.MixedCase

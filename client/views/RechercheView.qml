@@ -51,11 +51,13 @@ Page {
         }
 
         Flickable {
+            id: defilement
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentHeight: contenantvgroup.implicitHeight + 24
             clip: true
             ScrollIndicator.vertical: ScrollIndicator { }
+            ShownRows { view: defilement }
 
             Column {
                 id: contenantvgroup

@@ -106,6 +106,18 @@ public:
         });
         return out;
     }
+    /// Like screenReader(), only what a screen reader is told is showing: in the window and not
+    /// hidden.
+    Q_INVOKABLE QStringList showing(QQuickItem *root) const
+    {
+        QAccessible::setActive(true);
+        QStringList out;
+        collect(root, [&](QAccessibleInterface *iface) {
+            if (!iface->state().offscreen)
+                out << roleName(iface->role()) + u' ' + iface->text(QAccessible::Name);
+        });
+        return out;
+    }
     /// Presses, through the accessibility layer, the accessible under root with that name.
     Q_INVOKABLE bool press(QQuickItem *root, const QString &name) const
     {

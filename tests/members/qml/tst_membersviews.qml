@@ -110,6 +110,9 @@ Item {
         function test_filterPanel() {
             const view = show("lesinscrits")
             verify(fixture.reply("inscrits", root.page(4, 2)))
+            const affiner = button(view, "Affiner la recherche")
+            const right = affiner.mapToItem(view, affiner.width, 0).x
+            verify(right <= view.width - 8, "a margin on the right: " + right)
             button(view, "Affiner la recherche").clicked()
             verify(find(view, "vgrouprecherche").visible)
             verify(!find(view, "vgroupinscrits").visible)

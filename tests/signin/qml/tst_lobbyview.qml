@@ -12,7 +12,7 @@ Item {
         + "<connecte><pseudo>Zoe</pseudo><photo></photo><region>Alsace</region><genre>2</genre></connecte>"
         + "</dialoguedirect>"
 
-    readonly property string notice: "Le service ne répond pas pour le moment. Tirez la liste vers le bas pour réessayer."
+    readonly property string notice: "Le service ne répond pas pour le moment. Cliquez sur «\u00a0Réessayer\u00a0» pour recharger la liste."
 
     Component { id: view; LoginView { anchors.fill: parent } }
 
