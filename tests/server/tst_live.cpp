@@ -1,5 +1,6 @@
 // The live lobby and live messages: rows, notices, replies and who is connected.
 #include "pgcluster.h"
+#include "redisinstance.h"
 #include "serverfixture.h"
 
 #include <QTest>
@@ -249,14 +250,20 @@ void LiveTest::presenceIsSharedBetweenProcesses()
     second.post(u"coupure"_s, {}, bob);
     QTRY_COMPARE_WITH_TIMEOUT(
         first.post(u"dialoguedirect"_s, {}, anna).xmlTexts(u"pseudo"_s), QStringList(), 10000);
-    // Neither keeps answers the other's writes could change: both know by now they share.
+    // Neither keeps answers the other's writes could change: both know by now they share. With
+    // the live state in Redis a write is told to the other process by a message, which may
+    // still be on its way when the poll comes (under load, a few ms): it is given a bounded wait.
+    const int messageWayMs = RedisInstance::wanted() ? 1000 : 0;
     const QString carl = first.signUp(u"Carl"_s);
     const Fields toAnna { { u"pseudo"_s, u"Anna"_s }, { u"message"_s, u"Salut"_s } };
     for (ServerFixture *reader : { &first, &second }) {
         ServerFixture *writer = reader == &first ? &second : &first;
         const int before = liveCount(*reader, anna);
         QCOMPARE_EQ(writer->post(u"areacontacter"_s, toAnna, carl).status, 200);
-        QCOMPARE_EQ(liveCount(*reader, anna), before + 1);
+        if (messageWayMs == 0)
+            QCOMPARE_EQ(liveCount(*reader, anna), before + 1);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(liveCount(*reader, anna), before + 1, messageWayMs);
     }
 }
 
