@@ -114,7 +114,7 @@ bool readField(const QJsonValue &value, const Field &field, Behaviour &b)
         bool operator()(QStringList Phrases::*f) const
         {
             QStringList texts;
-            for (const QJsonValue &v : value.toArray())
+            for (const QJsonValue v : value.toArray())
                 texts << v.toString();
             return value.isArray() && !texts.isEmpty() && !texts.contains(QString())
                 && ((b.phrases.*f = texts), true);
@@ -191,7 +191,7 @@ std::optional<CrowdTable> CrowdTable::fromJson(const QByteArray &json, QString *
     Behaviour defaults = member({}, false, QColor(), 440);
     if (!readBehaviour(root.value(u"defaults"_s).toObject(), defaults, error))
         return std::nullopt;
-    for (const QJsonValue &entry : root.value(u"members"_s).toArray()) {
+    for (const QJsonValue entry : root.value(u"members"_s).toArray()) {
         Behaviour b = defaults;
         b.pseudo = entry.toObject().value(u"pseudo"_s).toString();
         if (b.pseudo.isEmpty()) {

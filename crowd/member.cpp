@@ -60,7 +60,7 @@ void CrowdMember::quiesce()
         static_cast<CrowdPlace *>(m_scope)->quiesce();
 }
 
-void CrowdMember::stop(std::function<void()> done)
+void CrowdMember::stop(const std::function<void()> &done)
 {
     m_quiet = m_stopping = true;
     leavePlace();
@@ -87,7 +87,7 @@ void CrowdMember::joinDuo(const QString &partner)
     enter(Place::Duo, new DuoPlace(*this, partner));
 }
 
-void CrowdMember::acceptDuo(const QString &auteur, std::function<void(bool joined)> then)
+void CrowdMember::acceptDuo(const QString &auteur, const std::function<void(bool joined)> &then)
 {
     leavePlace();
     fire(ops::acceptationduo(auteur), [this, auteur, then](bool stored) {
@@ -142,7 +142,7 @@ void CrowdMember::noticed(const QString &pseudo)
 }
 
 void CrowdMember::track(Reply *reply, QObject *scope,
-    std::function<void(const QByteArray &)> onAnswer, FailureHandler onFailure)
+    const std::function<void(const QByteArray &)> &onAnswer, const FailureHandler &onFailure)
 {
     const QPointer<QObject> guard(scope);
     reply->setParent(scope);
@@ -158,7 +158,7 @@ void CrowdMember::track(Reply *reply, QObject *scope,
     });
 }
 
-void CrowdMember::fire(const Request &request, std::function<void(bool stored)> done)
+void CrowdMember::fire(const Request &request, const std::function<void(bool stored)> &done)
 {
     Reply *reply = m_links.transport->send(request);
     reply->setParent(this);
@@ -176,7 +176,7 @@ void CrowdMember::fire(const Request &request, std::function<void(bool stored)> 
     });
 }
 
-void CrowdMember::after(QObject *scope, int ms, std::function<void()> fn)
+void CrowdMember::after(QObject *scope, int ms, const std::function<void()> &fn)
 {
     Timer *timer = m_links.scheduler->createTimer(ms, true, scope);
     const QPointer<QObject> guard(scope);
@@ -188,7 +188,7 @@ void CrowdMember::after(QObject *scope, int ms, std::function<void()> fn)
     timer->start();
 }
 
-void CrowdMember::every(QObject *scope, int ms, std::function<void()> fn)
+void CrowdMember::every(QObject *scope, int ms, const std::function<void()> &fn)
 {
     if (ms <= 0)
         return;
@@ -201,7 +201,7 @@ void CrowdMember::every(QObject *scope, int ms, std::function<void()> fn)
     timer->start();
 }
 
-void CrowdMember::repeat(QObject *scope, Span span, std::function<void()> fn)
+void CrowdMember::repeat(QObject *scope, Span span, const std::function<void()> &fn)
 {
     if (span.never())
         return;

@@ -60,7 +60,7 @@ public:
     void quiesce();
     bool quiet() const { return m_quiet; }
     /// Leaves the duo or the room, then signs out; `done` runs once the server has answered.
-    void stop(std::function<void()> done);
+    void stop(const std::function<void()> &done);
 
     /// Back to the lobby or the room.
     void goHome();
@@ -68,7 +68,7 @@ public:
     void joinDuo(const QString &partner);
     /// Accepts the duo that `auteur` asked for, leaving the room first when there; `then`
     /// tells whether the duo began (if not, the member is back home).
-    void acceptDuo(const QString &auteur, std::function<void(bool joined)> then);
+    void acceptDuo(const QString &auteur, const std::function<void(bool joined)> &then);
     /// The connected members it plays with, from the lobby's last list.
     const QStringList &people() const { return m_people; }
     void refreshPeople();
@@ -80,22 +80,22 @@ public:
     // For the member's places and parts.
     template <typename Answer, typename OnAnswer>
     void call(QObject *scope, const ops::Call<Answer> &operation, OnAnswer onAnswer,
-        FailureHandler onFailure = {})
+        const FailureHandler &onFailure = {})
     {
         track(
             m_links.transport->send(operation.request), scope,
             [decode = operation.decode, onAnswer = std::move(onAnswer)](
                 const QByteArray &body) { onAnswer(decode(body)); },
-            std::move(onFailure));
+            onFailure);
     }
     /// A write that outlives the place it was sent from; `done` tells whether it was stored.
-    void fire(const Request &request, std::function<void(bool stored)> done = {});
+    void fire(const Request &request, const std::function<void(bool stored)> &done = {});
     /// Runs `fn` once after `ms`, unless `scope` has gone.
-    void after(QObject *scope, int ms, std::function<void()> fn);
+    void after(QObject *scope, int ms, const std::function<void()> &fn);
     /// Runs `fn` every `ms` while `scope` lives; the first run one period from now.
-    void every(QObject *scope, int ms, std::function<void()> fn);
+    void every(QObject *scope, int ms, const std::function<void()> &fn);
     /// Runs `fn` again and again, each time after a delay drawn from `span` (never: not at all).
-    void repeat(QObject *scope, Span span, std::function<void()> fn);
+    void repeat(QObject *scope, Span span, const std::function<void()> &fn);
     int draw(Span span);
     bool chance(double p);
     /// One of the phrases, with "{partenaire}" filled in.
@@ -114,8 +114,8 @@ Q_SIGNALS:
     void placeChanged();
 
 private:
-    void track(Reply *reply, QObject *scope, std::function<void(const QByteArray &)> onAnswer,
-        FailureHandler onFailure);
+    void track(Reply *reply, QObject *scope,
+        const std::function<void(const QByteArray &)> &onAnswer, const FailureHandler &onFailure);
     void enter(Place place, QObject *scope);
     void leavePlace();
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  cmake g++ pkg-config ninja-build clang-format python3 git
+  cmake g++ pkg-config ninja-build clang-format clang-tidy python3 git
   # fuzzing (tests/fuzz): clang with libFuzzer and the sanitizers
   clang libclang-rt-14-dev
   # Qt

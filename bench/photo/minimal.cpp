@@ -80,7 +80,8 @@ bool decode(const std::vector<unsigned char> &file, Picture *out, int *sourceW, 
     info.scale_num = 8;
     info.scale_denom = 8;
     for (unsigned n = 1; n < 8; ++n) {
-        if (info.image_width * n / 8 >= drawnW && info.image_height * n / 8 >= drawnH) {
+        if (double(info.image_width * n) / 8 >= drawnW
+            && double(info.image_height * n) / 8 >= drawnH) {
             info.scale_num = n;
             break;
         }

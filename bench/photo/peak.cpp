@@ -8,8 +8,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-extern char **environ;
-
 int main(int argc, char **argv)
 {
     if (argc < 2)

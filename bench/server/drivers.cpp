@@ -85,7 +85,7 @@ void SignIns::settle()
         Q_EMIT finished();
 }
 
-Uploads::Uploads(quint16 port, QList<Account> accounts, QByteArray jpeg, qint64 durationMs)
+Uploads::Uploads(quint16 port, QList<Account> accounts, const QByteArray &jpeg, qint64 durationMs)
     : m_port(port)
     , m_accounts(std::move(accounts))
     , m_form("image=" + QUrl::toPercentEncoding(QString::fromLatin1(jpeg.toBase64())))

@@ -53,7 +53,7 @@ private:
 class Uploads : public QObject {
     Q_OBJECT
 public:
-    Uploads(quint16 port, QList<Account> accounts, QByteArray jpeg, qint64 durationMs);
+    Uploads(quint16 port, QList<Account> accounts, const QByteArray &jpeg, qint64 durationMs);
     void start();
     DriverStats stats() const { return m_stats; }
 

@@ -44,7 +44,7 @@ struct Client {
             *micros = timer.nsecsElapsed() / 1000;
         if (reply->error() != QNetworkReply::NoError)
             ++errors;
-        const QByteArray body = reply->readAll();
+        QByteArray body = reply->readAll();
         reply->deleteLater();
         return body;
     }
@@ -126,7 +126,7 @@ int measureMembers(quint16 port, int members, int requests, const QString &label
                                    .object();
     client.token = viewer.value(u"token"_s).toString().toLatin1();
     QStringList regions;
-    for (const QJsonValue &r : QJsonDocument::fromJson(client.post(u"regionale"_s, {})).array())
+    for (const QJsonValue r : QJsonDocument::fromJson(client.post(u"regionale"_s, {})).array())
         regions << r.toObject().value(u"code_region"_s).toString();
     if (client.token.isEmpty() || regions.isEmpty()) {
         std::fprintf(stderr, "the server did not let the benchmark's member in\n");

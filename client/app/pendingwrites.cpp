@@ -10,7 +10,8 @@ PendingWrites &PendingWrites::instance()
     return writes;
 }
 
-Reply *PendingWrites::send(const Request &request, std::function<void(const QByteArray &)> onAnswer)
+Reply *PendingWrites::send(
+    const Request &request, const std::function<void(const QByteArray &)> &onAnswer)
 {
     Reply *reply = Environment::instance().transport().send(request);
     if (onAnswer) {

@@ -19,7 +19,8 @@ public:
     /// reply goes by itself once settled; a caller may watch it for a failure until then.
     /// onAnswer, when given, gets the answer's body whether or not its sender still lives, and
     /// an empty body when the request fails (decoders read it as "nothing usable").
-    Reply *send(const Request &request, std::function<void(const QByteArray &)> onAnswer = {});
+    Reply *send(
+        const Request &request, const std::function<void(const QByteArray &)> &onAnswer = {});
     /// Runs then once every write on its way now has settled (at once when there is none);
     /// never after context is gone.
     void whenSettled(QObject *context, std::function<void()> then);

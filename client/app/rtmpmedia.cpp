@@ -10,6 +10,7 @@
 #include <QVideoSink>
 
 #include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -126,7 +127,7 @@ class RtmpMediaLink final : public MediaLink {
 public:
     RtmpMediaLink(CameraChoice camera, std::shared_ptr<Transport> member, QObject *parent)
         : MediaLink(parent)
-        , m_camera(camera)
+        , m_camera(std::move(camera))
         , m_member(std::move(member))
     {
         connect(&m_connection, &MediaConnection::connected, this, &MediaLink::connected);

@@ -4,6 +4,7 @@
 #include "medialink.h"
 
 #include <memory>
+#include <utility>
 
 /// What stands for the device's camera: the camera itself, a synthetic picture and tone
 /// (tests, screenshots, machines without a camera), or none at all.
@@ -21,7 +22,7 @@ class Transport;
 class RtmpMediaFactory final : public MediaFactory {
 public:
     explicit RtmpMediaFactory(CameraChoice camera = {}, std::shared_ptr<Transport> member = {})
-        : m_camera(camera)
+        : m_camera(std::move(camera))
         , m_member(std::move(member))
     {
     }

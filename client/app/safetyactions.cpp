@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace safety {
 
-void confirmBlock(QObject *owner, const QString &pseudo, Sender send)
+void confirmBlock(QObject *owner, const QString &pseudo, const Sender &send)
 {
     Alert *question = Alert::show(owner,
         u"Voulez-vous vraiment bloquer %1 ? Vous ne vous verrez plus et ne pourrez plus vous "

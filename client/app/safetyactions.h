@@ -15,7 +15,7 @@ namespace safety {
 using Sender = std::function<void(const Request &)>;
 
 /// Asks "Voulez-vous vraiment bloquer … ?" in the pop-up; on yes sends the block and tells it.
-void confirmBlock(QObject *owner, const QString &pseudo, Sender send);
+void confirmBlock(QObject *owner, const QString &pseudo, const Sender &send);
 /// Sends a report with the reason of that index among the captions, not tied to the screen,
 /// and tells what the server did with it; false when the index is out of range.
 bool report(QObject *owner, const QString &pseudo, int reason, const QString &text);

@@ -63,10 +63,10 @@ void Screen::send(const Request &request)
         PendingWrites::instance().send(request);
 }
 
-void Screen::sendWithAnswer(const Request &request, Handler handler)
+void Screen::sendWithAnswer(const Request &request, const Handler &handler)
 {
     if (m_live || m_removing)
-        PendingWrites::instance().send(request, std::move(handler));
+        PendingWrites::instance().send(request, handler);
 }
 
 void Screen::request(

@@ -73,15 +73,16 @@ protected:
     /// onAnswer gets the decoded answer, onFailure the failure; either runs only while the
     /// screen lives.
     template <typename Answer, typename OnAnswer>
-    void ask(const ops::Call<Answer> &call, OnAnswer onAnswer, FailureHandler onFailure = {})
+    void ask(const ops::Call<Answer> &call, OnAnswer onAnswer, const FailureHandler &onFailure = {})
     {
-        request(call.request, decoded(call, std::move(onAnswer)), std::move(onFailure), true);
+        request(call.request, decoded(call, std::move(onAnswer)), onFailure, true);
     }
     /// The same for a request the screen sends on its own (polls, first loads): not busy.
     template <typename Answer, typename OnAnswer>
-    void poll(const ops::Call<Answer> &call, OnAnswer onAnswer, FailureHandler onFailure = {})
+    void poll(
+        const ops::Call<Answer> &call, OnAnswer onAnswer, const FailureHandler &onFailure = {})
     {
-        request(call.request, decoded(call, std::move(onAnswer)), std::move(onFailure), false);
+        request(call.request, decoded(call, std::move(onAnswer)), onFailure, false);
     }
     /// Runs then once the fire-and-forget writes on their way have settled, while the screen
     /// lives: a list reloaded after an action then shows the action's effect.
@@ -106,7 +107,7 @@ private:
                    const QByteArray &body) { onAnswer(decode(body)); };
     }
     void request(const Request &request, Handler handler, FailureHandler onFailure, bool awaited);
-    void sendWithAnswer(const Request &request, Handler handler);
+    void sendWithAnswer(const Request &request, const Handler &handler);
     void setAwaited(int change);
 
     QList<Timer *> m_timers;

@@ -66,7 +66,7 @@ private:
     static QStringList strings(const QJsonValue &array)
     {
         QStringList out;
-        for (const QJsonValue &v : array.toArray())
+        for (const QJsonValue v : array.toArray())
             out << v.toString();
         return out;
     }

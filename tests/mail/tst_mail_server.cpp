@@ -74,7 +74,7 @@ class TestMailServer : public QObject {
         const XmlResult xml
             = XmlResult::parse(call(from, u"inscrits"_s, { { u"page"_s, u"1"_s } }));
         for (const XmlResult::Element *row : xml.findAll(u"profil"_s)) {
-            const Record record = XmlResult::toRecord(*row);
+            Record record = XmlResult::toRecord(*row);
             if (record.value(wire::pseudo) == pseudo)
                 return record;
         }

@@ -43,7 +43,7 @@ QByteArray MediaServices::token(const QString &pseudo)
         + "&passe=secret1&genre=1&cherche=2&annee=1990&codepostal=35000&ville=Rennes&indice=0"
           "&nomregion=";
     const QByteArray body = call(u"insertioninscrits"_s, form, {});
-    const QByteArray token
+    QByteArray token
         = QJsonDocument::fromJson(body).object().value(u"token"_s).toString().toLatin1();
     if (!token.isEmpty())
         m_tokens.insert(pseudo, token);

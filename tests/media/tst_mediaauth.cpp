@@ -75,7 +75,7 @@ public:
         close(m_saved);
         m_saved = -1;
         m_file.seek(0);
-        const QByteArray text = m_file.readAll();
+        QByteArray text = m_file.readAll();
         std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
         return text;
     }

@@ -81,7 +81,7 @@ private Q_SLOTS:
         const QColor bar = picture.pixelColor(size.width() * 3 / 14, size.height() * 3 / 10);
         QVERIFY2(bar.red() > 180 && bar.green() > 180 && bar.blue() < 90, qPrintable(bar.name()));
 
-        QVERIFY(sound.size() > 0 || sound.wait(connectTimeoutMs));
+        QVERIFY(!sound.empty() || sound.wait(connectTimeoutMs));
         const auto buffer = sound.last().first().value<QAudioBuffer>();
         QCOMPARE(buffer.format().sampleRate(), SyntheticSource::sampleRate);
         QCOMPARE(buffer.format().channelCount(), 1);

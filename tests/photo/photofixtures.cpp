@@ -75,7 +75,7 @@ QByteArray exifBlock(const QList<Tag> &tags)
     unsigned char *bytes = nullptr;
     unsigned int size = 0;
     exif_data_save_data(data, &bytes, &size);
-    const QByteArray block(reinterpret_cast<const char *>(bytes), size);
+    QByteArray block(reinterpret_cast<const char *>(bytes), size);
     std::free(bytes);
     exif_data_unref(data);
     return block;
@@ -174,7 +174,7 @@ std::unique_ptr<Prise_de_Photo> uploadTaker()
 
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
 {
-    const QString path = QDir(dir).filePath(name);
+    QString path = QDir(dir).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write fixture %s", qPrintable(path));

@@ -143,7 +143,7 @@ private Q_SLOTS:
             = u"Vos modification on été prise encompte elles seront en ligne apres validation"_s;
         const QString mismatch
             = u"Votre code postal ne correspond pas à la ville  \n que vous mentionnez"_s;
-        auto row = [&](const char *name, Change change, const QString &message,
+        auto row = [&](const char *name, const Change &change, const QString &message,
                        const QByteArray &answer = matches, int unchosen = -1) {
             QTest::newRow(name) << change << unchosen << answer << message;
         };

@@ -78,7 +78,7 @@ class TestProfileServer : public QObject {
     }
     QJsonObject signUp(HttpTransport &transport, const QString &pseudo)
     {
-        const QJsonObject record = results::jsonObject(call(transport, u"insertioninscrits"_s,
+        QJsonObject record = results::jsonObject(call(transport, u"insertioninscrits"_s,
             { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
                 { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
                 { u"codepostal"_s, u"42000"_s }, { u"ville"_s, u"ST ETIENNE"_s } }));

@@ -22,7 +22,7 @@ QString serverBinDir()
         = QDir(u"/usr/lib/postgresql"_s)
               .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
     for (const QString &version : versions) {
-        const QString bin = u"/usr/lib/postgresql/%1/bin"_s.arg(version);
+        QString bin = u"/usr/lib/postgresql/%1/bin"_s.arg(version);
         if (QFile::exists(bin + u"/initdb"_s) && QFile::exists(bin + u"/pg_ctl"_s))
             return bin;
     }

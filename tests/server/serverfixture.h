@@ -94,4 +94,4 @@ private:
     if (engine == QLatin1String("postgres") && !PgCluster::available())                            \
         QSKIP("PostgreSQL server binaries are not installed");                                     \
     ServerFixture name(engine);                                                                    \
-    QVERIFY2(name.error().isEmpty(), qPrintable(name.error()))
+    QVERIFY2((name).error().isEmpty(), qPrintable((name).error()))

@@ -132,7 +132,7 @@ struct TwoProcesses {
     if (!PgCluster::available() || !RedisInstance::available())                                    \
         QSKIP("PostgreSQL or Redis server binaries are not installed");                            \
     TwoProcesses name;                                                                             \
-    const QString name##Error = name.start(prefix);                                                \
+    const QString name##Error = (name).start(prefix);                                              \
     QVERIFY2(name##Error.isEmpty(), qPrintable(name##Error))
 
 void ClusterTest::sqliteServesOneProcess()

@@ -111,7 +111,7 @@ void FrontLimitsTest::oversizeBodiesKeepTheServerSmall()
 {
     ServerProcess server(RLIM_INFINITY, RLIM_INFINITY);
     QVERIFY(server.port() != 0);
-    const auto pour = [&server](QByteArray path, bool chunked) {
+    const auto pour = [&server](const QByteArray &path, bool chunked) {
         const QByteArray framing
             = chunked ? "Transfer-Encoding: chunked\r\n"_ba : "Content-Length: 1073741824\r\n"_ba;
         RawClient client(server.port());
@@ -124,6 +124,7 @@ void FrontLimitsTest::oversizeBodiesKeepTheServerSmall()
     // Four 1 GB bodies declared at once, then four chunked ones that do not stop.
     for (const bool chunked : { false, true }) {
         std::vector<std::future<int>> clients;
+        clients.reserve(4);
         for (int i = 0; i < 4; ++i) {
             clients.push_back(std::async(
                 std::launch::async, pour, i % 2 ? "envoi"_ba : "checkVersion"_ba, chunked));

@@ -17,9 +17,9 @@ QMap<QString, Scene> &registry()
 }
 } // namespace
 
-bool SceneRegistry::add(Scene scene)
+bool SceneRegistry::add(const Scene &scene)
 {
-    registry().insert(scene.name, std::move(scene));
+    registry().insert(scene.name, scene);
     return true;
 }
 
@@ -50,8 +50,7 @@ QByteArray SceneContext::call(const QString &path, const QList<QPair<QString, QS
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    const QByteArray body
-        = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     delete reply;
     return body;
 }

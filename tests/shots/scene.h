@@ -35,7 +35,7 @@ struct Scene {
 
 class SceneRegistry {
 public:
-    static bool add(Scene scene);
+    static bool add(const Scene &scene);
     static const Scene *find(const QString &name);
     static QStringList names();
 };

@@ -44,7 +44,7 @@ bool startCrowd(const SceneContext &context)
 /// The person trying the service: a new member, signed in.
 QByteArray signUp(SceneContext &context)
 {
-    const QByteArray token = context.registerMember(u"Zoe"_s, u"2"_s);
+    QByteArray token = context.registerMember(u"Zoe"_s, u"2"_s);
     Environment::instance().transport().setToken(token);
     sessionpseudo::instance().setPseudo(u"Zoe"_s);
     return token;

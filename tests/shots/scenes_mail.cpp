@@ -36,7 +36,7 @@ void write(
 /// Lucie's mailbox with three mails, one of them long; returns Lucie's token.
 QByteArray lucieWithMail(const SceneContext &context)
 {
-    const QByteArray lucie = context.registerMember(u"Lucie"_s, u"2"_s);
+    QByteArray lucie = context.registerMember(u"Lucie"_s, u"2"_s);
     const QByteArray paul = context.registerMember(u"Paul"_s, u"1"_s);
     const QByteArray zoe = context.registerMember(u"Zoe"_s, u"2"_s);
     write(context, paul, u"Lucie"_s, u"Bonjour Lucie,\nun café samedi ?"_s);

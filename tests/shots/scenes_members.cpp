@@ -27,7 +27,7 @@ struct Step {
 };
 
 /// Runs each step once the stack shows its screen and its view has had a moment to load.
-void walk(QList<Step> steps)
+void walk(const QList<Step> &steps)
 {
     if (steps.isEmpty())
         return;

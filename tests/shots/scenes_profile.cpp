@@ -82,7 +82,7 @@ void lucieWithPhotos(SceneContext &context)
     sessionpseudo::instance().ouvrirSession(session);
 }
 
-void openProfile(std::function<void()> then = {})
+void openProfile(const std::function<void()> &then = {})
 {
     ScreenStack::instance().open(u"menu"_s);
     QTimer::singleShot(200, [then] {

@@ -42,7 +42,7 @@ QByteArray encode(const QImage &picture, const std::vector<jpeg_scan_info> &scri
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
-    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
     free(out);
     return bytes;
 }

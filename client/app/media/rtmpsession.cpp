@@ -60,7 +60,7 @@ static QString statusCode(RTMPPacket &packet)
         AVal key { const_cast<char *>("code"), 4 };
         AMFProp_GetString(AMF_GetProp(&info, &key, -1), &code);
     }
-    const QString text = QString::fromUtf8(code.av_val, code.av_len);
+    QString text = QString::fromUtf8(code.av_val, code.av_len);
     AMF_Reset(&message);
     return text;
 }

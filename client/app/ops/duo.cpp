@@ -44,7 +44,7 @@ Call<DuoConversation> conversationduo(const QString &partenaire)
     return { reading(u"conversationduo"_s, { { u"partenaire"_s, partenaire } }),
         [](const QByteArray &body) {
             DuoConversation answer;
-            for (const QJsonValue &element : results::jsonArray(body))
+            for (const QJsonValue element : results::jsonArray(body))
                 answer.messages.append(results::text(element.toObject().value(u"message"_s)));
             return answer;
         } };

@@ -22,7 +22,7 @@ Call<Mailbox> recupmessage()
                 const std::optional<QJsonValue> result = results::json(body);
                 Mailbox mailbox { result.has_value(), {} };
                 if (result && result->isArray())
-                    for (const QJsonValue &row : result->toArray())
+                    for (const QJsonValue row : result->toArray())
                         mailbox.rows.append(results::toRecord(row.toObject()));
                 return mailbox;
             } };

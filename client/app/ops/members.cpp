@@ -58,7 +58,7 @@ Call<Regions> regionale()
 {
     return { reading(u"regionale"_s), [](const QByteArray &body) {
                 Regions answer;
-                for (const QJsonValue &entry : results::jsonArray(body)) {
+                for (const QJsonValue entry : results::jsonArray(body)) {
                     const QJsonObject region = entry.toObject();
                     answer.regions.append({ results::text(region.value(u"nom_region"_s)),
                         results::text(region.value(u"code_region"_s)) });
@@ -85,7 +85,7 @@ Call<FoundMembers> recuppseudo(const QString &pseudo)
 {
     return { reading(u"recuppseudo"_s, { { u"pseudo"_s, pseudo } }), [](const QByteArray &body) {
                 FoundMembers answer;
-                for (const QJsonValue &entry : results::jsonArray(body)) {
+                for (const QJsonValue entry : results::jsonArray(body)) {
                     const QJsonObject m = entry.toObject();
                     answer.members.append({ results::text(m.value(u"genre"_s)),
                         results::text(m.value(u"photoa"_s)), results::text(m.value(u"pseudo"_s)),
@@ -126,7 +126,7 @@ Call<Interests> coupdefoudre()
 {
     return { reading(u"coupdefoudre"_s), [](const QByteArray &body) {
                 Interests answer;
-                for (const QJsonValue &entry : results::jsonArray(body)) {
+                for (const QJsonValue entry : results::jsonArray(body)) {
                     const QJsonObject e = entry.toObject();
                     auto t = [&e](const char *key) {
                         return results::text(e.value(QString::fromLatin1(key)));

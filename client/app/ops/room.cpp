@@ -42,7 +42,7 @@ Call<RoomBoard> recuperationmessages()
 {
     return { reading(u"recuperationmessages"_s), [](const QByteArray &body) {
                 RoomBoard answer;
-                for (const QJsonValue &entry : results::jsonArray(body)) {
+                for (const QJsonValue entry : results::jsonArray(body)) {
                     const QJsonObject line = entry.toObject();
                     answer.lines.append({ results::text(line.value(u"pseudo"_s)),
                         results::text(line.value(u"message"_s)) });
@@ -72,7 +72,7 @@ Call<Watchers> quelpseudomematte()
                 Watchers answer;
                 if (const auto entries = results::jsonArrayIfAny(body)) {
                     QStringList pseudos;
-                    for (const QJsonValue &entry : *entries)
+                    for (const QJsonValue entry : *entries)
                         pseudos.append(results::text(entry.toObject().value(u"pseudo"_s)));
                     answer.pseudos = pseudos;
                 }

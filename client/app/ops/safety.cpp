@@ -22,7 +22,7 @@ Call<BlockedMembers> bloques()
 {
     return { reading(u"bloques"_s), [](const QByteArray &body) {
                 BlockedMembers answer;
-                for (const QJsonValue &entry : results::jsonArray(body)) {
+                for (const QJsonValue entry : results::jsonArray(body)) {
                     const QJsonObject m = entry.toObject();
                     const QString pseudo = results::text(m.value(u"pseudo"_s));
                     if (pseudo.isEmpty())

@@ -61,7 +61,7 @@ QString Tokens::issue(Database &db, qint64 member)
 {
     QByteArray raw(32, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
-    const QString token = QString::fromLatin1(raw.toHex());
+    QString token = QString::fromLatin1(raw.toHex());
     const QByteArray key = digest(token);
     const qint64 expires = m_clock.epochSeconds() + LifetimeSeconds;
     db.run(Sql::insertSession, { QString::fromLatin1(key), member, expires });

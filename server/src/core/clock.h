@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <utility>
 
 /// Time source of the server: a monotonic clock for presence and rate limits, and the wall
 /// clock for stored dates. Tests inject a manual one instead of sleeping.
@@ -31,7 +32,7 @@ private:
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime::currentDateTime())
-        : m_start(start)
+        : m_start(std::move(start))
     {
     }
     qint64 steadyMs() const override { return m_ms; }

@@ -128,7 +128,8 @@ public:
     ~HttpFront();
 
     /// Serves the listening socket `fd` on `threads` threads; false with `error` set.
-    bool start(int fd, int threads, ThreadStart onStart, ThreadEnd onEnd, QString *error);
+    bool start(
+        int fd, int threads, const ThreadStart &onStart, const ThreadEnd &onEnd, QString *error);
     /// Closes every connection and joins the threads.
     void stop();
     /// Connections open now.

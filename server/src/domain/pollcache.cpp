@@ -80,7 +80,7 @@ QVariant PollCache::value(qint64 member, Kind kind, const std::function<QVariant
     const Lookup seen = find(member, kind);
     if (seen.value)
         return *seen.value;
-    const QVariant value = read();
+    QVariant value = read();
     keep(member, kind, seen.generation, value);
     return value;
 }

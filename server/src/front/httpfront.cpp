@@ -135,7 +135,8 @@ HttpFront::~HttpFront()
     stop();
 }
 
-bool HttpFront::start(int fd, int threads, ThreadStart onStart, ThreadEnd onEnd, QString *error)
+bool HttpFront::start(
+    int fd, int threads, const ThreadStart &onStart, const ThreadEnd &onEnd, QString *error)
 {
     ErrorCode ec;
     sockaddr_storage bound {};

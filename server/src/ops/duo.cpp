@@ -129,7 +129,7 @@ QStringList duoLines(Services &s, qint64 member, qint64 duo)
         if (pair.value(0).toLongLong() == duo)
             return pair.value(1).toStringList();
     }
-    const QStringList lines = s.room.duoLines(duo);
+    QStringList lines = s.room.duoLines(duo);
     s.polls.keep(member, PollCache::DuoLines, kept.generation, QVariantList { duo, lines });
     return lines;
 }

@@ -49,7 +49,7 @@ QQuickItem *viewItem(const QString &objectName)
 }
 
 /// Sophie opens Julien's profile from the lobby; then what follows.
-void openJulien(SceneContext &context, std::function<void()> then = {})
+void openJulien(SceneContext &context, const std::function<void()> &then = {})
 {
     context.registerMember(u"Julien"_s);
     registerSophie();
