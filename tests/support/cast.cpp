@@ -1,0 +1,68 @@
+#include "cast.h"
+
+#include "app/environment.h"
+#include "app/ops/signin.h"
+#include "app/ops/wire.h"
+#include "popup/alert.h"
+#include "popup/alerthost.h"
+#include "session/sessionpseudo.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+Cast::Cast(const QStringList &serverArguments)
+    : m_server(serverArguments)
+{
+}
+
+QStringList Cast::defaultArguments()
+{
+    return { u"--quiet"_s, u"--pwhash"_s, u"min"_s };
+}
+
+Cast::Member Cast::join(const QString &pseudo, const QString &genre)
+{
+    Member member { pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()), {} };
+    member.record = call(member,
+        ops::insertioninscrits(
+            { pseudo, u"secret1"_s, genre, u"2"_s, u"1990"_s, u"35000"_s, u"Rennes"_s, 0,
+                {} })).record;
+    member.net->setToken(member.record.value(wire::token).toString().toUtf8());
+    return member;
+}
+
+void Cast::as(const Member &member)
+{
+    Environment::instance().install(
+        member.net, m_scheduler, { m_server.serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
+    sessionpseudo::instance().setPseudo(member.pseudo);
+}
+
+QByteArray Cast::call(const Member &member, const Request &request)
+{
+    std::unique_ptr<Reply> reply(member.net->send(request));
+    QSignalSpy finished(reply.get(), &Reply::finished);
+    if (!finished.wait(Wait) || finished.isEmpty())
+        return {};
+    return finished.first().first().toByteArray();
+}
+
+QString Cast::lastAlert()
+{
+    const auto alerts = AlertHost::instance().alerts();
+    return alerts.isEmpty() ? QString() : alerts.last()->message();
+}
+
+void Cast::closeAlerts()
+{
+    for (Alert *a : AlertHost::instance().alerts())
+        a->titleWindowClosed();
+}
+
+void Cast::reset()
+{
+    ScreenStack::instance().reset();
+    closeAlerts();
+    m_screens.clear();
+}
