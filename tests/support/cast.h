@@ -24,7 +24,7 @@ public:
     struct Member {
         QString pseudo;
         std::shared_ptr<HttpTransport> net;
-        QJsonObject record; ///< the record the registration answered, token included
+        QJsonObject record = {}; ///< the record the registration answered, token included
     };
 
     explicit Cast(const QStringList &serverArguments = defaultArguments());
