@@ -36,6 +36,11 @@ public:
     void as(const Member &member);
     /// The body of the answer, or empty when none came within Wait.
     QByteArray call(const Member &member, const Request &request);
+    /// A request put together by the test, such as a partial profile change.
+    QByteArray call(const Member &member, const Operation &operation, const Params &params = {})
+    {
+        return call(member, Request { operation, params });
+    }
     template <typename Answer> Answer call(const Member &member, const ops::Call<Answer> &op)
     {
         return op.decode(call(member, op.request));
