@@ -1,7 +1,6 @@
 #include "cast.h"
 
 #include "app/environment.h"
-#include "app/ops/signin.h"
 #include "app/ops/wire.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
@@ -21,13 +20,20 @@ QStringList Cast::defaultArguments()
     return { u"--quiet"_s, u"--pwhash"_s, u"min"_s };
 }
 
+ops::NewMember Cast::newcomer(const QString &pseudo, const QString &genre)
+{
+    return { pseudo, u"secret1"_s, genre, u"2"_s, u"1990"_s, u"35000"_s, u"Rennes"_s, 0, {} };
+}
+
 Cast::Member Cast::join(const QString &pseudo, const QString &genre)
 {
-    Member member { pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()), {} };
-    member.record = call(member,
-        ops::insertioninscrits(
-            { pseudo, u"secret1"_s, genre, u"2"_s, u"1990"_s, u"35000"_s, u"Rennes"_s, 0,
-                {} })).record;
+    return join(newcomer(pseudo, genre));
+}
+
+Cast::Member Cast::join(const ops::NewMember &form)
+{
+    Member member { form.pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
+    member.record = call(member, ops::insertioninscrits(form)).record;
     member.net->setToken(member.record.value(wire::token).toString().toUtf8());
     return member;
 }

@@ -2,6 +2,7 @@
 
 #include "app/httptransport.h"
 #include "app/ops/call.h"
+#include "app/ops/signin.h"
 #include "app/scheduler.h"
 #include "app/screen.h"
 #include "app/screenstack.h"
@@ -32,6 +33,15 @@ public:
     ServerProcess &server() { return m_server; }
     /// Registers a new member (password "secret1", Rennes) and keeps his token.
     Member join(const QString &pseudo, const QString &genre = QStringLiteral("1"));
+    Member join(const ops::NewMember &form);
+    /// The registration form join() sends, for a test that needs another town or search.
+    static ops::NewMember newcomer(
+        const QString &pseudo, const QString &genre = QStringLiteral("1"));
+    /// A client of its own that has not signed in, for the screens a test drives.
+    Member newcomerClient() const
+    {
+        return { {}, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
+    }
     /// Installs the member's transport and pseudonym, as if this process were his client.
     void as(const Member &member);
     /// The body of the answer, or empty when none came within Wait.
