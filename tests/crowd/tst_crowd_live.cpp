@@ -8,6 +8,7 @@
 #include "app/rtmpmedia.h"
 #include "app/screenstack.h"
 #include "app/videoarea.h"
+#include "cast.h"
 #include "crowdprocess.h"
 #include "localmediaserver.h"
 #include "memberprobe.h"
@@ -144,12 +145,9 @@ private Q_SLOTS:
             { m_server.serviceUrl(), m_media.host(), u"Velunor"_s });
         Environment::instance().installMedia(std::make_shared<RtmpMediaFactory>(CameraChoice {
             CameraChoice::Synthetic, { .size = { 320, 240 }, .mark = QColor(255, 0, 255) } }));
-        std::unique_ptr<Reply> reply(net->send({ u"insertioninscrits"_s,
-            { { u"pseudo"_s, u"Zoe"_s }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
-                { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
-                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
-                { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } },
-            true }));
+        ops::NewMember zoe = Cast::newcomer(u"Zoe"_s, u"2"_s);
+        zoe.cherche = u"1"_s;
+        std::unique_ptr<Reply> reply(net->send(ops::insertioninscrits(zoe).request));
         QSignalSpy finished(reply.get(), &Reply::finished);
         QVERIFY(finished.wait(Wait));
         QVERIFY(sessionpseudo::instance().ouvrirSession(

@@ -10,6 +10,7 @@
 #include "app/recordlistmodel.h"
 #include "app/rtmpmedia.h"
 #include "app/screenstack.h"
+#include "cast.h"
 #include "memberprobe.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
@@ -76,13 +77,8 @@ public:
 
     bool signUp(const QString &pseudo)
     {
-        std::unique_ptr<Reply> reply(
-            Environment::instance().transport().send({ u"insertioninscrits"_s,
-                { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
-                    { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
-                    { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
-                    { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } },
-                true }));
+        std::unique_ptr<Reply> reply(Environment::instance().transport().send(
+            ops::insertioninscrits(Cast::newcomer(pseudo)).request));
         QByteArray body;
         QEventLoop loop;
         connect(reply.get(), &Reply::finished, &loop, [&](const QByteArray &b) {

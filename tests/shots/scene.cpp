@@ -1,5 +1,8 @@
 #include "scene.h"
 
+#include "app/ops/wire.h"
+#include "cast.h"
+
 #include <QEventLoop>
 #include <QJsonObject>
 #include <QMap>
@@ -58,10 +61,10 @@ QByteArray SceneContext::call(const QString &path, const QList<QPair<QString, QS
 
 QByteArray SceneContext::registerMember(const QString &pseudo, const QString &genre) const
 {
-    const QByteArray body = call(u"insertioninscrits"_s,
-        { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, genre },
-            { u"cherche"_s, genre == u"1"_s ? u"2"_s : u"1"_s }, { u"annee"_s, u"1990"_s },
-            { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s },
-            { u"nomregion"_s, QString() } });
-    return results::jsonObject(body).value(u"token"_s).toString().toUtf8();
+    ops::NewMember form = Cast::newcomer(pseudo, genre);
+    form.cherche = genre == u"1"_s ? u"2"_s : u"1"_s;
+    return results::jsonObject(call(ops::insertioninscrits(form).request))
+        .value(wire::token)
+        .toString()
+        .toUtf8();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/results.h"
+#include "app/transport.h"
 
 #include <QSize>
 #include <QStringList>
@@ -17,6 +18,10 @@ struct SceneContext {
     /// prepare members and messages as another client would.
     QByteArray call(const QString &path, const QList<QPair<QString, QString>> &params,
         const QByteArray &token = {}) const;
+    QByteArray call(const Request &request, const QByteArray &token = {}) const
+    {
+        return call(request.operation.path, request.params, token);
+    }
     /// Registers a member (pseudonym, password) and returns the result's token.
     QByteArray registerMember(
         const QString &pseudo, const QString &genre = QStringLiteral("1")) const;

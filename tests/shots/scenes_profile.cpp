@@ -1,5 +1,6 @@
 // Pictures of the own profile with a photo, the profile editor, and the file chooser over it.
 #include "app/screenstack.h"
+#include "cast.h"
 #include "scene.h"
 #include "session/sessionpseudo.h"
 
@@ -45,10 +46,13 @@ QByteArray jpeg(const QImage &image)
 // Registers Lucie, gives her a profile and two photos, and makes the client her session.
 void lucieWithPhotos(SceneContext &context)
 {
-    const QJsonObject record = results::jsonObject(context.call(u"insertioninscrits"_s,
-        { { u"pseudo"_s, u"Lucie"_s }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
-            { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1992"_s }, { u"codepostal"_s, u"42000"_s },
-            { u"ville"_s, u"Saint-Étienne"_s } }));
+    ops::NewMember lucie = Cast::newcomer(u"Lucie"_s, u"2"_s);
+    lucie.cherche = u"1"_s;
+    lucie.annee = u"1992"_s;
+    lucie.codepostal = u"42000"_s;
+    lucie.ville = u"Saint-Étienne"_s;
+    const QJsonObject record
+        = results::jsonObject(context.call(ops::insertioninscrits(lucie).request));
     const QByteArray token = record.value(u"token"_s).toString().toUtf8();
     const QString number = record.value(u"indice"_s).toString();
     const QString padded = u"000"_s + number;
