@@ -8,9 +8,7 @@
 #include "mediaservices.h"
 #include "outgoingstream.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,14 +30,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString keyFile = m_dir.filePath(u"relay.key"_s);
-        QFile file(keyFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray key(32, Qt::Uninitialized);
-        for (char &c : key)
-            c = char(QRandomGenerator::system()->bounded(256));
-        file.write(key.toHex());
-        file.close();
+        const QString keyFile = MediaServices::writeRelayKey(m_dir.path());
+        QVERIFY(!keyFile.isEmpty());
         QStringList arguments { u"--media-relay-key-file"_s, keyFile };
         QString error;
         if (RedisInstance::available()) {
