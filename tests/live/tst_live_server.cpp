@@ -26,15 +26,6 @@ using namespace Qt::StringLiterals;
 class TestLiveServer : public QObject, Cast {
     Q_OBJECT
 
-    static Record lobbyRow(const Member &member) { return { { u"pseudo"_s, member.pseudo } }; }
-    /// The member's live message list, once loaded.
-    messagedirectlive *messages(const Member &member)
-    {
-        as(member);
-        auto *list = open<messagedirectlive>(u"messagedirectlive"_s);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(list->listeconnectes()->isLoaded(), Wait); }();
-        return list;
-    }
     /// Presses a button of the first row of that author, as the row renderer and the list do.
     static bool press(
         messagedirectlive *list, const QString &auteur, bool primary, const QString &expectedLabel)
@@ -52,16 +43,6 @@ class TestLiveServer : public QObject, Cast {
             return true;
         }
         return false;
-    }
-    static QStringList infos(messagedirectlive *list)
-    {
-        QStringList out;
-        for (const Record &row : list->listeconnectes()->rows()) {
-            listemessage renderer;
-            renderer.setRow(row);
-            out << renderer.infomessages();
-        }
-        return out;
     }
     /// Asks for a duo from the contact screen, up to the second decision's outcome.
     void askDuo(const Member &from, const Member &to, const QString &opens)

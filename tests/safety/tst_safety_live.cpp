@@ -23,21 +23,6 @@ using namespace Qt::StringLiterals;
 class TestSafetyLive : public QObject, Cast {
     Q_OBJECT
 
-    static Record lobbyRow(const Member &member) { return { { u"pseudo"_s, member.pseudo } }; }
-    /// The texts of the member's live message list, once loaded.
-    QStringList messages(const Member &member)
-    {
-        as(member);
-        auto *list = open<messagedirectlive>(u"messagedirectlive"_s);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(list->listeconnectes()->isLoaded(), Wait); }();
-        QStringList out;
-        for (const Record &row : list->listeconnectes()->rows()) {
-            listemessage renderer;
-            renderer.setRow(row);
-            out << renderer.infomessages();
-        }
-        return out;
-    }
     /// The pseudonyms in the member's lobby, once loaded.
     QStringList lobby(const Member &member)
     {
@@ -100,10 +85,11 @@ private Q_SLOTS:
         textarea *control = compose(chloe, alix);
         QVERIFY(control);
         control->envoimess(u"Coucou"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(messages(alix), QStringList { u"message de Chloe"_s }, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            infos(messages(alix)), QStringList { u"message de Chloe"_s }, Wait);
         // Basile's does not come later either: settle both writes, then look again.
         QTest::qWait(500);
-        QCOMPARE(messages(alix), QStringList { u"message de Chloe"_s });
+        QCOMPARE(infos(messages(alix)), QStringList { u"message de Chloe"_s });
 
         // Basile leaves Alix's lobby, and she his; the block is all that changed.
         QCOMPARE(lobby(alix), QStringList { u"Chloe"_s });

@@ -1,12 +1,15 @@
 #include "cast.h"
 
+#include "IR/listemessage.h"
 #include "app/environment.h"
 #include "app/ops/wire.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
 #include "session/sessionpseudo.h"
+#include "views/messagedirectlive.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +55,30 @@ QByteArray Cast::call(const Member &member, const Request &request)
     if (!finished.wait(Wait) || finished.isEmpty())
         return {};
     return finished.first().first().toByteArray();
+}
+
+Record Cast::lobbyRow(const Member &member)
+{
+    return { { QString(wire::pseudo), member.pseudo } };
+}
+
+messagedirectlive *Cast::messages(const Member &member)
+{
+    as(member);
+    auto *list = open<messagedirectlive>(u"messagedirectlive"_s);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(list->listeconnectes()->isLoaded(), Wait); }();
+    return list;
+}
+
+QStringList Cast::infos(messagedirectlive *list)
+{
+    QStringList out;
+    for (const Record &row : list->listeconnectes()->rows()) {
+        listemessage renderer;
+        renderer.setRow(row);
+        out << renderer.infomessages();
+    }
+    return out;
 }
 
 QString Cast::lastAlert()

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class messagedirectlive;
+
 /// Several members of the real reference server in one test process: the server on a free
 /// loopback port, each member with a transport of his own, signed up through the declared
 /// operation, and the screens a test opens as their views would. A test class derives from
@@ -70,6 +72,13 @@ public:
         screen->start(ScreenStack::instance().currentData());
         return screen;
     }
+    /// The member's row as the lobby hands it to his contact card.
+    static Record lobbyRow(const Member &member);
+    /// The live message list of `member`, installed, once loaded.
+    messagedirectlive *messages(const Member &member);
+    /// The texts that the list's rows show.
+    static QStringList infos(messagedirectlive *list);
+
     /// The message of the alert shown last, or empty.
     static QString lastAlert();
     static void closeAlerts();
