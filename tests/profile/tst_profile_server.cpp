@@ -16,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -57,7 +56,6 @@ QImage download(const QString &address)
 class TestProfileServer : public QObject, Cast {
     Q_OBJECT
 
-    std::unique_ptr<QQmlApplicationEngine> engine;
     Member anna, bob;
 
     static ops::NewMember fromSaintEtienne(const QString &pseudo)
@@ -78,17 +76,9 @@ private Q_SLOTS:
         as(anna);
         QVERIFY(sessionpseudo::instance().ouvrirSession(anna.record));
         QVERIFY(!bob.record.isEmpty());
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_s);
-        engine->load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
-        QVERIFY(!engine->rootObjects().isEmpty());
+        QVERIFY(showMainWindow());
     }
-    void cleanupTestCase()
-    {
-        ScreenStack::instance().reset();
-        engine.reset();
-        Environment::instance().release();
-    }
+    void cleanupTestCase() { closeMainWindow(); }
     void cleanup() { closeAlerts(); }
 
     void phonePhotoUprightInBothProfilesThenDeleted()

@@ -12,7 +12,6 @@
 #include "views/menu.h"
 #include "views/pagelogin.h"
 
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,8 +32,6 @@ template <typename S> S *current()
 class TestSigninServer : public QObject, Cast {
     Q_OBJECT
 
-    std::unique_ptr<QQmlApplicationEngine> engine;
-
 public:
     TestSigninServer()
         : Cast({ u"--demo"_s, u"--pwhash"_s, u"min"_s, u"--quiet"_s })
@@ -46,17 +43,9 @@ private Q_SLOTS:
     {
         QVERIFY2(server().isRunning(), qPrintable(server().error()));
         as(newcomerClient());
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_s);
-        engine->load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
-        QVERIFY(!engine->rootObjects().isEmpty());
+        QVERIFY(showMainWindow());
     }
-    void cleanupTestCase()
-    {
-        ScreenStack::instance().reset();
-        engine.reset();
-        Environment::instance().release();
-    }
+    void cleanupTestCase() { closeMainWindow(); }
 
     void registerSignOutSignInLobbyAndMenu()
     {

@@ -8,6 +8,7 @@
 #include "session/sessionpseudo.h"
 #include "views/messagedirectlive.h"
 
+#include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,8 @@ Cast::Cast(const QStringList &serverArguments)
     : m_server(serverArguments)
 {
 }
+
+Cast::~Cast() = default;
 
 QStringList Cast::defaultArguments()
 {
@@ -91,6 +94,21 @@ void Cast::closeAlerts()
 {
     for (Alert *a : AlertHost::instance().alerts())
         a->titleWindowClosed();
+}
+
+bool Cast::showMainWindow()
+{
+    m_window = std::make_unique<QQmlApplicationEngine>();
+    m_window->addImportPath(u"qrc:/qt/qml"_s);
+    m_window->load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
+    return !m_window->rootObjects().isEmpty();
+}
+
+void Cast::closeMainWindow()
+{
+    ScreenStack::instance().reset();
+    m_window.reset();
+    Environment::instance().release();
 }
 
 void Cast::reset()

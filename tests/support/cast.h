@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QQmlApplicationEngine;
 class messagedirectlive;
 
 /// Several members of the real reference server in one test process: the server on a free
@@ -31,6 +32,7 @@ public:
     };
 
     explicit Cast(const QStringList &serverArguments = defaultArguments());
+    ~Cast();
 
     ServerProcess &server() { return m_server; }
     /// Registers a new member (password "secret1", Rennes) and keeps his token.
@@ -82,6 +84,12 @@ public:
     /// The message of the alert shown last, or empty.
     static QString lastAlert();
     static void closeAlerts();
+    /// Loads the client's main window as the program does, over the member installed; false
+    /// when it did not load.
+    bool showMainWindow();
+    /// Closes it and releases the environment, at the end of the test case.
+    void closeMainWindow();
+
     /// Empties the stack, closes the alerts and drops the screens: between two test functions.
     void reset();
 
@@ -91,4 +99,5 @@ private:
     ServerProcess m_server;
     std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
     std::vector<std::unique_ptr<Screen>> m_screens;
+    std::unique_ptr<QQmlApplicationEngine> m_window;
 };
