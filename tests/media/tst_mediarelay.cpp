@@ -2,6 +2,7 @@
 // reference server with his own token; the edge pulls from the origin with the relay key.
 #include "incomingstream.h"
 #include "mediaconnection.h"
+#include "mediapublisher.h"
 #include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
@@ -38,14 +39,9 @@ private Q_SLOTS:
         m_revoked = m_services.token(u"Denis"_s);
         QVERIFY(m_services.signOut(m_revoked));
 
-        m_anna = std::make_unique<MediaConnection>();
-        QSignalSpy connected(m_anna.get(), &MediaConnection::connected);
-        m_anna->connectTo(
-            MediaConnection::address(m_services.mediaHost()), m_services.token(u"Anna"_s));
-        QVERIFY(connected.wait(waitMs));
-        OutgoingStream *own = m_anna->publish(u"Anna"_s, &m_camera);
-        QVERIFY(own);
-        QVERIFY(QSignalSpy(own, &OutgoingStream::publishing).wait(waitMs));
+        m_anna = onCamera(
+            m_services.mediaHost(), m_services.token(u"Anna"_s), u"Anna"_s, &m_camera, waitMs);
+        QVERIFY(m_anna);
     }
 
     void twoViewersOnTheEdge()

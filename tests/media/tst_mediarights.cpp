@@ -4,6 +4,7 @@
 #include "../server/redisinstance.h"
 #include "incomingstream.h"
 #include "mediaconnection.h"
+#include "mediapublisher.h"
 #include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
@@ -41,14 +42,9 @@ private Q_SLOTS:
         QVERIFY2(m_services.start(true, arguments), qPrintable(m_services.error()));
         QVERIFY(m_edge.startEdge(m_services.serviceHost(), m_services.mediaHost(), keyFile));
         // Anna is on camera under her own name throughout.
-        m_anna = std::make_unique<MediaConnection>();
-        QSignalSpy connected(m_anna.get(), &MediaConnection::connected);
-        m_anna->connectTo(
-            MediaConnection::address(m_services.mediaHost()), m_services.token(u"Anna"_s));
-        QVERIFY(connected.wait(waitMs));
-        OutgoingStream *own = m_anna->publish(u"Anna"_s, &m_camera);
-        QVERIFY(own);
-        QVERIFY(QSignalSpy(own, &OutgoingStream::publishing).wait(waitMs));
+        m_anna = onCamera(
+            m_services.mediaHost(), m_services.token(u"Anna"_s), u"Anna"_s, &m_camera, waitMs);
+        QVERIFY(m_anna);
     }
 
     void blockEndsTheStream_data()
