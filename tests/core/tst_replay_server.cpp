@@ -1,6 +1,7 @@
 // Qt's resend of a request after a dropped connection, against the reference server: the
 // resend gets the first answer and nothing is stored twice.
 #include "app/httptransport.h"
+#include "app/ops/live.h"
 #include "app/ops/members.h"
 #include "cast.h"
 #include "rawhttp.h"
@@ -129,8 +130,8 @@ private Q_SLOTS:
         // A live message whose answer is lost is stored once too.
         proxy.drops = 1;
         viaProxy.setToken(token.toLatin1());
-        const Params hello { { u"pseudo"_s, u"Yves"_s }, { u"message"_s, u"Bonjour"_s } };
-        QCOMPARE(object(call(viaProxy, { u"areacontacter"_s, hello })).value(u"ok"_s).toInt(), 1);
+        const Request hello = ops::areacontacter(u"Yves"_s, u"Bonjour"_s);
+        QCOMPARE(object(call(viaProxy, hello)).value(u"ok"_s).toInt(), 1);
         QCOMPARE(proxy.requests.size(), 4);
         QCOMPARE(
             object(call(direct, { u"login/nbremessages"_s, {} })).value(u"nombremessage"_s).toInt(),

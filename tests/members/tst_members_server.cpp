@@ -3,6 +3,8 @@
 // installing that member's transport.
 #include "Events/customevent.h"
 #include "alerts.h"
+#include "app/ops/mail.h"
+#include "app/ops/members.h"
 #include "app/ops/profile.h"
 #include "app/ops/signin.h"
 #include "app/ops/wire.h"
@@ -61,6 +63,16 @@ class TestMembersServer : public QObject, Cast {
             call(member, ops::loginpseudo(member.pseudo, u"secret1"_s).request));
         member.net->setToken(member.record.value(wire::token).toString().toUtf8());
     }
+    /// Blond hair in Rennes.
+    void makeBlond(const Member &member)
+    {
+        ops::ProfileChange change;
+        change.pseudo = member.pseudo;
+        change.ville = u"Rennes"_s;
+        change.codepostal = u"35000"_s;
+        change.cheveuxx = u"3"_s;
+        QVERIFY(call(member, ops::modifprofil(change)).saved);
+    }
     /// Every page of the list through its page buttons, from page 1; each page is read from
     /// its own answer (the list is emptied before the button is pressed).
     QStringList everyPage(lesinscrits *list, int expectedPages)
@@ -89,9 +101,7 @@ private Q_SLOTS:
             Member m = join(u"Inscrit"_s + QString::number(i).rightJustified(2, u'0'));
             newestFirst.prepend(m.pseudo);
             if (i < 23) {
-                call(m, u"modifprofil"_s,
-                    { { u"pseudo"_s, m.pseudo }, { u"ville"_s, u"Rennes"_s },
-                        { u"codepostal"_s, u"35000"_s }, { u"cheveuxx"_s, u"3"_s } });
+                makeBlond(m);
                 blonds.prepend(m.pseudo);
             }
         }
@@ -123,8 +133,7 @@ private Q_SLOTS:
         QCOMPARE(ScreenStack::instance().currentData(), row);
 
         // Once the viewer's mail to him waits unread, the list warns instead.
-        call(viewer, u"envoimessage"_s,
-            { { u"pseudo"_s, row.value(u"pseudo"_s).toString() }, { u"area"_s, u"Salut"_s } });
+        call(viewer, ops::envoimessage(row.value(wire::pseudo).toString(), u"Salut"_s, {}));
         list = open<lesinscrits>(u"lesinscrits"_s);
         QTRY_VERIFY_WITH_TIMEOUT(list->listeinscrits()->count() == 10, Wait);
         list->onListEvent(CustomEvent::CLICK_CONTACT, row);
@@ -218,7 +227,7 @@ private Q_SLOTS:
         auto *reopened = adopt<coupdecoeur>();
         QTest::qWait(500);
         QCOMPARE(reopened->conteneur(), QVariantList());
-        const QJsonArray left = results::jsonArray(call(denis, u"coupdefoudre"_s));
+        const QJsonArray left = results::jsonArray(call(denis, ops::coupdefoudre().request));
         QCOMPARE(left, QJsonArray());
     }
 };
