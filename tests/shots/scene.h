@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/call.h"
 #include "app/results.h"
 #include "app/transport.h"
 
@@ -21,6 +22,11 @@ struct SceneContext {
     QByteArray call(const Request &request, const QByteArray &token = {}) const
     {
         return call(request.operation.path, request.params, token);
+    }
+    template <typename Answer>
+    QByteArray call(const ops::Call<Answer> &op, const QByteArray &token = {}) const
+    {
+        return call(op.request, token);
     }
     /// Registers a member (pseudonym, password) and returns the result's token.
     QByteArray registerMember(

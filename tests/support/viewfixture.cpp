@@ -46,9 +46,15 @@ void ViewFixture::open(const QString &kind, const QVariantMap &data)
     ScreenStack::instance().open(kind, data);
 }
 
-QString ViewFixture::currentKind() const { return ScreenStack::instance().currentKind(); }
+QString ViewFixture::currentKind() const
+{
+    return ScreenStack::instance().currentKind();
+}
 
-QVariantMap ViewFixture::currentData() const { return ScreenStack::instance().currentData(); }
+QVariantMap ViewFixture::currentData() const
+{
+    return ScreenStack::instance().currentData();
+}
 
 QString ViewFixture::param(const QString &name, const QString &key) const
 {
@@ -69,7 +75,10 @@ QStringList ViewFixture::alerts() const
     return out;
 }
 
-void ViewFixture::pressYes() { AlertHost::instance().alerts().last()->pressYes(); }
+void ViewFixture::pressYes()
+{
+    AlertHost::instance().alerts().last()->pressYes();
+}
 
 QStringList ViewFixture::names(QQuickItem *root) const
 {
