@@ -72,7 +72,7 @@ class Member : public QObject {
 public:
     Member()
     {
-        connect(&ScreenStack::instance(), &ScreenStack::navigated, this, [this] { host(); });
+        connect(&ScreenStack::instance(), &ScreenStack::navigated, this, [this] { m_host.host(); });
     }
 
     bool signUp(const QString &pseudo)
@@ -99,11 +99,11 @@ public:
                 QJsonDocument::fromJson(rest.section(u' ', 1).toUtf8()).object().toVariantMap());
         else if (command == u"back"_s)
             ScreenStack::instance().back();
-        else if (command == u"call"_s && m_screen)
-            QMetaObject::invokeMethod(m_screen.get(), rest.toLatin1().constData());
-        else if (command == u"input"_s && m_screen)
-            m_screen->setProperty("textinput", rest);
-        else if (command == u"pick"_s && m_screen)
+        else if (command == u"call"_s && m_host.screen)
+            QMetaObject::invokeMethod(m_host.screen.get(), rest.toLatin1().constData());
+        else if (command == u"input"_s && m_host.screen)
+            m_host.screen->setProperty("textinput", rest);
+        else if (command == u"pick"_s && m_host.screen)
             pick(rest);
         else if (command == u"accept"_s)
             accept(rest);
@@ -113,32 +113,17 @@ public:
     }
 
 private:
-    void host()
-    {
-        // The screen that was left ends later: this runs inside its own call to open().
-        if (m_screen)
-            m_screen.release()->deleteLater();
-        m_probes.clear();
-        m_screen.reset(make(ScreenStack::instance().currentKind()));
-        if (!m_screen)
-            return;
-        for (const char *name : { "uiC", "uiD" })
-            if (auto *area = m_screen->property(name).value<VideoArea *>())
-                m_probes[QString::fromLatin1(name)] = std::make_unique<AreaProbe>(area);
-        m_screen->start(ScreenStack::instance().currentData());
-    }
-
     void pick(const QString &pseudo)
     {
         const QVariantMap row { { u"pseudo"_s, pseudo } };
-        QMetaObject::invokeMethod(m_screen.get(), "onListEvent",
+        QMetaObject::invokeMethod(m_host.screen.get(), "onListEvent",
             Q_ARG(QString, CustomEvent::CLICK_CONTACT), Q_ARG(QVariantMap, row));
     }
 
     /// "Accepter" on the duo request of that member, as the row and the list hand it on.
     void accept(const QString &auteur)
     {
-        auto *list = qobject_cast<messagedirectlive *>(m_screen.get());
+        auto *list = qobject_cast<messagedirectlive *>(m_host.screen.get());
         if (!list)
             return;
         for (const Record &row : list->listeconnectes()->rows()) {
@@ -159,16 +144,16 @@ private:
         for (Alert *alert : AlertHost::instance().alerts())
             alerts.append(alert->message());
         out[u"alerts"_s] = alerts;
-        if (!m_screen)
+        if (!m_host.screen)
             return out;
         for (const char *name : { "textarea", "areatext", "textlabeluic", "textlabeluid",
                  "nbredepersonnesquimematte", "quitumatte", "cam" }) {
-            const QVariant value = m_screen->property(name);
+            const QVariant value = m_host.screen->property(name);
             if (value.isValid())
                 out[QString::fromLatin1(name)] = value.toString();
         }
         for (const char *list : { "listeconnectes", "listee" }) {
-            auto *model = m_screen->property(list).value<RecordListModel *>();
+            auto *model = m_host.screen->property(list).value<RecordListModel *>();
             if (!model)
                 continue;
             QJsonArray rows;
@@ -176,13 +161,12 @@ private:
                 rows.append(row.value(u"pseudo"_s, row.value(u"auteur"_s)).toString());
             out[u"rows"_s] = rows;
         }
-        for (const auto &[name, probe] : m_probes)
+        for (const auto &[name, probe] : m_host.probes)
             out[name] = probe->state();
         return out;
     }
 
-    std::unique_ptr<Screen> m_screen;
-    std::map<QString, std::unique_ptr<AreaProbe>> m_probes;
+    ScreenHost m_host { make };
 };
 
 } // namespace
