@@ -4,10 +4,13 @@
 #include "cast.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +60,29 @@ QByteArray SceneContext::call(const QString &path, const QList<QPair<QString, QS
         = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     delete reply;
     return body;
+}
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *viewItem(const QString &objectName)
+{
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(w))
+            if (QQuickItem *item = findItem(quick->contentItem(), objectName))
+                return item;
+    return nullptr;
 }
 
 QByteArray SceneContext::registerMember(const QString &pseudo, const QString &genre) const

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QQuickItem;
+
 /// What a scene gets to set the client up before its picture is taken.
 struct SceneContext {
     QUrl serviceUrl;
@@ -32,6 +34,9 @@ struct SceneContext {
     QByteArray registerMember(
         const QString &pseudo, const QString &genre = QStringLiteral("1")) const;
 };
+
+/// The item of that objectName in the client's window, or null.
+QQuickItem *viewItem(const QString &objectName);
 
 struct Scene {
     QString name;

@@ -49,25 +49,6 @@ void walk(QList<Step> steps)
     });
 }
 
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
-
-QQuickItem *viewItem(const QString &objectName)
-{
-    for (QWindow *w : QGuiApplication::topLevelWindows())
-        if (auto *quick = qobject_cast<QQuickWindow *>(w))
-            if (QQuickItem *item = findItem(quick->contentItem(), objectName))
-                return item;
-    return nullptr;
-}
-
 /// A member's choice in a drop-down list of the view: the row shown, then the list's signal.
 void pick(const QString &box, int row)
 {

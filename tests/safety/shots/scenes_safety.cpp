@@ -31,25 +31,6 @@ void registerSophie()
     QMetaObject::invokeMethod(form, "valider");
 }
 
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
-
-QQuickItem *viewItem(const QString &objectName)
-{
-    for (QWindow *w : QGuiApplication::topLevelWindows())
-        if (auto *quick = qobject_cast<QQuickWindow *>(w))
-            if (QQuickItem *item = findItem(quick->contentItem(), objectName))
-                return item;
-    return nullptr;
-}
-
 /// Sophie opens Julien's profile from the lobby; then what follows.
 void openJulien(SceneContext &context, std::function<void()> then = {})
 {
