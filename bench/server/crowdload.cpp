@@ -8,6 +8,7 @@
 #include "app/ops/signin.h"
 #include "app/ops/wire.h"
 #include "loadreport.h"
+#include "loadrun.h"
 #include "loadshard.h"
 
 #include <QCommandLineParser>
@@ -64,30 +65,22 @@ QList<Account> signUp(quint16 port, int count, int roomEvery)
 
 int main(int argc, char *argv[])
 {
-    // The plain poll() dispatcher costs the client less than the GLib one with thousands of
-    // sockets; the client must not be what is measured.
-    qputenv("QT_NO_GLIB", "1");
+    LoadRun::usePollDispatcher();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOptions({ { u"port"_s, u"Server port on 127.0.0.1."_s, u"port"_s },
-        { u"members"_s, u"Simulated members."_s, u"n"_s, u"100"_s },
-        { u"seconds"_s, u"Length of the run."_s, u"s"_s, u"60"_s },
-        { u"drain"_s, u"Seconds for what is on its way to arrive."_s, u"s"_s, u"15"_s },
-        { u"threads"_s, u"Client threads."_s, u"n"_s, u"8"_s },
-        { u"room-every"_s, u"One member in n sits in the chat room."_s, u"n"_s, u"100"_s },
-        { u"seed"_s, u"Seed of the members' draws."_s, u"n"_s, u"1"_s },
-        { u"server-pid"_s, u"The server's pid, for its memory."_s, u"pid"_s },
-        { u"label"_s, u"Name of the run in the output."_s, u"text"_s, u"run"_s },
-        { u"started-file"_s, u"Written when the timed run starts, after the sign-ups."_s,
-            u"path"_s } });
-    parser.process(app);
-    const quint16 port = parser.value(u"port"_s).toUShort();
-    const int members = parser.value(u"members"_s).toInt();
-    const int threads = std::max(1, parser.value(u"threads"_s).toInt());
-    const qint64 runMs = parser.value(u"seconds"_s).toLongLong() * 1000;
+    const LoadRun run = LoadRun::parse(parser,
+        { u"Simulated members."_s, u"60"_s, u"8"_s, u"The server's pid, for its memory."_s },
+        { { u"drain"_s, u"Seconds for what is on its way to arrive."_s, u"s"_s, u"15"_s },
+            { u"room-every"_s, u"One member in n sits in the chat room."_s, u"n"_s, u"100"_s },
+            { u"seed"_s, u"Seed of the members' draws."_s, u"n"_s, u"1"_s },
+            { u"started-file"_s, u"Written when the timed run starts, after the sign-ups."_s,
+                u"path"_s } });
+    const quint16 port = run.port;
+    const int members = run.members;
+    const int threads = run.threads;
+    const qint64 runMs = run.runMs;
     const int drainMs = parser.value(u"drain"_s).toInt() * 1000;
-    const qint64 serverPid = parser.value(u"server-pid"_s).toLongLong();
+    const qint64 serverPid = run.serverPid;
     qSetMessagePattern(u"%{message}"_s);
     QLoggingCategory::setFilterRules(u"velunor.*=false"_s);
 

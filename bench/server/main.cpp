@@ -3,6 +3,7 @@
 // per second, latency percentiles, errors and the server's CPU time per request.
 #include "accounts.h"
 #include "drivers.h"
+#include "loadrun.h"
 #include "poller.h"
 
 #include <QCommandLineParser>
@@ -80,32 +81,26 @@ template <typename Driver> QThread *onThread(Driver *driver, QCoreApplication &a
 
 int main(int argc, char *argv[])
 {
-    // The plain poll() dispatcher costs the client less than the GLib one with thousands of
-    // sockets; the client must not be what is measured.
-    qputenv("QT_NO_GLIB", "1");
+    LoadRun::usePollDispatcher();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOptions({ { u"port"_s, u"Server port on 127.0.0.1."_s, u"port"_s },
-        { u"members"_s, u"Simulated lobby members."_s, u"n"_s, u"100"_s },
-        { u"per-connection"_s, u"Members sharing one connection."_s, u"n"_s, u"1"_s },
-        { u"seconds"_s, u"Length of the run."_s, u"s"_s, u"20"_s },
-        { u"threads"_s, u"Client threads."_s, u"n"_s, u"4"_s },
-        { u"label"_s, u"Name of the run in the output."_s, u"text"_s, u"run"_s },
-        { u"no-auth"_s, u"Send no token (for a server answering a fixed {})."_s },
-        { u"accounts"_s, u"File of registered members, reused and extended."_s, u"file"_s },
-        { u"server-pid"_s, u"Process whose CPU time per request is reported."_s, u"pid"_s },
-        { u"signins"_s, u"Sign-ins per second beside the lobby."_s, u"n"_s, u"0"_s },
-        { u"uploaders"_s, u"Members uploading a 4096x4096 photo in a loop."_s, u"n"_s, u"0"_s } });
-    parser.process(app);
-    const quint16 port = parser.value(u"port"_s).toUShort();
-    const int members = parser.value(u"members"_s).toInt();
+    const LoadRun run = LoadRun::parse(parser,
+        { u"Simulated lobby members."_s, u"20"_s, u"4"_s,
+            u"Process whose CPU time per request is reported."_s },
+        { { u"per-connection"_s, u"Members sharing one connection."_s, u"n"_s, u"1"_s },
+            { u"no-auth"_s, u"Send no token (for a server answering a fixed {})."_s },
+            { u"accounts"_s, u"File of registered members, reused and extended."_s, u"file"_s },
+            { u"signins"_s, u"Sign-ins per second beside the lobby."_s, u"n"_s, u"0"_s },
+            { u"uploaders"_s, u"Members uploading a 4096x4096 photo in a loop."_s, u"n"_s,
+                u"0"_s } });
+    const quint16 port = run.port;
+    const int members = run.members;
     const int perLine = std::max(1, parser.value(u"per-connection"_s).toInt());
-    const int threads = std::max(1, parser.value(u"threads"_s).toInt());
-    const qint64 durationMs = parser.value(u"seconds"_s).toLongLong() * 1000;
+    const int threads = run.threads;
+    const qint64 durationMs = run.runMs;
     const double signinRate = parser.value(u"signins"_s).toDouble();
     const int uploaders = parser.value(u"uploaders"_s).toInt();
-    const qint64 serverPid = parser.value(u"server-pid"_s).toLongLong();
+    const qint64 serverPid = run.serverPid;
 
     QList<Account> accounts;
     QList<Account> signers;
@@ -163,7 +158,7 @@ int main(int argc, char *argv[])
         errors += poller->stats().errors;
     }
     QString line = u"%1 members=%2 connections=%3 seconds=%4 requests=%5 req/s=%6 %7 errors=%8"_s
-                       .arg(parser.value(u"label"_s), -16)
+                       .arg(run.label, -16)
                        .arg(members)
                        .arg((members + perLine - 1) / perLine)
                        .arg(durationMs / 1000)

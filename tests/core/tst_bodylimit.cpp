@@ -1,6 +1,7 @@
 // The transport's body limit bounds the client's memory, whatever the server sends. A test
 // program of its own, so that its peak memory is the transport's alone.
 #include "app/httptransport.h"
+#include "app/ops/mail.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -152,7 +153,7 @@ private Q_SLOTS:
         // What the answer costs the client, over what the process holds before it (the
         // libraries a client links weigh alike whatever it receives).
         const qint64 before = resident();
-        Reply *reply = transport.send({ u"recupmessage"_s, {} });
+        Reply *reply = transport.send(ops::recupmessage().request);
         QSignalSpy failed(reply, &Reply::failed);
         QSignalSpy finished(reply, &Reply::finished);
         QVERIFY(failed.wait(120'000));

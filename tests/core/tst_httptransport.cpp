@@ -1,4 +1,5 @@
 #include "app/httptransport.h"
+#include "cast.h"
 #include "rawhttp.h"
 
 #include <QHttpServer>
@@ -166,7 +167,7 @@ private Q_SLOTS:
     {
         DroppingServer server(1);
         HttpTransport transport(server.base());
-        const Request registration { u"insertioninscrits"_s, { { u"pseudo"_s, u"Zoe"_s } } };
+        const Request registration = ops::insertioninscrits(Cast::newcomer(u"Zoe"_s)).request;
         QVERIFY(run(transport, registration).finished);
         // Qt's network layer sent the request again on a new connection, key and all.
         QCOMPARE(server.requests.size(), 2);

@@ -1,6 +1,9 @@
 // Qt's resend of a request after a dropped connection, against the reference server: the
 // resend gets the first answer and nothing is stored twice.
 #include "app/httptransport.h"
+#include "app/ops/live.h"
+#include "app/ops/members.h"
+#include "cast.h"
 #include "rawhttp.h"
 #include "serverprocess.h"
 
@@ -83,11 +86,12 @@ QJsonObject object(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
-Params registration(const QString &pseudo)
+Request registration(const QString &pseudo)
 {
-    return { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
-        { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
-        { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s }, { u"nomregion"_s, u"Bretagne"_s } };
+    ops::NewMember form = Cast::newcomer(pseudo, u"2"_s);
+    form.cherche = u"1"_s;
+    form.nomregion = u"Bretagne"_s;
+    return ops::insertioninscrits(form).request;
 }
 
 } // namespace
@@ -104,7 +108,7 @@ private Q_SLOTS:
 
         // The registration is stored, its answer lost, and Qt sends it again.
         proxy.drops = 1;
-        const auto zoe = object(call(viaProxy, { u"insertioninscrits"_s, registration(u"Zoe"_s) }));
+        const auto zoe = object(call(viaProxy, registration(u"Zoe"_s)));
         QCOMPARE(proxy.requests.size(), 2);
         QCOMPARE(proxy.requests[1].header("Idempotency-Key"),
             proxy.requests[0].header("Idempotency-Key"));
@@ -116,19 +120,18 @@ private Q_SLOTS:
 
         // Zoe is the one other member.
         HttpTransport direct(server.serviceUrl());
-        const auto yves = object(call(direct, { u"insertioninscrits"_s, registration(u"Yves"_s) }));
+        const auto yves = object(call(direct, registration(u"Yves"_s)));
         direct.setToken(yves.value(u"token"_s).toString().toLatin1());
-        const QJsonArray others = QJsonDocument::fromJson(
-            call(direct, { u"recuppseudo"_s, { { u"pseudo"_s, QString() } } }))
-                                      .array();
+        const QJsonArray others
+            = QJsonDocument::fromJson(call(direct, ops::recuppseudo(QString()).request)).array();
         QCOMPARE(others.size(), 1);
         QCOMPARE(others[0].toObject().value(u"pseudo"_s).toString(), u"Zoe"_s);
 
         // A live message whose answer is lost is stored once too.
         proxy.drops = 1;
         viaProxy.setToken(token.toLatin1());
-        const Params hello { { u"pseudo"_s, u"Yves"_s }, { u"message"_s, u"Bonjour"_s } };
-        QCOMPARE(object(call(viaProxy, { u"areacontacter"_s, hello })).value(u"ok"_s).toInt(), 1);
+        const Request hello = ops::areacontacter(u"Yves"_s, u"Bonjour"_s);
+        QCOMPARE(object(call(viaProxy, hello)).value(u"ok"_s).toInt(), 1);
         QCOMPARE(proxy.requests.size(), 4);
         QCOMPARE(
             object(call(direct, { u"login/nbremessages"_s, {} })).value(u"nombremessage"_s).toInt(),

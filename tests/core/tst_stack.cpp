@@ -1,3 +1,4 @@
+#include "app/ops/shell.h"
 #include "app/screen.h"
 #include "testenv.h"
 
@@ -27,7 +28,7 @@ protected:
                                          { { u"pseudo"_s, m_data.value(u"pseudo"_s).toString() } }),
             [](const QByteArray &) { return 1; } };
         Screen::poll(first, [this](int) { ++answers; });
-        poll = makeTimer(2000, [this] { send(ops::reading(u"deconnexion"_s)); });
+        poll = makeTimer(2000, [this] { send(ops::deconnexion()); });
         poll->start();
     }
     void removed() override { ++removals; }

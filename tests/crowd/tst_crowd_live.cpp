@@ -8,6 +8,7 @@
 #include "app/rtmpmedia.h"
 #include "app/screenstack.h"
 #include "app/videoarea.h"
+#include "cast.h"
 #include "crowdprocess.h"
 #include "localmediaserver.h"
 #include "memberprobe.h"
@@ -90,28 +91,13 @@ class TestCrowdLive : public QObject {
     ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s, u"--demo"_s } };
     LocalMediaServer m_media;
     CrowdProcess m_crowd;
-    std::unique_ptr<Screen> m_screen;
-    std::map<QString, std::unique_ptr<AreaProbe>> m_probes;
+    ScreenHost m_host { make };
 
-    /// Makes the screen that the stack shows, as the window would.
-    void host()
-    {
-        if (m_screen)
-            m_screen.release()->deleteLater();
-        m_probes.clear();
-        m_screen.reset(make(ScreenStack::instance().currentKind()));
-        if (!m_screen)
-            return;
-        for (const char *name : { "uiC", "uiD" })
-            if (auto *area = m_screen->property(name).value<VideoArea *>())
-                m_probes[QString::fromLatin1(name)] = std::make_unique<AreaProbe>(area);
-        m_screen->start(ScreenStack::instance().currentData());
-    }
-    template <typename S> S *current() { return qobject_cast<S *>(m_screen.get()); }
+    template <typename S> S *current() { return qobject_cast<S *>(m_host.screen.get()); }
     static QString kind() { return ScreenStack::instance().currentKind(); }
     QString text(const char *property) const
     {
-        return m_screen ? m_screen->property(property).toString() : QString();
+        return m_host.screen ? m_host.screen->property(property).toString() : QString();
     }
     /// The live messages from `auteur`, in a list screen opened afresh.
     QStringList messagesFrom(const QString &auteur)
@@ -144,24 +130,20 @@ private Q_SLOTS:
             { m_server.serviceUrl(), m_media.host(), u"Velunor"_s });
         Environment::instance().installMedia(std::make_shared<RtmpMediaFactory>(CameraChoice {
             CameraChoice::Synthetic, { .size = { 320, 240 }, .mark = QColor(255, 0, 255) } }));
-        std::unique_ptr<Reply> reply(net->send({ u"insertioninscrits"_s,
-            { { u"pseudo"_s, u"Zoe"_s }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
-                { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
-                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
-                { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } },
-            true }));
+        ops::NewMember zoe = Cast::newcomer(u"Zoe"_s, u"2"_s);
+        zoe.cherche = u"1"_s;
+        std::unique_ptr<Reply> reply(net->send(ops::insertioninscrits(zoe).request));
         QSignalSpy finished(reply.get(), &Reply::finished);
         QVERIFY(finished.wait(Wait));
         QVERIFY(sessionpseudo::instance().ouvrirSession(
             results::jsonObject(finished.first().first().toByteArray())));
-        connect(&ScreenStack::instance(), &ScreenStack::navigated, this, [this] { host(); });
+        connect(&ScreenStack::instance(), &ScreenStack::navigated, this, [this] { m_host.host(); });
     }
 
     void cleanupTestCase()
     {
         ScreenStack::instance().reset();
-        m_probes.clear();
-        m_screen.reset();
+        m_host.clear();
         Environment::instance().release();
     }
 
@@ -176,7 +158,7 @@ private Q_SLOTS:
 
             // Her synthetic camera plays in the partner's area; her line comes in the
             // conversation.
-            QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiD"_s].get(), u"#ff8000"_s), Wait);
+            QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_host.probes[u"uiD"_s].get(), u"#ff8000"_s), Wait);
             QTRY_VERIFY_WITH_TIMEOUT(
                 text("textarea").contains(u"Lucie : Coucou Zoe, tu me vois ?\n"_s), Wait);
             current<duoarea>()->sortirduo();
@@ -224,7 +206,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(text("areatext").contains(u"Camille :Bonsoir le salon\n"_s), Wait);
         current<chatroom2>()->onListEvent(u"click_contact"_s, { { u"pseudo"_s, u"Camille"_s } });
         current<chatroom2>()->tonton1();
-        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiC"_s].get(), u"#00a0ff"_s), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_host.probes[u"uiC"_s].get(), u"#00a0ff"_s), Wait);
         QTRY_COMPARE_WITH_TIMEOUT(
             text("textlabeluic"), u"Camille \n n'a pas activé \n sa webcam"_s, Wait);
     }
@@ -241,7 +223,7 @@ private Q_SLOTS:
         auto *room = current<chatroom2>();
         room->onListEvent(u"click_contact"_s, { { u"pseudo"_s, u"Camille"_s } });
         // The slot plays once the client's own connection is up.
-        auto *slot = m_screen->property("uiC").value<VideoArea *>();
+        auto *slot = m_host.screen->property("uiC").value<VideoArea *>();
         QVERIFY(QTest::qWaitFor(
             [&] {
                 if (!slot->hasStream())
@@ -249,7 +231,7 @@ private Q_SLOTS:
                 return slot->hasStream();
             },
             Wait));
-        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_probes[u"uiC"_s].get(), u"#00a0ff"_s), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(m_host.probes[u"uiC"_s].get(), u"#00a0ff"_s), Wait);
     }
 };
 

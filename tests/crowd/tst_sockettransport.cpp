@@ -1,5 +1,6 @@
 // The load run's transport: a refused connection is tried again later, not from within its own
 // error; a request a balancer answers 502 goes again once, with its key.
+#include "app/ops/mail.h"
 #include "epollset.h"
 #include "sockettransport.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 Request writingRequest()
 {
-    return Request { Operation(u"envoimessage"_s), { { u"message"_s, u"salut"_s } }, true };
+    return ops::envoimessage(u"Zoe"_s, u"salut"_s, {});
 }
 
 QByteArray answer(int status)

@@ -10,6 +10,7 @@
 #include "app/recordlistmodel.h"
 #include "app/rtmpmedia.h"
 #include "app/screenstack.h"
+#include "cast.h"
 #include "memberprobe.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
@@ -71,18 +72,13 @@ class Member : public QObject {
 public:
     Member()
     {
-        connect(&ScreenStack::instance(), &ScreenStack::navigated, this, [this] { host(); });
+        connect(&ScreenStack::instance(), &ScreenStack::navigated, this, [this] { m_host.host(); });
     }
 
     bool signUp(const QString &pseudo)
     {
-        std::unique_ptr<Reply> reply(
-            Environment::instance().transport().send({ u"insertioninscrits"_s,
-                { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
-                    { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
-                    { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
-                    { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } },
-                true }));
+        std::unique_ptr<Reply> reply(Environment::instance().transport().send(
+            ops::insertioninscrits(Cast::newcomer(pseudo)).request));
         QByteArray body;
         QEventLoop loop;
         connect(reply.get(), &Reply::finished, &loop, [&](const QByteArray &b) {
@@ -103,11 +99,11 @@ public:
                 QJsonDocument::fromJson(rest.section(u' ', 1).toUtf8()).object().toVariantMap());
         else if (command == u"back"_s)
             ScreenStack::instance().back();
-        else if (command == u"call"_s && m_screen)
-            QMetaObject::invokeMethod(m_screen.get(), rest.toLatin1().constData());
-        else if (command == u"input"_s && m_screen)
-            m_screen->setProperty("textinput", rest);
-        else if (command == u"pick"_s && m_screen)
+        else if (command == u"call"_s && m_host.screen)
+            QMetaObject::invokeMethod(m_host.screen.get(), rest.toLatin1().constData());
+        else if (command == u"input"_s && m_host.screen)
+            m_host.screen->setProperty("textinput", rest);
+        else if (command == u"pick"_s && m_host.screen)
             pick(rest);
         else if (command == u"accept"_s)
             accept(rest);
@@ -117,32 +113,17 @@ public:
     }
 
 private:
-    void host()
-    {
-        // The screen that was left ends later: this runs inside its own call to open().
-        if (m_screen)
-            m_screen.release()->deleteLater();
-        m_probes.clear();
-        m_screen.reset(make(ScreenStack::instance().currentKind()));
-        if (!m_screen)
-            return;
-        for (const char *name : { "uiC", "uiD" })
-            if (auto *area = m_screen->property(name).value<VideoArea *>())
-                m_probes[QString::fromLatin1(name)] = std::make_unique<AreaProbe>(area);
-        m_screen->start(ScreenStack::instance().currentData());
-    }
-
     void pick(const QString &pseudo)
     {
         const QVariantMap row { { u"pseudo"_s, pseudo } };
-        QMetaObject::invokeMethod(m_screen.get(), "onListEvent",
+        QMetaObject::invokeMethod(m_host.screen.get(), "onListEvent",
             Q_ARG(QString, CustomEvent::CLICK_CONTACT), Q_ARG(QVariantMap, row));
     }
 
     /// "Accepter" on the duo request of that member, as the row and the list hand it on.
     void accept(const QString &auteur)
     {
-        auto *list = qobject_cast<messagedirectlive *>(m_screen.get());
+        auto *list = qobject_cast<messagedirectlive *>(m_host.screen.get());
         if (!list)
             return;
         for (const Record &row : list->listeconnectes()->rows()) {
@@ -163,16 +144,16 @@ private:
         for (Alert *alert : AlertHost::instance().alerts())
             alerts.append(alert->message());
         out[u"alerts"_s] = alerts;
-        if (!m_screen)
+        if (!m_host.screen)
             return out;
         for (const char *name : { "textarea", "areatext", "textlabeluic", "textlabeluid",
                  "nbredepersonnesquimematte", "quitumatte", "cam" }) {
-            const QVariant value = m_screen->property(name);
+            const QVariant value = m_host.screen->property(name);
             if (value.isValid())
                 out[QString::fromLatin1(name)] = value.toString();
         }
         for (const char *list : { "listeconnectes", "listee" }) {
-            auto *model = m_screen->property(list).value<RecordListModel *>();
+            auto *model = m_host.screen->property(list).value<RecordListModel *>();
             if (!model)
                 continue;
             QJsonArray rows;
@@ -180,13 +161,12 @@ private:
                 rows.append(row.value(u"pseudo"_s, row.value(u"auteur"_s)).toString());
             out[u"rows"_s] = rows;
         }
-        for (const auto &[name, probe] : m_probes)
+        for (const auto &[name, probe] : m_host.probes)
             out[name] = probe->state();
         return out;
     }
 
-    std::unique_ptr<Screen> m_screen;
-    std::map<QString, std::unique_ptr<AreaProbe>> m_probes;
+    ScreenHost m_host { make };
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "app/media/syntheticsource.h"
 #include "app/media/timecode.h"
 #include "app/medialink.h"
+#include "app/screen.h"
+#include "app/screenstack.h"
 #include "app/videoarea.h"
 
 using namespace Qt::StringLiterals;
@@ -59,4 +61,26 @@ QJsonObject AreaProbe::state() const
             out[u"age"_s] = TimeCode::elapsed(*code, TimeCode::now());
     }
     return out;
+}
+
+ScreenHost::~ScreenHost() = default;
+
+void ScreenHost::host()
+{
+    if (screen)
+        screen.release()->deleteLater();
+    probes.clear();
+    screen.reset(m_make(ScreenStack::instance().currentKind()));
+    if (!screen)
+        return;
+    for (const char *name : { "uiC", "uiD" })
+        if (auto *area = screen->property(name).value<VideoArea *>())
+            probes[QString::fromLatin1(name)] = std::make_unique<AreaProbe>(area);
+    screen->start(ScreenStack::instance().currentData());
+}
+
+void ScreenHost::clear()
+{
+    probes.clear();
+    screen.reset();
 }

@@ -2,13 +2,13 @@
 // read, answered and ignored, and the whole life of a duo request. The clients share this
 // process; each step runs as one member by installing that member's transport.
 #include "IR/listemessage.h"
-#include "app/environment.h"
-#include "app/httptransport.h"
+#include "app/ops/duo.h"
+#include "app/ops/live.h"
 #include "app/screenstack.h"
 #include "app/xmlresult.h"
+#include "cast.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
-#include "serverprocess.h"
 #include "session/sessionpseudo.h"
 #include "views/contact.h"
 #include "views/liremesmessdirect.h"
@@ -23,78 +23,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int Wait = 10000;
-
-struct Member {
-    QString pseudo;
-    std::shared_ptr<HttpTransport> net;
-};
-
-} // namespace
-
-class TestLiveServer : public QObject {
+class TestLiveServer : public QObject, Cast {
     Q_OBJECT
 
-    ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s } };
-    std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
-    std::vector<std::unique_ptr<Screen>> m_screens;
-
-    void as(const Member &member)
-    {
-        Environment::instance().install(
-            member.net, m_scheduler, { m_server.serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
-        sessionpseudo::instance().setPseudo(member.pseudo);
-    }
-    QByteArray call(const Member &member, const Operation &operation, const Params &params = {})
-    {
-        std::unique_ptr<Reply> reply(member.net->send({ operation, params }));
-        QSignalSpy finished(reply.get(), &Reply::finished);
-        QSignalSpy failed(reply.get(), &Reply::failed);
-        if (!finished.wait(Wait) || finished.isEmpty())
-            return {};
-        return finished.first().first().toByteArray();
-    }
-    Member join(const QString &pseudo)
-    {
-        Member member { pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
-        const QJsonObject record = results::jsonObject(call(member, u"insertioninscrits"_s,
-            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
-                { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
-                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
-                { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } }));
-        member.net->setToken(record.value(u"token"_s).toString().toUtf8());
-        return member;
-    }
-    /// Opens a screen of that kind as the view would, for the member installed.
-    template <typename S> S *open(const QString &kind, const Record &data = {})
-    {
-        ScreenStack::instance().open(kind, data);
-        return adopt<S>();
-    }
-    /// Makes the screen that the stack now shows.
-    template <typename S> S *adopt()
-    {
-        auto *screen = new S;
-        m_screens.emplace_back(screen);
-        screen->start(ScreenStack::instance().currentData());
-        return screen;
-    }
-    static Record lobbyRow(const Member &member) { return { { u"pseudo"_s, member.pseudo } }; }
-    static QString lastAlert()
-    {
-        const auto alerts = AlertHost::instance().alerts();
-        return alerts.isEmpty() ? QString() : alerts.last()->message();
-    }
-    /// The member's live message list, once loaded.
-    messagedirectlive *messages(const Member &member)
-    {
-        as(member);
-        auto *list = open<messagedirectlive>(u"messagedirectlive"_s);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(list->listeconnectes()->isLoaded(), Wait); }();
-        return list;
-    }
     /// Presses a button of the first row of that author, as the row renderer and the list do.
     static bool press(
         messagedirectlive *list, const QString &auteur, bool primary, const QString &expectedLabel)
@@ -113,16 +44,6 @@ class TestLiveServer : public QObject {
         }
         return false;
     }
-    static QStringList infos(messagedirectlive *list)
-    {
-        QStringList out;
-        for (const Record &row : list->listeconnectes()->rows()) {
-            listemessage renderer;
-            renderer.setRow(row);
-            out << renderer.infomessages();
-        }
-        return out;
-    }
     /// Asks for a duo from the contact screen, up to the second decision's outcome.
     void askDuo(const Member &from, const Member &to, const QString &opens)
     {
@@ -133,14 +54,8 @@ class TestLiveServer : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { QVERIFY2(m_server.isRunning(), qPrintable(m_server.error())); }
-    void cleanup()
-    {
-        ScreenStack::instance().reset();
-        for (Alert *a : AlertHost::instance().alerts())
-            a->titleWindowClosed();
-        m_screens.clear();
-    }
+    void init() { QVERIFY2(server().isRunning(), qPrintable(server().error())); }
+    void cleanup() { reset(); }
 
     void liveMessagesWrittenReadAnsweredIgnored()
     {
@@ -157,9 +72,9 @@ private Q_SLOTS:
         QCOMPARE(ScreenStack::instance().currentKind(), u"login"_s);
         // Until Bruno has listed it, Anna cannot write again.
         QTRY_VERIFY_WITH_TIMEOUT(
-            results::looseEquals(results::jsonObject(call(anna, u"lecontacterlive"_s,
-                                                         { { u"pseudo"_s, u"Bruno"_s } }))
-                                     .value(u"lu"_s),
+            results::looseEquals(
+                results::jsonObject(call(anna, ops::lecontacterlive(u"Bruno"_s).request))
+                    .value(u"lu"_s),
                 1),
             Wait);
         open<contact>(u"contact"_s, lobbyRow(bruno))->infoconnecte();
@@ -232,7 +147,7 @@ private Q_SLOTS:
             infos(messages(emil)), QStringList { u"Demande de duo deAnnie"_s }, Wait);
         QCOMPARE(infos(messages(carl)), QStringList {});
         as(anna);
-        const XmlResult pending = XmlResult::parse(call(anna, u"troisdemandes"_s));
+        const XmlResult pending = XmlResult::parse(call(anna, ops::troisdemandes().request));
         QStringList names;
         for (const char *n : { "reponse1", "reponse2", "reponse3" })
             if (const auto *r = pending.find(QString::fromLatin1(n)))

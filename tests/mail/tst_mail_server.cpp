@@ -2,17 +2,16 @@
 // menu's count, reading, answering, deleting, the "un" answer while a mail is unread, and a
 // mail that could not leave, offered back and sent again. The clients share this process;
 // each step runs as one member by installing that member's transport.
-#include "app/environment.h"
-#include "app/httptransport.h"
 #include "app/mailpost.h"
 #include "app/ops/mail.h"
+#include "app/ops/members.h"
 #include "app/ops/wire.h"
 #include "app/pendingwrites.h"
 #include "app/screenstack.h"
 #include "app/xmlresult.h"
+#include "cast.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
-#include "serverprocess.h"
 #include "session/sessionpseudo.h"
 #include "views/boiteauxlettres.h"
 #include "views/contactbalinscrits.h"
@@ -25,54 +24,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int Wait = 10000;
-
-struct Member {
-    QString pseudo;
-    std::shared_ptr<HttpTransport> net;
-};
-
-} // namespace
-
-class TestMailServer : public QObject {
+class TestMailServer : public QObject, Cast {
     Q_OBJECT
 
-    ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s } };
-    std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
-    std::vector<std::unique_ptr<Screen>> m_screens;
-
-    void as(const Member &member)
-    {
-        Environment::instance().install(
-            member.net, m_scheduler, { m_server.serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
-        sessionpseudo::instance().setPseudo(member.pseudo);
-    }
-    QByteArray call(const Member &member, const Operation &operation, const Params &params = {})
-    {
-        std::unique_ptr<Reply> reply(member.net->send({ operation, params }));
-        QSignalSpy finished(reply.get(), &Reply::finished);
-        if (!finished.wait(Wait))
-            return {};
-        return finished.first().first().toByteArray();
-    }
-    Member join(const QString &pseudo)
-    {
-        Member member { pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
-        const QJsonObject record = results::jsonObject(call(member, u"insertioninscrits"_s,
-            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
-                { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
-                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
-                { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } }));
-        member.net->setToken(record.value(u"token"_s).toString().toUtf8());
-        return member;
-    }
     /// The row of that member in the members list, as the list hands it to the mail form.
     Record memberRow(const Member &from, const QString &pseudo)
     {
-        const XmlResult xml
-            = XmlResult::parse(call(from, u"inscrits"_s, { { u"page"_s, u"1"_s } }));
+        const XmlResult xml = XmlResult::parse(call(from, ops::inscrits(1, {}).request));
         for (const XmlResult::Element *row : xml.findAll(u"profil"_s)) {
             Record record = XmlResult::toRecord(*row);
             if (record.value(wire::pseudo) == pseudo)
@@ -82,23 +40,9 @@ class TestMailServer : public QObject {
     }
     QString mailState(const Member &from, const QString &to)
     {
-        return results::jsonObject(call(from, { u"nbremessages"_s, u"lesinscrits/nbremessages"_s },
-                                       { { u"destinataire"_s, to } }))
+        return results::jsonObject(call(from, ops::nbremessagesInscrits(to).request))
             .value(u"message"_s)
             .toString();
-    }
-    /// Makes the screen that the stack now shows, as its view would.
-    template <typename S> S *adopt()
-    {
-        auto *screen = new S;
-        m_screens.emplace_back(screen);
-        screen->start(ScreenStack::instance().currentData());
-        return screen;
-    }
-    template <typename S> S *open(const QString &kind, const Record &data = {})
-    {
-        ScreenStack::instance().open(kind, data);
-        return adopt<S>();
     }
     /// The member's menu count, once loaded.
     QString menuCount(const Member &member)
@@ -129,14 +73,8 @@ class TestMailServer : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { QVERIFY2(m_server.isRunning(), qPrintable(m_server.error())); }
-    void cleanup()
-    {
-        ScreenStack::instance().reset();
-        for (Alert *a : AlertHost::instance().alerts())
-            a->titleWindowClosed();
-        m_screens.clear();
-    }
+    void init() { QVERIFY2(server().isRunning(), qPrintable(server().error())); }
+    void cleanup() { reset(); }
 
     void writeReadAnswerDelete()
     {
@@ -265,13 +203,6 @@ private Q_SLOTS:
             ->envoyer(text + u" ?"_s);
         QTRY_VERIFY_WITH_TIMEOUT(PendingWrites::instance().pending() == 0, Wait);
         QCOMPARE(menuCount(felix), u"2"_s);
-    }
-
-private:
-    static void closeAlerts()
-    {
-        for (Alert *a : AlertHost::instance().alerts())
-            a->titleWindowClosed();
     }
 };
 

@@ -1,9 +1,11 @@
 #include "mediaservices.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +35,18 @@ QString MediaServices::serviceHost() const
 QUrl MediaServices::serviceUrl() const
 {
     return m_server ? m_server->serviceUrl() : QUrl();
+}
+
+QString MediaServices::writeRelayKey(const QString &folder)
+{
+    const QString path = folder + u"/relay.key"_s;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray key(32, Qt::Uninitialized);
+    for (char &c : key)
+        c = char(QRandomGenerator::system()->bounded(256));
+    return file.write(key.toHex()) == key.size() * 2 ? path : QString();
 }
 
 QByteArray MediaServices::token(const QString &pseudo)

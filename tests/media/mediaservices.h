@@ -27,6 +27,10 @@ public:
     /// The reference server's data folder, for `velunor-server moderate`.
     QString dataPath() const { return m_server ? m_server->dataPath() : QString(); }
 
+    /// Writes a fresh random relay key, in hex, to `folder`/relay.key for the origin and its
+    /// edges; its path, or empty when it could not be written.
+    static QString writeRelayKey(const QString &folder);
+
     /// The session token of the member `pseudo`, who is registered on the first call; empty
     /// when the server refuses.
     QByteArray token(const QString &pseudo);

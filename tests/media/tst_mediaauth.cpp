@@ -2,6 +2,7 @@
 // with the session token that the stream's address carries.
 #include "incomingstream.h"
 #include "mediaconnection.h"
+#include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
 #include "syntheticsource.h"
@@ -11,8 +12,6 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <cstdio>
 #include <memory>
@@ -28,30 +27,6 @@ constexpr int silenceMs = 2500;
 const QColor annaMark(255, 128, 0);
 const QColor otherMark(0, 160, 255);
 const QByteArray forged(64, 'a');
-
-struct Screen {
-    Screen()
-    {
-        QObject::connect(
-            &sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame &f) {
-                last = f;
-                ++frames;
-            });
-    }
-    /// The band colour of the last picture is near `mark`.
-    bool shows(const QColor &mark) const
-    {
-        const QImage picture = last.toImage();
-        if (picture.isNull())
-            return false;
-        const QColor band = picture.pixelColor(SyntheticSource::markBand(picture.size()).center());
-        return qAbs(band.red() - mark.red()) < 60 && qAbs(band.green() - mark.green()) < 60
-            && qAbs(band.blue() - mark.blue()) < 60;
-    }
-    QVideoSink sink;
-    QVideoFrame last;
-    int frames = 0;
-};
 
 /// What this process and the servers it starts write to the standard error (FFmpeg's reports,
 /// the servers' logs) between start() and stop().
@@ -129,7 +104,7 @@ private Q_SLOTS:
         // Bruno watches Anna, then publishes under her name and under Chloe's, who is not on
         // camera: both refused, while Anna's pictures go on and his own name publishes.
         const auto bruno = connected(u"Bruno"_s);
-        Screen annaSeen, chloeSeen;
+        MediaScreen annaSeen, chloeSeen;
         QVERIFY(bruno->play(u"Anna"_s, &annaSeen.sink, { 160, 120 }));
         QTRY_VERIFY_WITH_TIMEOUT(annaSeen.frames >= 3 && annaSeen.shows(annaMark), waitMs);
 
@@ -205,7 +180,7 @@ private Q_SLOTS:
             QCOMPARE(!publishing.isEmpty(), allowed);
             QCOMPARE(!stopped.isEmpty(), !allowed);
         } else {
-            Screen screen;
+            MediaScreen screen;
             IncomingStream stream(url, QString::fromUtf8(name), &screen.sink, { 160, 120 },
                 IncomingStream::Sound::LeftOut);
             QSignalSpy stopped(&stream, &IncomingStream::stopped);

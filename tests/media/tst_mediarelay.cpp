@@ -2,17 +2,16 @@
 // reference server with his own token; the edge pulls from the origin with the relay key.
 #include "incomingstream.h"
 #include "mediaconnection.h"
+#include "mediapublisher.h"
+#include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
 #include "syntheticsource.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 
@@ -22,30 +21,6 @@ constexpr int waitMs = 10'000;
 const QColor annaMark(255, 128, 0);
 const QByteArray forged(64, 'a');
 
-/// Pictures a player got, and whether the last shows `mark` in its band.
-struct Screen {
-    Screen()
-    {
-        QObject::connect(
-            &sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame &f) {
-                last = f;
-                ++frames;
-            });
-    }
-    bool shows(const QColor &mark) const
-    {
-        const QImage picture = last.toImage();
-        if (picture.isNull())
-            return false;
-        const QColor band = picture.pixelColor(SyntheticSource::markBand(picture.size()).center());
-        return qAbs(band.red() - mark.red()) < 60 && qAbs(band.green() - mark.green()) < 60
-            && qAbs(band.blue() - mark.blue()) < 60;
-    }
-    QVideoSink sink;
-    QVideoFrame last;
-    int frames = 0;
-};
-
 } // namespace
 
 class TestMediaRelay : public QObject {
@@ -54,14 +29,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString keyFile = m_dir.filePath(u"relay.key"_s);
-        QFile file(keyFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray key(32, Qt::Uninitialized);
-        for (char &c : key)
-            c = char(QRandomGenerator::system()->bounded(256));
-        file.write(key.toHex());
-        file.close();
+        const QString keyFile = MediaServices::writeRelayKey(m_dir.path());
+        QVERIFY(!keyFile.isEmpty());
         QVERIFY2(m_services.start(true, { u"--media-relay-key-file"_s, keyFile }),
             qPrintable(m_services.error()));
         QVERIFY(m_edge.startEdge(m_services.serviceHost(), m_services.mediaHost(), keyFile));
@@ -70,20 +39,15 @@ private Q_SLOTS:
         m_revoked = m_services.token(u"Denis"_s);
         QVERIFY(m_services.signOut(m_revoked));
 
-        m_anna = std::make_unique<MediaConnection>();
-        QSignalSpy connected(m_anna.get(), &MediaConnection::connected);
-        m_anna->connectTo(
-            MediaConnection::address(m_services.mediaHost()), m_services.token(u"Anna"_s));
-        QVERIFY(connected.wait(waitMs));
-        OutgoingStream *own = m_anna->publish(u"Anna"_s, &m_camera);
-        QVERIFY(own);
-        QVERIFY(QSignalSpy(own, &OutgoingStream::publishing).wait(waitMs));
+        m_anna = onCamera(
+            m_services.mediaHost(), m_services.token(u"Anna"_s), u"Anna"_s, &m_camera, waitMs);
+        QVERIFY(m_anna);
     }
 
     void twoViewersOnTheEdge()
     {
         // Both get the origin's pictures through the one pull the edge makes.
-        Screen bruno, chloe;
+        MediaScreen bruno, chloe;
         const auto first = play(u"Anna"_s, "token=" + m_services.token(u"Bruno"_s), bruno);
         const auto second = play(u"Anna"_s, "token=" + m_services.token(u"Chloe"_s), chloe);
         QTRY_VERIFY_WITH_TIMEOUT(bruno.frames >= 5 && bruno.shows(annaMark), waitMs);
@@ -103,7 +67,7 @@ private Q_SLOTS:
     void refusedOnTheEdge()
     {
         QFETCH(QByteArray, query);
-        Screen screen;
+        MediaScreen screen;
         const auto stream = play(u"Anna"_s, query, screen);
         QSignalSpy stopped(stream.get(), &IncomingStream::stopped);
         QTRY_VERIFY_WITH_TIMEOUT(screen.frames > 0 || !stopped.isEmpty(), waitMs);
@@ -114,7 +78,7 @@ private Q_SLOTS:
     {
         // What the edge's pull would be without its key: a play with no token on the origin.
         const QByteArray url = MediaConnection::address(m_services.mediaHost()).toUtf8() + "/Anna";
-        Screen screen;
+        MediaScreen screen;
         IncomingStream stream(
             url, u"Anna"_s, &screen.sink, { 160, 120 }, IncomingStream::Sound::LeftOut);
         QSignalSpy stopped(&stream, &IncomingStream::stopped);
@@ -135,7 +99,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<IncomingStream> play(
-        const QString &name, const QByteArray &query, Screen &screen)
+        const QString &name, const QByteArray &query, MediaScreen &screen)
     {
         QByteArray url = MediaConnection::address(m_edge.host()).toUtf8() + '/' + name.toUtf8();
         if (!query.isEmpty())

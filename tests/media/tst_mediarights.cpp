@@ -4,13 +4,12 @@
 #include "../server/redisinstance.h"
 #include "incomingstream.h"
 #include "mediaconnection.h"
+#include "mediapublisher.h"
 #include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,14 +31,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString keyFile = m_dir.filePath(u"relay.key"_s);
-        QFile file(keyFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray key(32, Qt::Uninitialized);
-        for (char &c : key)
-            c = char(QRandomGenerator::system()->bounded(256));
-        file.write(key.toHex());
-        file.close();
+        const QString keyFile = MediaServices::writeRelayKey(m_dir.path());
+        QVERIFY(!keyFile.isEmpty());
         QStringList arguments { u"--media-relay-key-file"_s, keyFile };
         QString error;
         if (RedisInstance::available()) {
@@ -49,14 +42,9 @@ private Q_SLOTS:
         QVERIFY2(m_services.start(true, arguments), qPrintable(m_services.error()));
         QVERIFY(m_edge.startEdge(m_services.serviceHost(), m_services.mediaHost(), keyFile));
         // Anna is on camera under her own name throughout.
-        m_anna = std::make_unique<MediaConnection>();
-        QSignalSpy connected(m_anna.get(), &MediaConnection::connected);
-        m_anna->connectTo(
-            MediaConnection::address(m_services.mediaHost()), m_services.token(u"Anna"_s));
-        QVERIFY(connected.wait(waitMs));
-        OutgoingStream *own = m_anna->publish(u"Anna"_s, &m_camera);
-        QVERIFY(own);
-        QVERIFY(QSignalSpy(own, &OutgoingStream::publishing).wait(waitMs));
+        m_anna = onCamera(
+            m_services.mediaHost(), m_services.token(u"Anna"_s), u"Anna"_s, &m_camera, waitMs);
+        QVERIFY(m_anna);
     }
 
     void blockEndsTheStream_data()

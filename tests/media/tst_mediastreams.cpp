@@ -1,5 +1,6 @@
 #include "incomingstream.h"
 #include "mediaconnection.h"
+#include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
 #include "syntheticsource.h"
@@ -9,7 +10,6 @@
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <memory>
@@ -20,21 +20,6 @@ static constexpr int connectTimeoutMs = 5000;
 static constexpr int firstFrameTimeoutMs = 8000;
 // How long a player is given to show that nothing comes.
 static constexpr int silenceMs = 2500;
-
-/// A video sink that keeps count of its frames and the last one.
-struct Screen {
-    Screen()
-    {
-        QObject::connect(
-            &sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame &f) {
-                last = f;
-                ++frames;
-            });
-    }
-    QVideoSink sink;
-    QVideoFrame last;
-    int frames = 0;
-};
 
 /// Streams published and played through the real media server, each publisher under his own
 /// pseudonym; "spectateur" plays the streams of the others.
@@ -64,7 +49,7 @@ private Q_SLOTS:
         QSignalSpy publishing(published, &OutgoingStream::publishing);
         QVERIFY(publishing.wait(connectTimeoutMs));
         QTest::qWait(joinAfterMs);
-        Screen screen;
+        MediaScreen screen;
         IncomingStream *stream = player->play(u"membrea"_s, &screen.sink, size);
         QVERIFY(stream);
         QSignalSpy sound(stream, &IncomingStream::soundReceived);
@@ -101,7 +86,7 @@ private Q_SLOTS:
         // Not the member's own name, so not published.
         OutgoingStream *other = publisher->publish(u"zoe?x=1"_s, &aside);
         QVERIFY(QSignalSpy(other, &OutgoingStream::stopped).wait(connectTimeoutMs));
-        Screen same, queried, accented;
+        MediaScreen same, queried, accented;
         QVERIFY(player->play(u"zoe"_s, &same.sink, { 160, 120 }));
         const QString query
             = u"zoe?token=%1&x="_s.arg(QString::fromLatin1(m_services.token(u"spectateur"_s)));
@@ -118,7 +103,7 @@ private Q_SLOTS:
         const auto member = connected(u"ordre"_s);
         SyntheticSource source;
         OutgoingStream *published = member->publish(u"ordre"_s, &source);
-        Screen own;
+        MediaScreen own;
         IncomingStream *played = member->play(u"ordre"_s, &own.sink, { 160, 120 });
         QVERIFY(published && played);
         QSignalSpy playing(played, &IncomingStream::playing);
@@ -134,7 +119,7 @@ private Q_SLOTS:
         // Once closed the stream is gone from the server: a new player gets nothing.
         const int shown = own.frames;
         const auto late = connected(u"spectateur"_s);
-        Screen screen;
+        MediaScreen screen;
         QVERIFY(late->play(u"ordre"_s, &screen.sink, { 160, 120 }));
         QVERIFY(!QSignalSpy(&screen.sink, &QVideoSink::videoFrameChanged).wait(silenceMs));
         QCOMPARE(own.frames, shown);
@@ -152,7 +137,7 @@ private Q_SLOTS:
         OutgoingStream *published = publisher->publish(u"marque"_s, &source);
         QVERIFY(published);
         QVERIFY(QSignalSpy(published, &OutgoingStream::publishing).wait(connectTimeoutMs));
-        Screen heard, silent;
+        MediaScreen heard, silent;
         IncomingStream *withSound = player->play(u"marque"_s, &heard.sink, { 160, 120 });
         IncomingStream *without
             = player->play(u"marque"_s, &silent.sink, { 160, 120 }, IncomingStream::Sound::LeftOut);
@@ -176,7 +161,7 @@ private Q_SLOTS:
         // A duo's recipient plays the requester's stream before the requester's screen is up.
         const auto publisher = connected(u"tardif"_s);
         const auto player = connected(u"spectateur"_s);
-        Screen early;
+        MediaScreen early;
         IncomingStream *stream = player->play(u"tardif"_s, &early.sink, { 160, 120 });
         QVERIFY(stream);
         QTest::qWait(1500);

@@ -1,5 +1,6 @@
 #include "Events/customevent.h"
 #include "alerts.h"
+#include "pagerange.h"
 #include "testenv.h"
 #include "views/lesinscrits.h"
 
@@ -26,14 +27,6 @@ QStringList numbers(const QVariantList &pages)
     for (const QVariant &b : pages)
         out << b.toMap().value(u"indice"_s).toString()
                 + (b.toMap().value(u"couleur"_s) == u"red"_s ? u"*"_s : QString());
-    return out;
-}
-
-QStringList range(int first, int last, int red = 0)
-{
-    QStringList out;
-    for (int n = first; n <= last; ++n)
-        out << QString::number(n) + (n == red ? u"*"_s : QString());
     return out;
 }
 

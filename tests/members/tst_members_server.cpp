@@ -3,10 +3,13 @@
 // installing that member's transport.
 #include "Events/customevent.h"
 #include "alerts.h"
-#include "app/environment.h"
-#include "app/httptransport.h"
+#include "app/ops/mail.h"
+#include "app/ops/members.h"
+#include "app/ops/profile.h"
+#include "app/ops/signin.h"
+#include "app/ops/wire.h"
 #include "app/screenstack.h"
-#include "serverprocess.h"
+#include "cast.h"
 #include "session/sessionpseudo.h"
 #include "views/coupdecoeur.h"
 #include "views/lesinscrits.h"
@@ -24,12 +27,6 @@ namespace {
 
 constexpr int Wait = 10000;
 
-struct Member {
-    QString pseudo;
-    std::shared_ptr<HttpTransport> net;
-    QJsonObject record;
-};
-
 QStringList pseudos(const RecordListModel &list)
 {
     QStringList out;
@@ -40,36 +37,13 @@ QStringList pseudos(const RecordListModel &list)
 
 } // namespace
 
-class TestMembersServer : public QObject {
+class TestMembersServer : public QObject, Cast {
     Q_OBJECT
-
-    ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s } };
-    std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
-    std::vector<std::unique_ptr<Screen>> m_screens;
 
     void as(const Member &member)
     {
-        Environment::instance().install(
-            member.net, m_scheduler, { m_server.serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
+        Cast::as(member);
         sessionpseudo::instance().ouvrirSession(member.record);
-    }
-    QByteArray call(const Member &member, const Operation &operation, const Params &params = {})
-    {
-        std::unique_ptr<Reply> reply(member.net->send({ operation, params }));
-        QSignalSpy finished(reply.get(), &Reply::finished);
-        if (!finished.wait(Wait))
-            return {};
-        return finished.first().first().toByteArray();
-    }
-    Member join(const QString &pseudo, const QString &genre = u"1"_s)
-    {
-        Member member { pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()), {} };
-        member.record = results::jsonObject(call(member, u"insertioninscrits"_s,
-            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, genre },
-                { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
-                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } }));
-        member.net->setToken(member.record.value(u"token"_s).toString().toUtf8());
-        return member;
     }
     /// Uploads a first photo and signs in again, so that the record says it is online.
     void withPhoto(Member &member)
@@ -80,28 +54,24 @@ class TestMembersServer : public QObject {
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "JPEG");
-        const QString padded = u"000"_s + member.record.value(u"indice"_s).toString();
-        call(member, u"envoi"_s,
-            { { u"image"_s, QString::fromLatin1(jpeg.toBase64()) },
-                { u"chiffre1"_s, padded.right(2) },
-                { u"chiffre2"_s, padded.mid(padded.size() - 4, 2) },
-                { u"indice"_s, member.record.value(u"indice"_s).toString() } });
-        member.record = results::jsonObject(call(member, u"loginpseudo"_s,
-            { { u"pseudo"_s, member.pseudo }, { u"passe"_s, u"secret1"_s } }));
-        member.net->setToken(member.record.value(u"token"_s).toString().toUtf8());
+        const QString padded = u"000"_s + member.record.value(wire::indice).toString();
+        call(member,
+            ops::envoi(jpeg.toBase64(), padded.right(2), padded.mid(padded.size() - 4, 2),
+                member.record.value(wire::indice).toString())
+                .request);
+        member.record = results::jsonObject(
+            call(member, ops::loginpseudo(member.pseudo, u"secret1"_s).request));
+        member.net->setToken(member.record.value(wire::token).toString().toUtf8());
     }
-    template <typename S> S *open(const QString &kind, const Record &data = {})
+    /// Blond hair in Rennes.
+    void makeBlond(const Member &member)
     {
-        ScreenStack::instance().open(kind, data);
-        return adopt<S>();
-    }
-    /// Makes the screen that the stack now shows, as its view would.
-    template <typename S> S *adopt()
-    {
-        auto *screen = new S;
-        m_screens.emplace_back(screen);
-        screen->start(ScreenStack::instance().currentData());
-        return screen;
+        ops::ProfileChange change;
+        change.pseudo = member.pseudo;
+        change.ville = u"Rennes"_s;
+        change.codepostal = u"35000"_s;
+        change.cheveuxx = u"3"_s;
+        QVERIFY(call(member, ops::modifprofil(change)).saved);
     }
     /// Every page of the list through its page buttons, from page 1; each page is read from
     /// its own answer (the list is emptied before the button is pressed).
@@ -119,13 +89,8 @@ class TestMembersServer : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { QVERIFY2(m_server.isRunning(), qPrintable(m_server.error())); }
-    void cleanup()
-    {
-        ScreenStack::instance().reset();
-        closeAlerts();
-        m_screens.clear();
-    }
+    void init() { QVERIFY2(server().isRunning(), qPrintable(server().error())); }
+    void cleanup() { reset(); }
 
     // 38 members make 4 pages; the 23 of them with blond hair make 3 pages of the filter.
     void pagesFiltersContactAndProfile()
@@ -136,9 +101,7 @@ private Q_SLOTS:
             Member m = join(u"Inscrit"_s + QString::number(i).rightJustified(2, u'0'));
             newestFirst.prepend(m.pseudo);
             if (i < 23) {
-                call(m, u"modifprofil"_s,
-                    { { u"pseudo"_s, m.pseudo }, { u"ville"_s, u"Rennes"_s },
-                        { u"codepostal"_s, u"35000"_s }, { u"cheveuxx"_s, u"3"_s } });
+                makeBlond(m);
                 blonds.prepend(m.pseudo);
             }
         }
@@ -170,8 +133,7 @@ private Q_SLOTS:
         QCOMPARE(ScreenStack::instance().currentData(), row);
 
         // Once the viewer's mail to him waits unread, the list warns instead.
-        call(viewer, u"envoimessage"_s,
-            { { u"pseudo"_s, row.value(u"pseudo"_s).toString() }, { u"area"_s, u"Salut"_s } });
+        call(viewer, ops::envoimessage(row.value(wire::pseudo).toString(), u"Salut"_s, {}));
         list = open<lesinscrits>(u"lesinscrits"_s);
         QTRY_VERIFY_WITH_TIMEOUT(list->listeinscrits()->count() == 10, Wait);
         list->onListEvent(CustomEvent::CLICK_CONTACT, row);
@@ -265,7 +227,7 @@ private Q_SLOTS:
         auto *reopened = adopt<coupdecoeur>();
         QTest::qWait(500);
         QCOMPARE(reopened->conteneur(), QVariantList());
-        const QJsonArray left = results::jsonArray(call(denis, u"coupdefoudre"_s));
+        const QJsonArray left = results::jsonArray(call(denis, ops::coupdefoudre().request));
         QCOMPARE(left, QJsonArray());
     }
 };

@@ -1,4 +1,5 @@
 // The window of page buttons of the members list and its red button, as tables.
+#include "pagerange.h"
 #include "views/lesinscrits.h"
 
 #include <QTest>
@@ -12,14 +13,6 @@ QStringList numbers(const QList<lesinscrits::PageButton> &buttons)
     QStringList out;
     for (const auto &b : buttons)
         out << QString::number(b.indice) + (b.couleur == "red"_L1 ? u"*"_s : QString());
-    return out;
-}
-
-QStringList range(int first, int last, int red = 0)
-{
-    QStringList out;
-    for (int n = first; n <= last; ++n)
-        out << QString::number(n) + (n == red ? u"*"_s : QString());
     return out;
 }
 

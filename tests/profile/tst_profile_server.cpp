@@ -2,13 +2,13 @@
 // through the editor and its file chooser, is seen upright at 225 x 300 in the own profile and in
 // another member's view, then is deleted; a save through the editor renames the member.
 #include "app/environment.h"
-#include "app/httptransport.h"
+#include "app/ops/members.h"
 #include "app/screenstack.h"
+#include "cast.h"
 #include "filechooserrequest.h"
 #include "photofixtures.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
-#include "serverprocess.h"
 #include "session/sessionpseudo.h"
 #include "views/modificationprofil.h"
 #include "views/monprofil.h"
@@ -16,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,12 +41,6 @@ QStringList shownMessages()
     return out;
 }
 
-void closeAlerts()
-{
-    for (Alert *a : AlertHost::instance().alerts())
-        a->titleWindowClosed();
-}
-
 QImage download(const QString &address)
 {
     QNetworkAccessManager manager;
@@ -60,56 +53,32 @@ QImage download(const QString &address)
 
 } // namespace
 
-class TestProfileServer : public QObject {
+class TestProfileServer : public QObject, Cast {
     Q_OBJECT
 
-    std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    std::shared_ptr<HttpTransport> anna;
-    HttpTransport *bob = nullptr;
+    Member anna, bob;
 
-    QByteArray call(HttpTransport &transport, const Operation &operation, const Params &params)
+    static ops::NewMember fromSaintEtienne(const QString &pseudo)
     {
-        std::unique_ptr<Reply> reply(transport.send({ operation, params }));
-        QSignalSpy finished(reply.get(), &Reply::finished);
-        if (!finished.wait(10000))
-            return {};
-        return finished.first().first().toByteArray();
-    }
-    QJsonObject signUp(HttpTransport &transport, const QString &pseudo)
-    {
-        QJsonObject record = results::jsonObject(call(transport, u"insertioninscrits"_s,
-            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
-                { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1990"_s },
-                { u"codepostal"_s, u"42000"_s }, { u"ville"_s, u"ST ETIENNE"_s } }));
-        transport.setToken(record.value(u"token"_s).toString().toUtf8());
-        return record;
+        ops::NewMember form = newcomer(pseudo, u"2"_s);
+        form.cherche = u"1"_s;
+        form.codepostal = u"42000"_s;
+        form.ville = u"ST ETIENNE"_s;
+        return form;
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        server = std::make_unique<ServerProcess>(
-            QStringList { u"--pwhash"_s, u"min"_s, u"--quiet"_s });
-        QVERIFY2(server->isRunning(), qPrintable(server->error()));
-        anna = std::make_shared<HttpTransport>(server->serviceUrl());
-        bob = new HttpTransport(server->serviceUrl());
-        Environment::instance().install(anna, std::make_shared<QtScheduler>(),
-            { server->serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
-        QVERIFY(sessionpseudo::instance().ouvrirSession(signUp(*anna, u"Anna"_s)));
-        QVERIFY(!signUp(*bob, u"Bob"_s).isEmpty());
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_s);
-        engine->load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
-        QVERIFY(!engine->rootObjects().isEmpty());
+        QVERIFY2(server().isRunning(), qPrintable(server().error()));
+        anna = join(fromSaintEtienne(u"Anna"_s));
+        bob = join(fromSaintEtienne(u"Bob"_s));
+        as(anna);
+        QVERIFY(sessionpseudo::instance().ouvrirSession(anna.record));
+        QVERIFY(!bob.record.isEmpty());
+        QVERIFY(showMainWindow());
     }
-    void cleanupTestCase()
-    {
-        ScreenStack::instance().reset();
-        engine.reset();
-        Environment::instance().release();
-        delete bob;
-    }
+    void cleanupTestCase() { closeMainWindow(); }
     void cleanup() { closeAlerts(); }
 
     void phonePhotoUprightInBothProfilesThenDeleted()
@@ -149,12 +118,11 @@ private Q_SLOTS:
         QCOMPARE(markedCorner(seen), Corner::TopRight); // turned a quarter clockwise
 
         // Bob's view of Anna's profile, and his search, give the same picture.
-        const QJsonObject theirs = results::jsonObject(call(*bob,
-            { u"recupprofil"_s, u"voirprofil/recupprofil"_s }, { { u"pseudo"_s, u"Anna"_s } }));
+        const QJsonObject theirs
+            = results::jsonObject(call(bob, ops::recupprofilMembre(u"Anna"_s).request));
         QCOMPARE(theirs.value(u"photoa"_s).toString(), address);
         QCOMPARE(download(theirs.value(u"photoa"_s).toString()).size(), QSize(225, 300));
-        const QJsonArray found
-            = results::jsonArray(call(*bob, u"recuppseudo"_s, { { u"pseudo"_s, u"Anna"_s } }));
+        const QJsonArray found = results::jsonArray(call(bob, ops::recuppseudo(u"Anna"_s).request));
         QCOMPARE(found.first().toObject().value(u"photoa"_s).toString(), address);
 
         // Deletion at the first press; the new profile screen shows the empty slot.

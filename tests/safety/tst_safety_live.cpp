@@ -2,12 +2,12 @@
 // reference server: a block placed from the profile screen holds for live messages and the
 // lobby. Each step runs as one member by installing that member's transport.
 #include "IR/listemessage.h"
-#include "app/environment.h"
-#include "app/httptransport.h"
+#include "app/ops/safety.h"
+#include "app/ops/shell.h"
 #include "app/screenstack.h"
+#include "cast.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
-#include "serverprocess.h"
 #include "session/sessionpseudo.h"
 #include "views/contact.h"
 #include "views/login.h"
@@ -20,81 +20,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int Wait = 10000;
-
-struct Member {
-    QString pseudo;
-    std::shared_ptr<HttpTransport> net;
-};
-
-} // namespace
-
-class TestSafetyLive : public QObject {
+class TestSafetyLive : public QObject, Cast {
     Q_OBJECT
 
-    ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s } };
-    std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
-    std::vector<std::unique_ptr<Screen>> m_screens;
-
-    void as(const Member &member)
-    {
-        Environment::instance().install(
-            member.net, m_scheduler, { m_server.serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
-        sessionpseudo::instance().setPseudo(member.pseudo);
-    }
-    QByteArray call(const Member &member, const Operation &operation, const Params &params = {})
-    {
-        std::unique_ptr<Reply> reply(member.net->send({ operation, params }));
-        QSignalSpy finished(reply.get(), &Reply::finished);
-        if (!finished.wait(Wait) || finished.isEmpty())
-            return {};
-        return finished.first().first().toByteArray();
-    }
-    Member join(const QString &pseudo)
-    {
-        Member member { pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
-        const QJsonObject record = results::jsonObject(call(member, u"insertioninscrits"_s,
-            { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
-                { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s },
-                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s },
-                { u"indice"_s, u"0"_s }, { u"nomregion"_s, QString() } }));
-        member.net->setToken(record.value(u"token"_s).toString().toUtf8());
-        return member;
-    }
-    template <typename S> S *open(const QString &kind, const Record &data = {})
-    {
-        ScreenStack::instance().open(kind, data);
-        return adopt<S>();
-    }
-    template <typename S> S *adopt()
-    {
-        auto *screen = new S;
-        m_screens.emplace_back(screen);
-        screen->start(ScreenStack::instance().currentData());
-        return screen;
-    }
-    static Record lobbyRow(const Member &member) { return { { u"pseudo"_s, member.pseudo } }; }
-    static QString lastAlert()
-    {
-        const auto alerts = AlertHost::instance().alerts();
-        return alerts.isEmpty() ? QString() : alerts.last()->message();
-    }
-    /// The texts of the member's live message list, once loaded.
-    QStringList messages(const Member &member)
-    {
-        as(member);
-        auto *list = open<messagedirectlive>(u"messagedirectlive"_s);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(list->listeconnectes()->isLoaded(), Wait); }();
-        QStringList out;
-        for (const Record &row : list->listeconnectes()->rows()) {
-            listemessage renderer;
-            renderer.setRow(row);
-            out << renderer.infomessages();
-        }
-        return out;
-    }
     /// The pseudonyms in the member's lobby, once loaded.
     QStringList lobby(const Member &member)
     {
@@ -119,14 +47,8 @@ class TestSafetyLive : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { QVERIFY2(m_server.isRunning(), qPrintable(m_server.error())); }
-    void cleanup()
-    {
-        ScreenStack::instance().reset();
-        for (Alert *a : AlertHost::instance().alerts())
-            a->titleWindowClosed();
-        m_screens.clear();
-    }
+    void init() { QVERIFY2(server().isRunning(), qPrintable(server().error())); }
+    void cleanup() { reset(); }
 
     void blockFromTheProfileHoldsForLiveMessagesAndTheLobby()
     {
@@ -143,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(AlertHost::instance().alerts().size(), 1);
         AlertHost::instance().alerts().constFirst()->pressYes();
         QCOMPARE(lastAlert(), u"Basile est bloqué."_s);
-        QTRY_VERIFY_WITH_TIMEOUT(call(alix, u"bloques"_s).contains("\"Basile\""), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(call(alix, ops::bloques().request).contains("\"Basile\""), Wait);
         // His profile, opened again, no longer sends him a crush.
         sessionpseudo::instance().setPhotomembrea(u"3"_s);
         profile = open<voirprofil>(u"voirprofil"_s, lobbyRow(basile));
@@ -163,10 +85,11 @@ private Q_SLOTS:
         textarea *control = compose(chloe, alix);
         QVERIFY(control);
         control->envoimess(u"Coucou"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(messages(alix), QStringList { u"message de Chloe"_s }, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            infos(messages(alix)), QStringList { u"message de Chloe"_s }, Wait);
         // Basile's does not come later either: settle both writes, then look again.
         QTest::qWait(500);
-        QCOMPARE(messages(alix), QStringList { u"message de Chloe"_s });
+        QCOMPARE(infos(messages(alix)), QStringList { u"message de Chloe"_s });
 
         // Basile leaves Alix's lobby, and she his; the block is all that changed.
         QCOMPARE(lobby(alix), QStringList { u"Chloe"_s });
@@ -181,7 +104,7 @@ private Q_SLOTS:
         as(dana);
         open<login>(u"login"_s);
         open<contact>(u"contact"_s, lobbyRow(eli));
-        QVERIFY(!call(dana, u"coupure"_s).isEmpty()); // her other window signs out
+        QVERIFY(!call(dana, ops::coupure()).isEmpty()); // her other window signs out
         QTRY_COMPARE_WITH_TIMEOUT(ScreenStack::instance().currentKind(), u"pagelogin"_s, Wait);
         QCOMPARE(lastAlert(), u"Votre session a pris fin. Veuillez vous reconnecter."_s);
         QVERIFY(dana.net->token().isEmpty());

@@ -1,10 +1,16 @@
 #include "scene.h"
 
+#include "app/ops/wire.h"
+#include "cast.h"
+
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -55,12 +61,35 @@ QByteArray SceneContext::call(const QString &path, const QList<QPair<QString, QS
     return body;
 }
 
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *viewItem(const QString &objectName)
+{
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(w))
+            if (QQuickItem *item = findItem(quick->contentItem(), objectName))
+                return item;
+    return nullptr;
+}
+
 QByteArray SceneContext::registerMember(const QString &pseudo, const QString &genre) const
 {
-    const QByteArray body = call(u"insertioninscrits"_s,
-        { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, genre },
-            { u"cherche"_s, genre == u"1"_s ? u"2"_s : u"1"_s }, { u"annee"_s, u"1990"_s },
-            { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s },
-            { u"nomregion"_s, QString() } });
-    return results::jsonObject(body).value(u"token"_s).toString().toUtf8();
+    ops::NewMember form = Cast::newcomer(pseudo, genre);
+    form.cherche = genre == u"1"_s ? u"2"_s : u"1"_s;
+    return results::jsonObject(call(ops::insertioninscrits(form).request))
+        .value(wire::token)
+        .toString()
+        .toUtf8();
 }

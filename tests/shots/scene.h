@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/ops/call.h"
 #include "app/results.h"
+#include "app/transport.h"
 
 #include <QSize>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
+
+class QQuickItem;
 
 /// What a scene gets to set the client up before its picture is taken.
 struct SceneContext {
@@ -17,10 +21,22 @@ struct SceneContext {
     /// prepare members and messages as another client would.
     QByteArray call(const QString &path, const QList<QPair<QString, QString>> &params,
         const QByteArray &token = {}) const;
+    QByteArray call(const Request &request, const QByteArray &token = {}) const
+    {
+        return call(request.operation.path, request.params, token);
+    }
+    template <typename Answer>
+    QByteArray call(const ops::Call<Answer> &op, const QByteArray &token = {}) const
+    {
+        return call(op.request, token);
+    }
     /// Registers a member (pseudonym, password) and returns the result's token.
     QByteArray registerMember(
         const QString &pseudo, const QString &genre = QStringLiteral("1")) const;
 };
+
+/// The item of that objectName in the client's window, or null.
+QQuickItem *viewItem(const QString &objectName);
 
 struct Scene {
     QString name;

@@ -3,6 +3,7 @@
 // The server seeds its demo members; the crowd signs them in, on a quick table of its own.
 #include "Events/customevent.h"
 #include "app/environment.h"
+#include "app/ops/live.h"
 #include "app/screenstack.h"
 #include "crowdprocess.h"
 #include "scene.h"
@@ -61,7 +62,7 @@ void duo(SceneContext &context)
 {
     startCrowd(context);
     // Asked as her contact screen would; the lobby's watch opens the duo once she accepts.
-    context.call(u"demandeduolive"_s, { { u"pseudo"_s, u"Lucie"_s } }, signUp(context));
+    context.call(ops::demandeduolive(u"Lucie"_s), signUp(context));
     ScreenStack::instance().open(u"login"_s);
 }
 

@@ -5,6 +5,9 @@
 #include "app/environment.h"
 #include "app/media/mediaconnection.h"
 #include "app/media/syntheticsource.h"
+#include "app/ops/duo.h"
+#include "app/ops/live.h"
+#include "app/ops/room.h"
 #include "app/screenstack.h"
 #include "scene.h"
 #include "session/sessionpseudo.h"
@@ -50,13 +53,12 @@ void duo(SceneContext &context)
 {
     const QByteArray lucie = context.registerMember(u"Lucie"_s, u"2"_s);
     const QByteArray paul = context.registerMember(u"Paul"_s, u"1"_s);
-    context.call(u"demandeduolive"_s, { { u"pseudo"_s, u"Paul"_s } }, lucie);
-    context.call(u"acceptationduo"_s, { { u"auteur"_s, u"Lucie"_s } }, paul);
+    context.call(ops::demandeduolive(u"Paul"_s), lucie);
+    context.call(ops::acceptationduo(u"Lucie"_s), paul);
     const QList<QPair<QString, QString>> withLucie { { u"partenaire"_s, u"Lucie"_s } };
-    context.call(u"deconnexionduo"_s, { { u"partenaire"_s, u"Paul"_s } }, lucie);
+    context.call(ops::deconnexionduo(u"Paul"_s), lucie);
     const auto line = [&](const QByteArray &token, const QString &partner, const QString &text) {
-        context.call(
-            u"envoimessageduo"_s, { { u"partenaire"_s, partner }, { u"message"_s, text } }, token);
+        context.call(ops::envoimessageduo(partner, text), token);
     };
     line(lucie, u"Paul"_s, u"Coucou Paul, tu me vois bien ?"_s);
     line(paul, u"Lucie"_s, u"Oui très bien ! Et moi ?"_s);
@@ -75,11 +77,11 @@ void room(SceneContext &context)
     const QByteArray camille = context.registerMember(u"Camille"_s, u"2"_s);
     const QByteArray hugo = context.registerMember(u"Hugo"_s, u"1"_s);
     for (const QByteArray &token : { paul, camille, hugo })
-        context.call(u"insertionpseudodanschatroom"_s, {}, token);
-    context.call(u"camoupascam"_s, { { u"cam"_s, u"1"_s } }, paul);
-    context.call(u"camoupascam"_s, { { u"cam"_s, u"0"_s } }, camille);
-    context.call(u"jenvoimonmessage"_s, { { u"message"_s, u"Bonsoir tout le monde"_s } }, paul);
-    context.call(u"jenvoimonmessage"_s, { { u"message"_s, u"Salut Paul, ça va ?"_s } }, camille);
+        context.call(ops::insertionpseudodanschatroom(), token);
+    context.call(ops::camoupascam(true), paul);
+    context.call(ops::camoupascam(false), camille);
+    context.call(ops::jenvoimonmessage(u"Bonsoir tout le monde"_s), paul);
+    context.call(ops::jenvoimonmessage(u"Salut Paul, ça va ?"_s), camille);
     for (const QByteArray &token : { paul, camille, hugo })
         keepPresent(context, token, u"deconnexion"_s);
     publish(context, u"Paul"_s, paul, QColor(0, 160, 255));
@@ -87,10 +89,8 @@ void room(SceneContext &context)
     ScreenStack::instance().open(u"menu"_s);
     ScreenStack::instance().open(u"chatroom2"_s);
     // Hugo watches Lucie once she is in the room.
-    QTimer::singleShot(500, qApp, [context, hugo] {
-        context.call(u"ilaunecamoupas"_s,
-            { { u"infocam"_s, u"cam1"_s }, { u"pseudo"_s, u"Lucie"_s } }, hugo);
-    });
+    QTimer::singleShot(500, qApp,
+        [context, hugo] { context.call(ops::ilaunecamoupas(ops::Slot::One, u"Lucie"_s), hugo); });
     // Once the presence list is in, Lucie watches Paul in slot 1 and Camille, who has no camera,
     // in slot 2.
     QTimer::singleShot(3600, qApp, [] {

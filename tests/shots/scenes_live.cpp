@@ -1,5 +1,6 @@
 // Pictures of the live message list with its four kinds of rows, and of the duo limit screen.
 #include "app/environment.h"
+#include "app/ops/live.h"
 #include "app/screenstack.h"
 #include "scene.h"
 #include "session/sessionpseudo.h"
@@ -17,7 +18,7 @@ void signInAs(const QString &pseudo, const QByteArray &token)
 
 void askDuo(SceneContext &context, const QByteArray &from, const QString &to)
 {
-    context.call(u"demandeduolive"_s, { { u"pseudo"_s, to } }, from);
+    context.call(ops::demandeduolive(to), from);
 }
 
 } // namespace
@@ -31,19 +32,15 @@ VELUNOR_SCENE({ u"messages-direct"_s, u"the live message list with its four kind
         const QByteArray zoe = context.registerMember(u"Zoe"_s, u"2"_s);
         askDuo(context, paul, u"Lucie"_s);
         // Lucie's message to Lea, ignored by Lea: the notice comes back to Lucie.
-        context.call(u"areacontacter"_s,
-            { { u"pseudo"_s, u"Lea"_s }, { u"message"_s, u"Coucou Lea"_s } }, lucie);
-        const QByteArray leaList = context.call(u"messages"_s, {}, lea);
+        context.call(ops::areacontacter(u"Lea"_s, u"Coucou Lea"_s), lucie);
+        const QByteArray leaList = context.call(ops::messages(), lea);
         const qsizetype at = leaList.indexOf("<indice>") + 8;
-        context.call(u"ignorermess"_s,
-            { { u"indice"_s,
-                QString::fromLatin1(leaList.mid(at, leaList.indexOf('<', at) - at)) } },
+        context.call(
+            ops::ignorermess(QString::fromLatin1(leaList.mid(at, leaList.indexOf('<', at) - at))),
             lea);
         askDuo(context, lucie, u"Maxime"_s);
-        context.call(u"refusduo"_s, { { u"auteur"_s, u"Lucie"_s } }, max);
-        context.call(u"areacontacter"_s,
-            { { u"pseudo"_s, u"Lucie"_s }, { u"message"_s, u"Bonjour Lucie,\ntu vas bien ?"_s } },
-            zoe);
+        context.call(ops::refusduo(u"Lucie"_s), max);
+        context.call(ops::areacontacter(u"Lucie"_s, u"Bonjour Lucie,\ntu vas bien ?"_s), zoe);
         signInAs(u"Lucie"_s, lucie);
         ScreenStack::instance().open(u"messagedirectlive"_s);
     } });

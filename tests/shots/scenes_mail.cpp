@@ -1,6 +1,7 @@
 // Pictures of the mailbox, a mail read, a compose screen with its confirmation and a mail
 // that could not leave, against a reference server of their own; the member is Lucie.
 #include "app/environment.h"
+#include "app/ops/mail.h"
 #include "app/screenstack.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
@@ -30,7 +31,7 @@ void signInAs(const QString &pseudo, const QByteArray &token)
 void write(
     const SceneContext &context, const QByteArray &from, const QString &to, const QString &text)
 {
-    context.call(u"envoimessage"_s, { { u"pseudo"_s, to }, { u"area"_s, text } }, from);
+    context.call(ops::envoimessage(to, text, {}), from);
 }
 
 /// Lucie's mailbox with three mails, one of them long; returns Lucie's token.
@@ -51,7 +52,7 @@ QByteArray lucieWithMail(const SceneContext &context)
 QVariantMap lireRecord(const SceneContext &context, const QByteArray &token, const QString &from)
 {
     const QJsonArray rows
-        = QJsonDocument::fromJson(context.call(u"recupmessage"_s, {}, token)).array();
+        = QJsonDocument::fromJson(context.call(ops::recupmessage(), token)).array();
     for (const auto &value : rows) {
         const QJsonObject row = value.toObject();
         if (row.value(u"auteur"_s).toString() == from)

@@ -3,6 +3,10 @@
 // through the menu, pressing what a member would press (the screens' handlers).
 #include "app/environment.h"
 #include "app/httptransport.h"
+#include "app/ops/mail.h"
+#include "app/ops/members.h"
+#include "app/ops/profile.h"
+#include "app/ops/signin.h"
 #include "app/recordlistmodel.h"
 #include "app/screenstack.h"
 #include "scene.h"
@@ -45,25 +49,6 @@ void walk(const QList<Step> &steps)
     });
 }
 
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
-
-QQuickItem *viewItem(const QString &objectName)
-{
-    for (QWindow *w : QGuiApplication::topLevelWindows())
-        if (auto *quick = qobject_cast<QQuickWindow *>(w))
-            if (QQuickItem *item = findItem(quick->contentItem(), objectName))
-                return item;
-    return nullptr;
-}
-
 /// A member's choice in a drop-down list of the view: the row shown, then the list's signal.
 void pick(const QString &box, int row)
 {
@@ -90,15 +75,12 @@ void prepareSophie(SceneContext &context)
 {
     const QByteArray sophie = context.registerMember(u"Sophie"_s, u"2"_s);
     const QString indice
-        = results::jsonObject(context.call(u"loginpseudo"_s,
-                                  { { u"pseudo"_s, u"Sophie"_s }, { u"passe"_s, u"secret1"_s } }))
+        = results::jsonObject(context.call(ops::loginpseudo(u"Sophie"_s, u"secret1"_s)))
               .value(u"indice"_s)
               .toString();
     const QString padded = u"000"_s + indice;
-    context.call(u"envoi"_s,
-        { { u"image"_s, QString::fromLatin1(jpeg(QColor(0xe0, 0x90, 0xa0)).toBase64()) },
-            { u"chiffre1"_s, padded.right(2) }, { u"chiffre2"_s, padded.mid(padded.size() - 4, 2) },
-            { u"indice"_s, indice } },
+    context.call(ops::envoi(jpeg(QColor(0xe0, 0x90, 0xa0)).toBase64(), padded.right(2),
+                     padded.mid(padded.size() - 4, 2), indice),
         sophie);
     for (int i = 0; i < 12; ++i)
         context.registerMember(u"Nouveau"_s + QString::number(i + 1), i % 2 ? u"1"_s : u"2"_s);
@@ -108,7 +90,7 @@ void prepareSophie(SceneContext &context)
             = context.registerMember(pseudo, pseudo == u"Nadia"_s ? u"2"_s : u"1"_s);
         context.call(u"voirprofil/recupprofil"_s, { { u"pseudo"_s, u"Sophie"_s } }, token);
         if (crush)
-            context.call(u"requetecoupdecoeur"_s, { { u"pseudo"_s, u"Sophie"_s } }, token);
+            context.call(ops::requetecoupdecoeur(u"Sophie"_s), token);
     }
 }
 
@@ -258,13 +240,11 @@ VELUNOR_SCENE({ u"coups-de-coeur-contact"_s, u"writing to a visitor whose last m
             << Step { u"coupdecoeur"_s, [context](QObject *s) {
                          // Sophie's last mail to Julien is still unread.
                          const QByteArray sophie = results::jsonObject(
-                             context.call(u"loginpseudo"_s,
-                                 { { u"pseudo"_s, u"Sophie"_s }, { u"passe"_s, u"secret1"_s } }))
+                             context.call(ops::loginpseudo(u"Sophie"_s, u"secret1"_s)))
                                                        .value(u"token"_s)
                                                        .toString()
                                                        .toUtf8();
-                         context.call(u"envoimessage"_s,
-                             { { u"pseudo"_s, u"Julien"_s }, { u"area"_s, u"Coucou"_s } }, sophie);
+                         context.call(ops::envoimessage(u"Julien"_s, u"Coucou"_s, {}), sophie);
                          const QVariantList entries = s->property("conteneur").toList();
                          for (const QVariant &e : entries)
                              if (e.toMap().value(u"donnees"_s).toMap().value(u"pseudo"_s)

@@ -1,5 +1,7 @@
 // Pictures of the own profile with a photo, the profile editor, and the file chooser over it.
+#include "app/ops/profile.h"
 #include "app/screenstack.h"
+#include "cast.h"
 #include "scene.h"
 #include "session/sessionpseudo.h"
 
@@ -48,34 +50,47 @@ QByteArray jpeg(const QImage &image)
 // Registers Lucie, gives her a profile and two photos, and makes the client her session.
 void lucieWithPhotos(SceneContext &context)
 {
-    const QJsonObject record = results::jsonObject(context.call(u"insertioninscrits"_s,
-        { { u"pseudo"_s, u"Lucie"_s }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"2"_s },
-            { u"cherche"_s, u"1"_s }, { u"annee"_s, u"1992"_s }, { u"codepostal"_s, u"42000"_s },
-            { u"ville"_s, u"Saint-Étienne"_s } }));
+    ops::NewMember lucie = Cast::newcomer(u"Lucie"_s, u"2"_s);
+    lucie.cherche = u"1"_s;
+    lucie.annee = u"1992"_s;
+    lucie.codepostal = u"42000"_s;
+    lucie.ville = u"Saint-Étienne"_s;
+    const QJsonObject record
+        = results::jsonObject(context.call(ops::insertioninscrits(lucie).request));
     const QByteArray token = record.value(u"token"_s).toString().toUtf8();
     const QString number = record.value(u"indice"_s).toString();
     const QString padded = u"000"_s + number;
     for (const QColor &ground : { QColor(0x6a, 0x9f, 0xd8), QColor(0xd8, 0x8a, 0x6a) }) {
-        context.call(u"envoi"_s,
-            { { u"image"_s, QString::fromLatin1(jpeg(portrait(ground)).toBase64()) },
-                { u"chiffre1"_s, padded.right(2) }, { u"chiffre2"_s, padded.right(4).left(2) },
-                { u"indice"_s, number } },
+        context.call(ops::envoi(jpeg(portrait(ground)).toBase64(), padded.right(2),
+                         padded.right(4).left(2), number),
             token);
     }
-    context.call(u"modifprofil"_s,
-        { { u"pseudo"_s, u"Lucie"_s }, { u"mail"_s, u"lucie@example.org"_s },
-            { u"profession"_s, u"infirmière"_s },
-            { u"description"_s,
-                u"J'aime la mer, les longues balades sur la côte sauvage quand le vent se lève, "
-                "les livres de voyage et les soirées entre amis autour d'un bon repas. "
-                "Je cherche quelqu'un de drôle et de curieux, qui aime rire de tout."_s },
-            { u"telephone"_s, QString() }, { u"ville"_s, u"Saint-Étienne"_s },
-            { u"codepostal"_s, u"42000"_s }, { u"naissance"_s, u"1992"_s },
-            { u"taille"_s, u"168"_s }, { u"poids"_s, u"58"_s }, { u"religion"_s, u"8"_s },
-            { u"origines"_s, u"1"_s }, { u"cheveuxx"_s, u"2"_s }, { u"yeuxx"_s, u"3"_s },
-            { u"fumeurs"_s, u"2"_s }, { u"sportifs"_s, u"1"_s }, { u"enfants"_s, u"2"_s },
-            { u"loisirs"_s, u"5"_s }, { u"matrimoniales"_s, u"1"_s } },
-        token);
+    ops::ProfileChange profile { .pseudo = u"Lucie"_s,
+        .mail = u"lucie@example.org"_s,
+        .profession = u"infirmière"_s,
+        .description
+        = u"J'aime la mer, les longues balades sur la côte sauvage quand le vent se lève, "
+          "les livres de voyage et les soirées entre amis autour d'un bon repas. "
+          "Je cherche quelqu'un de drôle et de curieux, qui aime rire de tout."_s,
+        .telephone = {},
+        .ville = u"Saint-Étienne"_s,
+        .codepostal = u"42000"_s,
+        .naissance = u"1992"_s,
+        .taille = u"168"_s,
+        .poids = u"58"_s,
+        .religion = u"8"_s,
+        .origines = u"1"_s,
+        .cheveuxx = u"2"_s,
+        .yeuxx = u"3"_s,
+        .fumeurs = u"2"_s,
+        .sportifs = u"1"_s,
+        .enfants = u"2"_s,
+        .loisirs = u"5"_s,
+        .matrimoniales = u"1"_s,
+        .indice = {},
+        .nomRegion = {},
+        .codeRegion = {} };
+    context.call(ops::modifprofil(profile), token);
     QJsonObject session = record;
     session.insert(u"profession"_s, u"infirmière"_s);
     session.insert(u"mail"_s, u"lucie@example.org"_s);

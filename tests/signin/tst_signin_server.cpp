@@ -1,16 +1,17 @@
 #include "app/environment.h"
-#include "app/httptransport.h"
+#include "app/ops/mail.h"
+#include "app/ops/shell.h"
+#include "app/ops/wire.h"
 #include "app/screenstack.h"
 #include "app/velunor.h"
+#include "cast.h"
 #include "popup/alerthost.h"
-#include "serverprocess.h"
 #include "session/sessionpseudo.h"
 #include "views/inscription.h"
 #include "views/login.h"
 #include "views/menu.h"
 #include "views/pagelogin.h"
 
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,24 +22,6 @@ Q_IMPORT_QML_PLUGIN(VelunorPlugin)
 
 namespace {
 
-/// Another member's client: its own transport and token, answers awaited in place.
-struct OtherClient {
-    HttpTransport transport;
-    explicit OtherClient(const QUrl &url)
-        : transport(url)
-    {
-    }
-    QByteArray call(const Operation &operation, const Params &params = {})
-    {
-        std::unique_ptr<Reply> reply(transport.send({ operation, params }));
-        QSignalSpy finished(reply.get(), &Reply::finished);
-        QSignalSpy failed(reply.get(), &Reply::failed);
-        if (!finished.wait(10000) || finished.isEmpty())
-            return {};
-        return finished.first().first().toByteArray();
-    }
-};
-
 template <typename S> S *current()
 {
     return qobject_cast<S *>(ScreenStack::instance().current());
@@ -46,44 +29,32 @@ template <typename S> S *current()
 
 } // namespace
 
-class TestSigninServer : public QObject {
+class TestSigninServer : public QObject, Cast {
     Q_OBJECT
 
-    std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    std::shared_ptr<HttpTransport> transport;
+public:
+    TestSigninServer()
+        : Cast({ u"--demo"_s, u"--pwhash"_s, u"min"_s, u"--quiet"_s })
+    {
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        server = std::make_unique<ServerProcess>(
-            QStringList { u"--demo"_s, u"--pwhash"_s, u"min"_s, u"--quiet"_s });
-        QVERIFY2(server->isRunning(), qPrintable(server->error()));
-        transport = std::make_shared<HttpTransport>(server->serviceUrl());
-        Environment::instance().install(transport, std::make_shared<QtScheduler>(),
-            { server->serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(u"qrc:/qt/qml"_s);
-        engine->load(QUrl(u"qrc:/qt/qml/Velunor/app/Main.qml"_s));
-        QVERIFY(!engine->rootObjects().isEmpty());
+        QVERIFY2(server().isRunning(), qPrintable(server().error()));
+        as(newcomerClient());
+        QVERIFY(showMainWindow());
     }
-    void cleanupTestCase()
-    {
-        ScreenStack::instance().reset();
-        engine.reset();
-        Environment::instance().release();
-    }
+    void cleanupTestCase() { closeMainWindow(); }
 
     void registerSignOutSignInLobbyAndMenu()
     {
         // Besides the demo members, Julien is connected and writes to the newcomer.
-        OtherClient julien(server->serviceUrl());
-        const QJsonObject julienRecord = results::jsonObject(julien.call(u"insertioninscrits"_s,
-            { { u"pseudo"_s, u"Julien"_s }, { u"passe"_s, u"secret2"_s }, { u"genre"_s, u"1"_s },
-                { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1985"_s },
-                { u"codepostal"_s, u"35000"_s }, { u"ville"_s, u"Rennes"_s } }));
-        QVERIFY2(julienRecord.contains(u"token"_s), "Julien could not register");
-        julien.transport.setToken(julienRecord.value(u"token"_s).toString().toUtf8());
+        ops::NewMember julienForm = newcomer(u"Julien"_s);
+        julienForm.passe = u"secret2"_s;
+        julienForm.annee = u"1985"_s;
+        const Member julien = join(julienForm);
+        QVERIFY2(julien.record.contains(wire::token), "Julien could not register");
 
         // Registration through the real screen.
         ScreenStack::instance().open(u"inscription"_s);
@@ -102,11 +73,8 @@ private Q_SLOTS:
         QCOMPARE(sessionpseudo::instance().pseudo(), u"Sophie"_s);
         QVERIFY(!sessionpseudo::instance().indice().isEmpty());
 
-        julien.call(u"deconnexion"_s);
-        QVERIFY(!julien
-                     .call(u"envoimessage"_s,
-                         { { u"pseudo"_s, u"Sophie"_s }, { u"area"_s, u"Bonjour"_s } })
-                     .isEmpty());
+        call(julien, ops::deconnexion());
+        QVERIFY(!call(julien, ops::envoimessage(u"Sophie"_s, u"Bonjour"_s, {})).isEmpty());
 
         // The exit sequence signs her out: coupure revokes the token.
         velunor shell;
@@ -127,7 +95,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(current<login>(), 10000);
 
         // The lobby lists the connected demo members and Julien, and counts them.
-        julien.call(u"deconnexion"_s);
+        call(julien, ops::deconnexion());
         login *lobby = current<login>();
         QTRY_VERIFY_WITH_TIMEOUT(lobby->listeconnectes()->isLoaded(), 10000);
         QStringList pseudos;

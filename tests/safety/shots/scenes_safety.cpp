@@ -2,6 +2,8 @@
 // and the account screen's blocked members. Sophie registers through the form against a
 // server with its demo members; Julien and Margaux are members of the scene's own.
 #include "app/environment.h"
+#include "app/ops/safety.h"
+#include "app/ops/shell.h"
 #include "app/screenstack.h"
 #include "scene.h"
 
@@ -27,25 +29,6 @@ void registerSophie()
     QMetaObject::invokeMethod(form, "vousetesfemmes");
     QMetaObject::invokeMethod(form, "vousrecherchezhommes");
     QMetaObject::invokeMethod(form, "valider");
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
-
-QQuickItem *viewItem(const QString &objectName)
-{
-    for (QWindow *w : QGuiApplication::topLevelWindows())
-        if (auto *quick = qobject_cast<QQuickWindow *>(w))
-            if (QQuickItem *item = findItem(quick->contentItem(), objectName))
-                return item;
-    return nullptr;
 }
 
 /// Sophie opens Julien's profile from the lobby; then what follows.
@@ -79,18 +62,17 @@ VELUNOR_SCENE({ u"securite-signalement"_s, u"the report's reasons, one chosen, w
         });
     } });
 
-VELUNOR_SCENE(
-    { u"securite-coupdecoeur-bloque"_s, u"a crush to a member one blocks: unblock first"_s,
-        demoServer, 3500, [](SceneContext &context) {
-            openJulien(context, [context] {
-                context.call(u"bloquer"_s, { { u"pseudo"_s, u"Julien"_s } },
-                    Environment::instance().transport().token());
-                ScreenStack::instance().open(u"voirprofil"_s, { { u"pseudo"_s, u"Julien"_s } });
-                QTimer::singleShot(600, [] {
-                    QMetaObject::invokeMethod(ScreenStack::instance().current(), "coupdecoeurs");
-                });
+VELUNOR_SCENE({ u"securite-coupdecoeur-bloque"_s,
+    u"a crush to a member one blocks: unblock first"_s, demoServer, 3500,
+    [](SceneContext &context) {
+        openJulien(context, [context] {
+            context.call(ops::bloquer(u"Julien"_s), Environment::instance().transport().token());
+            ScreenStack::instance().open(u"voirprofil"_s, { { u"pseudo"_s, u"Julien"_s } });
+            QTimer::singleShot(600, [] {
+                QMetaObject::invokeMethod(ScreenStack::instance().current(), "coupdecoeurs");
             });
-        } });
+        });
+    } });
 
 VELUNOR_SCENE({ u"securite-session-finie"_s,
     u"a session revoked elsewhere: back to the sign-in with a notice"_s, demoServer, 5500,
@@ -99,7 +81,7 @@ VELUNOR_SCENE({ u"securite-session-finie"_s,
         QTimer::singleShot(1200, [context] {
             ScreenStack::instance().open(u"menu"_s);
             // Her other window signs out: the menu's next heartbeat is refused.
-            context.call(u"coupure"_s, {}, Environment::instance().transport().token());
+            context.call(ops::coupure(), Environment::instance().transport().token());
         });
     } });
 
@@ -111,7 +93,7 @@ VELUNOR_SCENE({ u"securite-bloques"_s, u"the account screen with two blocked mem
         QTimer::singleShot(1200, [context] {
             const QByteArray token = Environment::instance().transport().token();
             for (const QString &pseudo : { u"Julien"_s, u"MargauxDelacroix1990"_s })
-                context.call(u"bloquer"_s, { { u"pseudo"_s, pseudo } }, token);
+                context.call(ops::bloquer(pseudo), token);
             ScreenStack::instance().open(u"menu"_s);
             QTimer::singleShot(300, [] { ScreenStack::instance().open(u"compte"_s); });
         });

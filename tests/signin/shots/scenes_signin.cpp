@@ -1,5 +1,6 @@
 // Pictures of registration, the lobby and the menu, against a reference server with its demo
 // members (some of them kept connected); the newcomer is Sophie.
+#include "app/ops/mail.h"
 #include "app/screenstack.h"
 #include "scene.h"
 
@@ -40,8 +41,7 @@ VELUNOR_SCENE({ u"menu"_s, u"the main menu with the mailbox count"_s,
         // Once the lobby is there, Julien writes twice and the member opens the menu.
         QTimer::singleShot(1200, [context, julien] {
             for (const QString &text : { u"Bonjour"_s, u"Tu es là ?"_s })
-                context.call(u"envoimessage"_s,
-                    { { u"pseudo"_s, u"Sophie"_s }, { u"area"_s, text } }, julien);
+                context.call(ops::envoimessage(u"Sophie"_s, text, {}), julien);
             QMetaObject::invokeMethod(ScreenStack::instance().current(), "retourmenu");
         });
     } });
