@@ -53,9 +53,10 @@ inline constexpr char exportSessions[]
     = "SELECT expires_at - ? AS debut FROM sessions WHERE member_id = ? ORDER BY expires_at";
 
 // Password reset. (pseudonym key, e-mail in lower case)
-inline constexpr char memberByIdentifier[] = "SELECT id, pseudo, mail FROM members WHERE "
-                                             "pseudo_key = ? OR (mail <> '' AND lower(mail) = ?) "
-                                             "ORDER BY id LIMIT 1";
+inline constexpr char memberByIdentifier[]
+    = "SELECT id, pseudo, pseudo_key, mail FROM members WHERE "
+      "pseudo_key = ? OR (mail <> '' AND lower(mail) = ?) "
+      "ORDER BY id LIMIT 1";
 // (member, hash, expiry): a new code replaces the old one with its tries.
 inline constexpr char putResetCode[]
     = "INSERT INTO reset_codes (member_id, code_hash, expires_at, tries) VALUES (?, ?, ?, 0) "
