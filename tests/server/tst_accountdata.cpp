@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -223,6 +224,19 @@ void AccountDataTest::keptReportsEndWithTheirRetention()
                 .scalar("SELECT evidence FROM kept_reports")
                 .toString()
                 .contains(u"une lettre pour Bob"_s));
+    // Moderation reads it, the reporter and her pseudonym with each entry's evidence.
+    const ServerConfig c = server.config();
+    QStringList args { u"moderate"_s, u"--data"_s, c.dataDir, u"--db"_s, c.engine };
+    if (!c.pgConnInfo.isEmpty())
+        args << u"--pg"_s << c.pgConnInfo;
+    QProcess moderate;
+    moderate.start(qEnvironmentVariable("VELUNOR_SERVER_BIN"), args << u"kept"_s);
+    QVERIFY(moderate.waitForFinished(30000));
+    QCOMPARE_EQ(moderate.exitCode(), 0);
+    const QByteArray shown = moderate.readAllStandardOutput();
+    for (const char *text : { "from: Bob\n", "about: Zoeline (deleted)\n", "reason: harcelement\n",
+             "text: elle m'ecrit sans cesse\n", "une lettre pour Bob" })
+        QVERIFY2(shown.contains(text), shown.constData());
     server.clock.advance(364LL * 24 * 3600 * 1000);
     QTest::qWait(2500); // a sweep of the server
     QCOMPARE_EQ(kept(), 1);
