@@ -29,6 +29,8 @@ private Q_SLOTS:
     void pseudonymHeldThirtyDays();
     void keptReportsEndWithTheirRetention_data() { ServerFixture::addEngineRows(); }
     void keptReportsEndWithTheirRetention();
+    void keptAnswersGoWithTheAccount_data() { ServerFixture::addEngineRows(); }
+    void keptAnswersGoWithTheAccount();
     void deletionEndsHerStreams_data() { ServerFixture::addEngineRows(); }
     void deletionEndsHerStreams();
     void failedDeletionLeavesTheAccountWhole_data() { ServerFixture::addEngineRows(); }
@@ -242,6 +244,22 @@ void AccountDataTest::keptReportsEndWithTheirRetention()
     QCOMPARE_EQ(kept(), 1);
     server.clock.advance(2LL * 24 * 3600 * 1000);
     QTRY_COMPARE_WITH_TIMEOUT(kept(), 0, 5000);
+}
+
+void AccountDataTest::keptAnswersGoWithTheAccount()
+{
+    VELUNOR_FIXTURE(server);
+    const QString zoe = server.signUp(Zoeline, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    const Fields line { { u"message"_s, u"bonsoir"_s } };
+    server.post(u"insertionpseudodanschatroom"_s, {}, zoe);
+    server.post(u"insertionpseudodanschatroom"_s, {}, bob);
+    QCOMPARE_EQ(server.post(u"jenvoimonmessage"_s, line, zoe, "sa-cle").status, 200);
+    QCOMPARE_EQ(server.post(u"jenvoimonmessage"_s, line, bob, "sa-cle").status, 200);
+    const auto kept = [&] { return server.db().scalar("SELECT count(*) FROM replays").toInt(); };
+    QCOMPARE_EQ(kept(), 2);
+    QCOMPARE_EQ(deleteAccount(server, zoe, u"secret1"_s).status, 200);
+    QCOMPARE_EQ(kept(), 1); // Bob's
 }
 
 void AccountDataTest::deletionEndsHerStreams()

@@ -91,7 +91,7 @@ int VelunorServer::connectionLimit() const
 bool VelunorServer::startPools(QString *error)
 {
     const Worker::Shared shared { m_config, m_clock, *m_presence, m_room.get(), *m_tokens,
-        *m_passwords, *m_photos, *m_lobbyRows, *m_polls };
+        *m_passwords, *m_photos, *m_lobbyRows, *m_polls, m_replays.get() };
     m_main = std::make_unique<Worker>();
     if (!m_main->open(shared, error))
         return false;

@@ -10,6 +10,7 @@
 #include "live/livestate.h"
 #include "live/roomstate.h"
 #include "photos/photostore.h"
+#include "replay/replays.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_account.h"
@@ -82,6 +83,8 @@ void dropLeftovers(Services &s, qint64 member, const Leftovers &left)
         s.presence.forgetDuo(duo);
     }
     s.lobbyRows.forget(member);
+    if (s.replays)
+        s.replays->forget(s.db, member);
 }
 
 } // namespace

@@ -69,6 +69,22 @@ QList<QByteArray> ReplayMemory::takeDropped()
     return std::exchange(m_dropped, {});
 }
 
+QList<QByteArray> ReplayMemory::forget(qint64 member)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<QByteArray> gone;
+    const auto own = m_byMember.constFind(member);
+    if (own == m_byMember.cend())
+        return gone;
+    for (const auto &[serial, digest] : *own) {
+        if (m_entries.value(digest).answer) // a first still running answers its resends
+            gone << digest;
+    }
+    for (const QByteArray &digest : std::as_const(gone))
+        erase(m_entries.find(digest));
+    return gone;
+}
+
 // Drops entries past their time; returns resends that were waiting on a dropped first.
 QList<ReplayMemory::Waiter> ReplayMemory::expire(qint64 now)
 {

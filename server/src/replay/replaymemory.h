@@ -40,6 +40,8 @@ public:
     /// Digests dropped to keep a member under his count since the last call, so that a kept
     /// copy elsewhere can go too.
     QList<QByteArray> takeDropped();
+    /// Drops the member's answered requests (a deleted account's) and returns their digests.
+    QList<QByteArray> forget(qint64 member);
 
 private:
     struct Waiter {

@@ -209,3 +209,8 @@ void Replays::maybePrune(Services &s)
         qCWarning(lcReplays) << "old answers not pruned"; // they go at a later round
     }
 }
+
+void Replays::forget(Database &db, qint64 member)
+{
+    ReplayTable::drop(db, m_memory.forget(member));
+}
