@@ -252,12 +252,15 @@ void AccountDataTest::keptAnswersGoWithTheAccount()
     const QString zoe = server.signUp(Zoeline, u"2"_s);
     const QString bob = server.signUp(u"Bob"_s);
     const Fields line { { u"message"_s, u"bonsoir"_s } };
+    // A sign-in's answer holds her record.
+    const Fields signIn { { u"pseudo"_s, Zoeline }, { u"passe"_s, u"secret1"_s } };
+    QCOMPARE_EQ(server.post(u"loginpseudo"_s, signIn, {}, "sa-connexion").status, 200);
     server.post(u"insertionpseudodanschatroom"_s, {}, zoe);
     server.post(u"insertionpseudodanschatroom"_s, {}, bob);
     QCOMPARE_EQ(server.post(u"jenvoimonmessage"_s, line, zoe, "sa-cle").status, 200);
     QCOMPARE_EQ(server.post(u"jenvoimonmessage"_s, line, bob, "sa-cle").status, 200);
     const auto kept = [&] { return server.db().scalar("SELECT count(*) FROM replays").toInt(); };
-    QCOMPARE_EQ(kept(), 2);
+    QCOMPARE_EQ(kept(), 3);
     QCOMPARE_EQ(deleteAccount(server, zoe, u"secret1"_s).status, 200);
     QCOMPARE_EQ(kept(), 1); // Bob's
 }

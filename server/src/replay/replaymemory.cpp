@@ -69,16 +69,21 @@ QList<QByteArray> ReplayMemory::takeDropped()
     return std::exchange(m_dropped, {});
 }
 
-QList<QByteArray> ReplayMemory::forget(qint64 member)
+QList<QByteArray> ReplayMemory::forget(
+    qint64 member, const std::function<bool(const QByteArray &)> &names)
 {
     QMutexLocker lock(&m_mutex);
     QList<QByteArray> gone;
-    const auto own = m_byMember.constFind(member);
-    if (own == m_byMember.cend())
-        return gone;
-    for (const auto &[serial, digest] : *own) {
-        if (m_entries.value(digest).answer) // a first still running answers its resends
-            gone << digest;
+    for (const qint64 whose : { member, qint64(0) }) {
+        const auto own = m_byMember.constFind(whose);
+        if (own == m_byMember.cend())
+            continue;
+        for (const auto &[serial, digest] : *own) {
+            // A first still running answers its resends.
+            const auto &answer = m_entries.value(digest).answer;
+            if (answer && (whose == member || names(answer->body)))
+                gone << digest;
+        }
     }
     for (const QByteArray &digest : std::as_const(gone))
         erase(m_entries.find(digest));

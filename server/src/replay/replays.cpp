@@ -212,5 +212,8 @@ void Replays::maybePrune(Services &s)
 
 void Replays::forget(Database &db, qint64 member)
 {
-    ReplayTable::drop(db, m_memory.forget(member));
+    // Sign-ins and registrations answer with the member's record, which names him.
+    const QByteArray named = "\"indice\":\"" + QByteArray::number(member) + '"';
+    ReplayTable::drop(db,
+        m_memory.forget(member, [&named](const QByteArray &body) { return body.contains(named); }));
 }
