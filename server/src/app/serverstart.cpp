@@ -36,7 +36,8 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
 {
     for (auto add : { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
              addChatroomOperations, addMemberListOperations, addMailOperations,
-             addProfileOperations, addSafetyOperations })
+             addProfileOperations, addSafetyOperations, addAccountCareOperations,
+             addExportOperations, addPasswordResetOperations })
         add(m_operations);
 }
 
@@ -90,7 +91,7 @@ int VelunorServer::connectionLimit() const
 bool VelunorServer::startPools(QString *error)
 {
     const Worker::Shared shared { m_config, m_clock, *m_presence, m_room.get(), *m_tokens,
-        *m_passwords, *m_photos, *m_lobbyRows, *m_polls };
+        *m_passwords, *m_photos, *m_lobbyRows, *m_polls, m_replays.get() };
     m_main = std::make_unique<Worker>();
     if (!m_main->open(shared, error))
         return false;

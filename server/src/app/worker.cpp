@@ -31,6 +31,6 @@ bool Worker::open(const Shared &shared, QString *error)
     m_duos = std::make_unique<Duos>(*m_db, shared.presence, *room, shared.polls, shared.clock);
     m_services.reset(new Services { shared.config, shared.clock, *m_db, shared.presence, *room,
         shared.tokens, shared.passwords, shared.photos, *m_members, *m_duos, shared.lobbyRows,
-        shared.polls, this });
+        shared.polls, this, shared.replays });
     return true;
 }

@@ -27,6 +27,7 @@ public:
         PhotoStore &photos;
         LobbyRows &lobbyRows;
         PollCache &polls;
+        Replays *replays = nullptr;
     };
 
     Worker();

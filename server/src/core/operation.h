@@ -95,3 +95,6 @@ void addMemberListOperations(Operations &ops);
 void addMailOperations(Operations &ops);
 void addProfileOperations(Operations &ops);
 void addSafetyOperations(Operations &ops);
+void addAccountCareOperations(Operations &ops);
+void addExportOperations(Operations &ops);
+void addPasswordResetOperations(Operations &ops);

@@ -5,6 +5,7 @@ class Database;
 class Members;
 class Passwords;
 class PhotoStore;
+class Replays;
 class LiveState;
 class LobbyRows;
 class PollCache;
@@ -29,4 +30,5 @@ struct Services {
     LobbyRows &lobbyRows; // shared by every thread
     PollCache &polls; // shared by every thread
     QObject *context; // the serving thread's object, for continuations of slow work
+    Replays *replays = nullptr; // the first answers kept for resends
 };

@@ -69,6 +69,27 @@ QList<QByteArray> ReplayMemory::takeDropped()
     return std::exchange(m_dropped, {});
 }
 
+QList<QByteArray> ReplayMemory::forget(
+    qint64 member, const std::function<bool(const QByteArray &)> &names)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<QByteArray> gone;
+    for (const qint64 whose : { member, qint64(0) }) {
+        const auto own = m_byMember.constFind(whose);
+        if (own == m_byMember.cend())
+            continue;
+        for (const auto &[serial, digest] : *own) {
+            // A first still running answers its resends.
+            const auto &answer = m_entries.value(digest).answer;
+            if (answer && (whose == member || names(answer->body)))
+                gone << digest;
+        }
+    }
+    for (const QByteArray &digest : std::as_const(gone))
+        erase(m_entries.find(digest));
+    return gone;
+}
+
 // Drops entries past their time; returns resends that were waiting on a dropped first.
 QList<ReplayMemory::Waiter> ReplayMemory::expire(qint64 now)
 {

@@ -40,6 +40,9 @@ public:
     /// Digests dropped to keep a member under his count since the last call, so that a kept
     /// copy elsewhere can go too.
     QList<QByteArray> takeDropped();
+    /// Drops the member's answered requests (a deleted account's), and those before sign-in
+    /// whose answer `names` him, and returns their digests.
+    QList<QByteArray> forget(qint64 member, const std::function<bool(const QByteArray &)> &names);
 
 private:
     struct Waiter {

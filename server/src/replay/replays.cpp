@@ -209,3 +209,11 @@ void Replays::maybePrune(Services &s)
         qCWarning(lcReplays) << "old answers not pruned"; // they go at a later round
     }
 }
+
+void Replays::forget(Database &db, qint64 member)
+{
+    // Sign-ins and registrations answer with the member's record, which names him.
+    const QByteArray named = "\"indice\":\"" + QByteArray::number(member) + '"';
+    ReplayTable::drop(db,
+        m_memory.forget(member, [&named](const QByteArray &body) { return body.contains(named); }));
+}

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Clock;
+class Database;
 class Respond;
 struct Services;
 
@@ -36,6 +37,9 @@ public:
     /// The key of the lock this process holds while it lives (shared table only), so that
     /// the others can take over what it reserved when it dies.
     void setOwner(qint32 owner) { m_owner = owner; }
+    /// Forgets the member's answers that this process kept, in memory and in the table, and the
+    /// answers before sign-in that name him.
+    void forget(Database &db, qint64 member);
 
 private:
     void applyWithAnswer(
