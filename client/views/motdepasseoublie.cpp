@@ -12,6 +12,7 @@ void motdepasseoublie::created()
 {
     // Back from the code screen: the same account again.
     m_identifiant = m_data.value(wire::identifiant).toString();
+    Q_EMIT entriesChanged();
 }
 
 void motdepasseoublie::envoyer()
