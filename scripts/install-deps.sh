@@ -24,6 +24,8 @@ packages=(
   fonts-roboto python3-fonttools
   # server
   libsodium-dev sqlite3 postgresql
+  # the data export (ZIP) and the service's mail (SMTP), with a real SMTP server for its tests
+  libzip-dev libcurl4-openssl-dev python3-aiosmtpd
   # the HTTP front (Boost.Beast and Asio, header-only)
   libboost-dev
   # several processes: shared live state, the load balancer

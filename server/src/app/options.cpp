@@ -51,6 +51,16 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"Address of a load balancer whose X-Forwarded-For gives the member's address."_s, u"ip"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
+    const QCommandLineOption retention(u"report-retention-days"_s,
+        u"Days the reports about a deleted member are kept for moderation."_s, u"days"_s, u"365"_s);
+    const QCommandLineOption smtpUrl(u"smtp-url"_s,
+        u"Mail relay (smtp:// or smtps://); without it mails go to <data>/outbox."_s, u"url"_s);
+    const QCommandLineOption smtpUser(u"smtp-user"_s, u"User at the mail relay."_s, u"name"_s);
+    const QCommandLineOption smtpPasswordFile(u"smtp-password-file"_s,
+        u"File holding the mail relay's password (owner-only)."_s, u"file"_s);
+    const QCommandLineOption mailFrom(
+        u"mail-from"_s, u"Sender of the service's mail."_s, u"address"_s, ServerConfig().mailFrom);
+    parser.addOptions({ retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom });
     parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
         redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
         maxConnections, perAddress, trustedProxy, quiet, demo, relayKey });
@@ -94,6 +104,14 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.maxConnections = parser.value(maxConnections).toInt();
     config.maxPerAddress = parser.value(perAddress).toInt();
     config.trustedProxy = parser.value(trustedProxy);
+    config.reportRetentionDays = parser.value(retention).toInt();
+    config.smtpUrl = parser.value(smtpUrl);
+    config.smtpUser = parser.value(smtpUser);
+    const std::optional<QByteArray> smtpPassword = parser.isSet(smtpPasswordFile)
+        ? secretFrom(parser.value(smtpPasswordFile))
+        : QByteArray();
+    config.smtpPassword = smtpPassword.value_or(QByteArray());
+    config.mailFrom = parser.value(mailFrom);
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
@@ -111,6 +129,10 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--redis-user wants --redis-password-file"_s;
     else if (parser.isSet(relayKey) && config.mediaRelayKey.size() < 32)
         *error = u"--media-relay-key-file wants a readable file of at least 32 characters"_s;
+    else if (!smtpPassword)
+        *error = u"--smtp-password-file wants a readable file, not readable by others"_s;
+    else if (config.reportRetentionDays < 1)
+        *error = u"--report-retention-days wants a positive number"_s;
     else if (config.dataDir.isEmpty())
         *error = u"--data is required"_s;
     else if (config.threads < 0 || config.threads > 64)

@@ -8,6 +8,7 @@
 #include "core/reply.h"
 #include "core/services.h"
 #include "domain/duos.h"
+#include "domain/erasure.h"
 #include "domain/members.h"
 #include "front/forwarded.h"
 #include "live/livestate.h"
@@ -188,6 +189,10 @@ void VelunorServer::sweepPresence()
     try {
         for (qint64 member : m_presence->sweep())
             services().room.leave(member);
+        if (m_clock.steadyMs() - m_lastPrune >= 60'000) {
+            m_lastPrune = m_clock.steadyMs();
+            Erasure::prune(services().db, m_clock.epochSeconds());
+        }
     } catch (const StorageError &) {
         // The next sweep tries again.
     }

@@ -93,6 +93,7 @@ private:
     std::unique_ptr<WorkerPool> m_uploads;
     std::unique_ptr<HttpFront> m_front;
     QTimer m_sweep;
+    qint64 m_lastPrune = 0; // steady ms of the last prune of kept reports and held pseudonyms
     std::unique_ptr<PresenceSync> m_sync;
     QThread *m_syncThread = nullptr;
 };

@@ -36,7 +36,7 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
 {
     for (auto add : { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
              addChatroomOperations, addMemberListOperations, addMailOperations,
-             addProfileOperations, addSafetyOperations })
+             addProfileOperations, addSafetyOperations, addAccountCareOperations })
         add(m_operations);
 }
 

@@ -3,6 +3,7 @@
 #include "hashhelper.h"
 
 #include <QPromise>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -92,4 +93,10 @@ QFuture<bool> Passwords::verify(const QString &storedHash, const QString &passwo
         m_pending.deref();
         return known && match;
     });
+}
+
+bool Passwords::acceptable(const QString &password)
+{
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9]+$"));
+    return rule.match(password).hasMatch();
 }

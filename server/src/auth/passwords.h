@@ -23,6 +23,9 @@ public:
     explicit Passwords(const QString &level);
     ~Passwords();
 
+    /// The rule of registration for a new password: letters and digits, at least one.
+    static bool acceptable(const QString &password);
+
     bool busy() const { return m_pending.loadRelaxed() >= MaxQueued; }
     /// How many verifications have run, for the sign-in limits' checks.
     qint64 verifications() const { return m_verifications.loadRelaxed(); }

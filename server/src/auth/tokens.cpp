@@ -12,6 +12,8 @@
 #include <mutex>
 #include <sodium.h>
 
+using namespace Qt::StringLiterals;
+
 /// One look-up in progress; the requests that want the same token wait for its answer.
 struct Tokens::Flight {
     std::mutex mutex;
@@ -149,16 +151,35 @@ std::optional<qint64> Tokens::cached(Database &db, const QByteArray &key)
     return member(found);
 }
 
+void Tokens::revokeDigest(const QByteArray &key)
+{
+    m_live.revoke(key, LifetimeSeconds);
+    Shard &shard = shardOf(key);
+    QMutexLocker lock(&shard.mutex);
+    shard.cache.remove(key);
+    if (const auto flight = shard.flights.value(key))
+        flight->revoked = true;
+}
+
 void Tokens::revoke(Database &db, const QString &token)
 {
     const QByteArray key = digest(token);
-    m_live.revoke(key, LifetimeSeconds);
-    Shard &shard = shardOf(key);
-    {
-        QMutexLocker lock(&shard.mutex);
-        shard.cache.remove(key);
-        if (const auto flight = shard.flights.value(key))
-            flight->revoked = true;
-    }
+    revokeDigest(key);
     db.run(Sql::deleteSession, { QString::fromLatin1(key) });
+}
+
+void Tokens::revokeAll(Database &db, qint64 member, const QString &keep)
+{
+    const QByteArray kept = keep.isEmpty() ? QByteArray() : digest(keep);
+    QList<QByteArray> keys;
+    QSqlQuery &rows = db.run(Sql::sessionsOfMember, { member });
+    while (rows.next())
+        keys.append(rows.value(u"token_hash"_s).toString().toLatin1());
+    rows.finish();
+    for (const QByteArray &key : std::as_const(keys)) {
+        if (key == kept)
+            continue;
+        revokeDigest(key);
+        db.run(Sql::deleteSession, { QString::fromLatin1(key) });
+    }
 }

@@ -31,6 +31,10 @@ public:
     QString issue(Database &db, qint64 member);
     std::optional<qint64> resolve(Database &db, const QString &token);
     void revoke(Database &db, const QString &token);
+    /// Revokes every session of the member on every process, but the one of `keep` if given.
+    void revokeAll(Database &db, qint64 member, const QString &keep = {});
+    /// What the sessions table keeps of a token.
+    static QByteArray digest(const QString &token);
 
 private:
     struct Cached {
@@ -46,7 +50,6 @@ private:
     };
     static constexpr int ShardCount = 64;
     static constexpr qsizetype MaxPerShard = 8192;
-    static QByteArray digest(const QString &token);
 
     Shard &shardOf(const QByteArray &key);
     qint64 freshUntil() const;
@@ -54,6 +57,7 @@ private:
     std::optional<Cached> lookUp(Database &db, const QByteArray &key);
     /// The member from the cache or the database, one query per token at a time.
     std::optional<qint64> cached(Database &db, const QByteArray &key);
+    void revokeDigest(const QByteArray &key);
 
     const Clock &m_clock;
     LiveState &m_live;

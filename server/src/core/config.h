@@ -29,6 +29,11 @@ struct ServerConfig {
     int maxConnections = 0; // 0: what the descriptor limit leaves
     int maxPerAddress = 256; // connections from one address; 0: no cap
     QString trustedProxy; // a balancer whose X-Forwarded-For names the member's address
+    int reportRetentionDays = 365; // reports about a deleted member, kept for moderation
+    QString smtpUrl; // the mail relay, e.g. smtp://relay:25; empty: mails go to <data>/outbox
+    QString smtpUser;
+    QByteArray smtpPassword; // read from a file
+    QString mailFrom = QStringLiteral("velunor <ne-pas-repondre@velunor.invalid>");
     bool logRequests = true;
     bool demo = false;
 };

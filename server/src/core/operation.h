@@ -95,3 +95,4 @@ void addMemberListOperations(Operations &ops);
 void addMailOperations(Operations &ops);
 void addProfileOperations(Operations &ops);
 void addSafetyOperations(Operations &ops);
+void addAccountCareOperations(Operations &ops);

@@ -49,4 +49,6 @@ public:
         const QString &pseudoKey, const QString &address, qint64 *retryAfterMs)
         = 0;
     virtual void signInSucceeded(const LoginLimiter::Attempt &attempt) = 0;
+    /// Drops what is counted of a pseudonym (a deleted account's).
+    virtual void forgetSignIns(const QString &pseudoKey) = 0;
 };

@@ -91,3 +91,9 @@ void LoginLimiter::succeeded(const Attempt &attempt)
     takeBack(m_byPseudo, attempt.pseudoKey);
     takeBack(m_byAddress, attempt.address);
 }
+
+void LoginLimiter::forget(const QString &pseudoKey)
+{
+    QMutexLocker lock(&m_mutex);
+    m_byPseudo.remove(pseudoKey);
+}

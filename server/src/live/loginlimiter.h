@@ -43,6 +43,8 @@ public:
         const QString &pseudoKey, const QString &address, qint64 *retryAfterMs);
     /// The password was right: the attempt is no failure.
     void succeeded(const Attempt &attempt);
+    /// Drops the pseudonym's count.
+    void forget(const QString &pseudoKey);
 
     /// The delay before the attempt that follows `count` counted ones, after the last of them.
     static qint64 delayAfter(int count, int free);

@@ -171,3 +171,8 @@ void MemoryLiveState::signInSucceeded(const LoginLimiter::Attempt &attempt)
 {
     m_logins.succeeded(attempt);
 }
+
+void MemoryLiveState::forgetSignIns(const QString &pseudoKey)
+{
+    m_logins.forget(pseudoKey);
+}

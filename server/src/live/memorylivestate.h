@@ -30,6 +30,7 @@ public:
     std::optional<LoginLimiter::Attempt> admitSignIn(
         const QString &pseudoKey, const QString &address, qint64 *retryAfterMs) override;
     void signInSucceeded(const LoginLimiter::Attempt &attempt) override;
+    void forgetSignIns(const QString &pseudoKey) override;
 
     // Sharing with other server processes on one PostgreSQL (PresenceSync).
     void setShared(bool shared);

@@ -217,3 +217,8 @@ void RedisLiveState::signInSucceeded(const LoginLimiter::Attempt &attempt)
     m_link.pipeline({ { "ZREM", key("la", attempt.address.toUtf8()), attempt.tag },
         { "ZREM", key("lp", attempt.pseudoKey.toUtf8()), attempt.tag } });
 }
+
+void RedisLiveState::forgetSignIns(const QString &pseudoKey)
+{
+    m_link.command({ "DEL", key("lp", pseudoKey.toUtf8()) });
+}

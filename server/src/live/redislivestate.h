@@ -50,6 +50,7 @@ public:
     std::optional<LoginLimiter::Attempt> admitSignIn(
         const QString &pseudoKey, const QString &address, qint64 *retryAfterMs) override;
     void signInSucceeded(const LoginLimiter::Attempt &attempt) override;
+    void forgetSignIns(const QString &pseudoKey) override;
 
 private:
     qint64 now() const;

@@ -6,6 +6,7 @@
 #include "core/operation.h"
 #include "core/reply.h"
 #include "core/services.h"
+#include "domain/erasure.h"
 #include "domain/localities.h"
 #include "domain/members.h"
 #include "live/livestate.h"
@@ -103,14 +104,13 @@ struct RegistrationRequest {
 
 std::optional<RegistrationRequest> parseRegistration(Call &call)
 {
-    static const QRegularExpression password(u"^[A-Za-z0-9]+$"_s);
     static const QRegularExpression year(u"^[0-9]{4}$"_s);
     const Params &p = call.params;
     RegistrationRequest r { p.text(u"pseudo"_s), p.text(u"passe"_s), p.text(u"genre"_s),
         p.text(u"cherche"_s), p.text(u"annee"_s).toInt(), {} };
     const QStringList codes { u"1"_s, u"2"_s };
     const int age = call.services.clock.now().date().year() - r.birthYear;
-    if (!Members::validPseudo(r.pseudo) || !password.match(r.passe).hasMatch()
+    if (!Members::validPseudo(r.pseudo) || !Passwords::acceptable(r.passe)
         || !codes.contains(r.genre) || !codes.contains(r.cherche)
         || !year.match(p.text(u"annee"_s)).hasMatch() || age < 18 || age > 120)
         return std::nullopt;
@@ -131,7 +131,9 @@ void insertioninscrits(Call &call, const Respond &respond)
     if (!req)
         return respond(Reply::badRequest());
     Services &s = call.services;
-    if (s.members.idByPseudo(req->pseudo))
+    // A deleted member's pseudonym stays held so that nobody takes it to pass for him.
+    if (s.members.idByPseudo(req->pseudo)
+        || Erasure::pseudoHeld(s.db, req->pseudo, s.clock.epochSeconds()))
         return respond(pseudoTaken());
     if (s.passwords.busy())
         return respond(Reply::error(Status::TooManyRequests, u"serveur occupe"_s));

@@ -3,6 +3,7 @@
 #include "core/operation.h"
 #include "core/reply.h"
 #include "core/services.h"
+#include "domain/erasure.h"
 #include "domain/labels.h"
 #include "domain/lobbyrows.h"
 #include "domain/localities.h"
@@ -116,7 +117,8 @@ QHttpServerResponse modifprofil(Call &call)
         return Reply::notFound();
     // A pseudonym that is malformed or taken by someone else stays as it was.
     const auto holder = s.members.idByPseudo(e->pseudo);
-    const bool renamed = Members::validPseudo(e->pseudo) && (!holder || *holder == call.member);
+    const bool renamed = Members::validPseudo(e->pseudo) && (!holder || *holder == call.member)
+        && (holder || !Erasure::pseudoHeld(s.db, e->pseudo, s.clock.epochSeconds()));
     const QString pseudo = renamed ? e->pseudo : current->pseudo;
     QVariantList values { pseudo, Members::pseudoKey(pseudo), e->mail, e->profession,
         e->description, e->telephone, e->locality.rows == 1 ? QVariant(e->locality.id) : locality,

@@ -25,6 +25,7 @@ inline constexpr char insertSession[]
 inline constexpr char selectSession[]
     = "SELECT member_id, expires_at FROM sessions WHERE token_hash = ?";
 inline constexpr char deleteSession[] = "DELETE FROM sessions WHERE token_hash = ?";
+inline constexpr char sessionsOfMember[] = "SELECT token_hash FROM sessions WHERE member_id = ?";
 inline constexpr char deleteExpiredSessions[] = "DELETE FROM sessions WHERE expires_at <= ?";
 
 // Members

@@ -1,0 +1,90 @@
+#pragma once
+
+// Statements of the account operations: password changes and resets, the data export, the
+// deletion of an account.
+namespace Sql {
+
+inline constexpr char memberPassHash[] = "SELECT pseudo_key, pass_hash FROM members WHERE id = ?";
+inline constexpr char setPassHash[]
+    = "UPDATE members SET pass_hash = ?, updated_at = ? WHERE id = ?";
+
+// Export: (now, member, now - an hour) takes the hour's one export; (member) how long is left.
+inline constexpr char takeExport[]
+    = "UPDATE members SET exported_at = ? WHERE id = ? AND exported_at <= ?";
+inline constexpr char exportedAt[] = "SELECT exported_at FROM members WHERE id = ?";
+
+// Password reset. (pseudonym key, e-mail in lower case)
+inline constexpr char memberByIdentifier[] = "SELECT id, pseudo, mail FROM members WHERE "
+                                             "pseudo_key = ? OR (mail <> '' AND lower(mail) = ?) "
+                                             "ORDER BY id LIMIT 1";
+// (member, hash, expiry): a new code replaces the old one with its tries.
+inline constexpr char putResetCode[]
+    = "INSERT INTO reset_codes (member_id, code_hash, expires_at, tries) VALUES (?, ?, ?, 0) "
+      "ON CONFLICT (member_id) DO UPDATE SET code_hash = excluded.code_hash, "
+      "expires_at = excluded.expires_at, tries = 0";
+// (member, now, tries allowed): spends a try, and gives the hash while one is left.
+inline constexpr char spendResetTry[]
+    = "UPDATE reset_codes SET tries = tries + 1 WHERE member_id = ? AND expires_at > ? "
+      "AND tries < ? RETURNING code_hash";
+inline constexpr char deleteResetCode[] = "DELETE FROM reset_codes WHERE member_id = ?";
+
+// Pseudonyms held after a deletion, by digest. (digest, now)
+inline constexpr char pseudoHeld[]
+    = "SELECT 1 FROM held_pseudos WHERE pseudo_digest = ? AND until_at > ?";
+inline constexpr char holdPseudo[]
+    = "INSERT INTO held_pseudos (pseudo_digest, until_at) VALUES (?, ?) "
+      "ON CONFLICT (pseudo_digest) DO UPDATE SET until_at = excluded.until_at";
+inline constexpr char releasePseudos[] = "DELETE FROM held_pseudos WHERE until_at <= ?";
+
+// Deletion of an account: reports about the member move to kept_reports first. (entries as
+// JSON, keep until, report)
+inline constexpr char keepReportsAbout[]
+    = "INSERT INTO kept_reports (reporter_id, reported_id, reported_pseudo, reason, body, "
+      "evidence, entries, created_at, keep_until) "
+      "SELECT r.reporter_id, r.reported_id, m.pseudo, r.reason, r.body, r.evidence, ?, "
+      "r.created_at, ? FROM reports r JOIN members m ON m.id = r.reported_id WHERE r.id = ?";
+inline constexpr char reportsAbout[] = "SELECT id FROM reports WHERE reported_id = ?";
+inline constexpr char forgetKeptReporter[]
+    = "UPDATE kept_reports SET reporter_id = 0 WHERE reporter_id = ?";
+inline constexpr char dropKeptReports[] = "DELETE FROM kept_reports WHERE keep_until <= ?";
+// Everyone who shared a row with the member, whose lists and counts may have shown him. (m x 14)
+inline constexpr char counterparts[]
+    = "SELECT recipient_id AS other FROM live_messages WHERE sender_id = ? "
+      "UNION SELECT sender_id FROM live_messages WHERE recipient_id = ? "
+      "UNION SELECT recipient_id FROM mails WHERE sender_id = ? "
+      "UNION SELECT sender_id FROM mails WHERE recipient_id = ? "
+      "UNION SELECT recipient_id FROM duos WHERE requester_id = ? "
+      "UNION SELECT requester_id FROM duos WHERE recipient_id = ? "
+      "UNION SELECT owner_id FROM interests WHERE visitor_id = ? "
+      "UNION SELECT visitor_id FROM interests WHERE owner_id = ? "
+      "UNION SELECT blocked_id FROM blocks WHERE blocker_id = ? "
+      "UNION SELECT blocker_id FROM blocks WHERE blocked_id = ? "
+      "UNION SELECT watched_id FROM room_watch WHERE watcher_id = ? "
+      "UNION SELECT watcher_id FROM room_watch WHERE watched_id = ? "
+      "UNION SELECT reporter_id FROM reports WHERE reported_id = ? "
+      "UNION SELECT reported_id FROM reports WHERE reporter_id = ?";
+inline constexpr char duosOf[] = "SELECT id FROM duos WHERE requester_id = ? OR recipient_id = ?";
+inline constexpr char photosOf[] = "SELECT id FROM photos WHERE member_id = ?";
+// Run in this order, each with the member as every value.
+inline constexpr const char *eraseMember[] = {
+    "DELETE FROM report_entries WHERE report_id IN "
+    "(SELECT id FROM reports WHERE reporter_id = ? OR reported_id = ?)",
+    "DELETE FROM reports WHERE reporter_id = ? OR reported_id = ?",
+    "DELETE FROM duo_lines WHERE duo_id IN "
+    "(SELECT id FROM duos WHERE requester_id = ? OR recipient_id = ?)",
+    "DELETE FROM duos WHERE requester_id = ? OR recipient_id = ?",
+    "DELETE FROM live_messages WHERE sender_id = ? OR recipient_id = ?",
+    "DELETE FROM mails WHERE sender_id = ? OR recipient_id = ?",
+    "DELETE FROM interests WHERE owner_id = ? OR visitor_id = ?",
+    "DELETE FROM blocks WHERE blocker_id = ? OR blocked_id = ?",
+    "DELETE FROM room_watch WHERE watcher_id = ? OR watched_id = ?",
+    "DELETE FROM room_members WHERE member_id = ?",
+    "DELETE FROM room_messages WHERE member_id = ?",
+    "DELETE FROM photos WHERE member_id = ?",
+    "DELETE FROM sessions WHERE member_id = ?",
+    "DELETE FROM reset_codes WHERE member_id = ?",
+    "DELETE FROM presence WHERE member_id = ?",
+    "DELETE FROM members WHERE id = ?",
+};
+
+} // namespace Sql

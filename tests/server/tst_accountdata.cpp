@@ -1,0 +1,178 @@
+// What the service holds about a member: the deletion of his account erases all of it from the
+// storage, the photo folder and Redis (but the reports about him, kept for moderation).
+#include "accountstory.h"
+#include "pgcluster.h"
+#include "serverfixture.h"
+#include "storage/database.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class AccountDataTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deletionErasesEveryTrace_data() { ServerFixture::addEngineRows(); }
+    void deletionErasesEveryTrace();
+    void deletedMemberLeavesEveryList_data() { ServerFixture::addEngineRows(); }
+    void deletedMemberLeavesEveryList();
+    void pseudonymHeldThirtyDays_data() { ServerFixture::addEngineRows(); }
+    void pseudonymHeldThirtyDays();
+    void keptReportsEndWithTheirRetention_data() { ServerFixture::addEngineRows(); }
+    void keptReportsEndWithTheirRetention();
+};
+
+namespace {
+
+const QString Zoeline = QString::fromLatin1(AccountStory::Pseudo);
+const QStringList ZoeTexts { Zoeline, QString::fromLatin1(AccountStory::Mail) };
+
+HttpReply deleteAccount(ServerFixture &server, const QString &token, const QString &password)
+{
+    return server.post(u"supprimercompte"_s, { { u"passe"_s, password } }, token);
+}
+
+HttpReply registration(ServerFixture &server, const QString &pseudo)
+{
+    return server.post(u"insertioninscrits"_s,
+        { { u"pseudo"_s, pseudo }, { u"passe"_s, u"autre22"_s }, { u"genre"_s, u"1"_s },
+            { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
+            { u"ville"_s, u"Rennes"_s } });
+}
+
+} // namespace
+
+void AccountDataTest::deletionErasesEveryTrace()
+{
+    VELUNOR_FIXTURE(server);
+    AccountStory story(server);
+    QString failure;
+    QVERIFY2(story.play(&failure), qPrintable(failure));
+    const qint64 zoe = story.zoeNumber.toLongLong();
+    // The scans see her before: they can fail.
+    const bool redis = !server.config().redisAddress.isEmpty();
+    QStringList expected { u"members.pseudo"_s, u"members.mail"_s, u"mails.sender_id"_s,
+        u"live_messages.recipient_id"_s, u"interests.visitor_id"_s, u"room_messages.member_id"_s,
+        u"blocks.blocker_id"_s, u"reports.reported_id"_s, u"sessions.member_id"_s,
+        u"photos.member_id"_s };
+    if (!redis)
+        expected << u"duo_lines.body"_s << u"room_watch.watched_id"_s; // else in Redis
+    const QStringList before = Traces::inTables(server, zoe, ZoeTexts);
+    for (const QString &column : std::as_const(expected))
+        QVERIFY2(before.contains(column), qPrintable(column));
+    QCOMPARE_EQ(story.zoePhotos.size(), 1);
+    QCOMPARE_EQ(story.bobPhotos.size(), 1);
+    QCOMPARE_EQ(Traces::inRedis(server, zoe, ZoeTexts).isEmpty(), !redis);
+
+    QCOMPARE_EQ(deleteAccount(server, story.zoe, u"oublie1"_s).object(),
+        QJsonObject({ { u"ok"_s, 0 }, { u"erreur"_s, u"passe"_s } }));
+    QVERIFY(Traces::inTables(server, zoe, ZoeTexts).contains(u"members.pseudo"_s));
+    QCOMPARE_EQ(
+        deleteAccount(server, story.zoe, u"secret1"_s).object(), QJsonObject({ { u"ok"_s, 1 } }));
+
+    QCOMPARE_EQ(Traces::inTables(server, zoe, ZoeTexts),
+        QStringList({ u"kept_reports.reported_id"_s, u"kept_reports.reported_pseudo"_s }));
+    QCOMPARE_EQ(Traces::inRedis(server, zoe, ZoeTexts), QStringList());
+    QVERIFY(!QFile::exists(story.zoePhotos.first()));
+    QVERIFY(QFile::exists(story.bobPhotos.first()));
+    // Her token went with her account, and her password signs in no more.
+    QCOMPARE_EQ(server.post(u"bloques"_s, {}, story.zoe).status, 401);
+    QCOMPARE_EQ(
+        server.post(u"loginpseudo"_s, { { u"pseudo"_s, Zoeline }, { u"passe"_s, u"secret1"_s } })
+            .object()
+            .value(u"valider"_s),
+        QJsonValue(0));
+}
+
+void AccountDataTest::deletedMemberLeavesEveryList()
+{
+    VELUNOR_FIXTURE(server);
+    AccountStory story(server);
+    QString failure;
+    QVERIFY2(story.play(&failure), qPrintable(failure));
+    struct View {
+        const char *path;
+        Fields fields;
+    };
+    const QList<View> views {
+        { "dialoguedirect", {} },
+        { "messages", {} },
+        { "recupmessage", {} },
+        { "nombremessagesbal", {} },
+        { "coupdefoudre", {} },
+        { "recuperationpseudo", {} },
+        { "recuperationmessages", {} },
+        { "quelpseudomematte", {} },
+        { "inscrits", { { u"page"_s, u"1"_s } } },
+        { "recuppseudo", { { u"pseudo"_s, u"oeli"_s } } },
+        { "recuppseudo", { { u"pseudo"_s, QString() } } },
+        { "conversationduo", { { u"partenaire"_s, Zoeline } } },
+    };
+    const auto shown = [&](const View &view) {
+        server.post(u"deconnexion"_s, {}, story.zoe); // keeps her present while she is
+        const HttpReply reply = server.post(QString::fromLatin1(view.path), view.fields, story.bob);
+        return reply.body.contains(Zoeline.toUtf8());
+    };
+    QStringList before;
+    for (const View &view : views) {
+        if (shown(view))
+            before << QString::fromLatin1(view.path);
+    }
+    QVERIFY2(before.size() >= 10, qPrintable(before.join(u' ')));
+    QCOMPARE_EQ(deleteAccount(server, story.zoe, u"secret1"_s).status, 200);
+    QStringList after;
+    for (const View &view : views) {
+        if (shown(view))
+            after << QString::fromLatin1(view.path);
+    }
+    QCOMPARE_EQ(after, QStringList());
+    QCOMPARE_EQ(
+        server.post(u"voirprofil/recupprofil"_s, { { u"pseudo"_s, Zoeline } }, story.bob).status,
+        404);
+    QCOMPARE_EQ(server.post(u"nombremessagesbal"_s, {}, story.bob).body,
+        server.post(u"nombremessagesbal"_s, {}, story.carl).body);
+}
+
+void AccountDataTest::pseudonymHeldThirtyDays()
+{
+    VELUNOR_FIXTURE(server);
+    const QString zoe = server.signUp(Zoeline, u"2"_s);
+    const QString bob = server.signUp(u"Bob"_s);
+    QCOMPARE_EQ(deleteAccount(server, zoe, u"secret1"_s).status, 200);
+    for (const QString &pseudo : { Zoeline, u"ZOELINE"_s }) {
+        QCOMPARE_EQ(registration(server, pseudo).object(), QJsonObject({ { u"rows"_s, 1 } }));
+    }
+    // Nor may a member take it by renaming himself.
+    Fields rename { { u"pseudo"_s, Zoeline }, { u"ville"_s, u"Rennes"_s },
+        { u"codepostal"_s, u"35000"_s } };
+    QCOMPARE_EQ(server.post(u"modifprofil"_s, rename, bob).object().value(u"pseudo"_s),
+        QJsonValue(u"Bob"_s));
+    server.clock.advance(31LL * 24 * 3600 * 1000);
+    QVERIFY(!registration(server, Zoeline).object().value(u"token"_s).toString().isEmpty());
+}
+
+void AccountDataTest::keptReportsEndWithTheirRetention()
+{
+    VELUNOR_FIXTURE(server);
+    AccountStory story(server);
+    QString failure;
+    QVERIFY2(story.play(&failure), qPrintable(failure));
+    QCOMPARE_EQ(deleteAccount(server, story.zoe, u"secret1"_s).status, 200);
+    const auto kept
+        = [&] { return server.db().scalar("SELECT count(*) FROM kept_reports").toInt(); };
+    QCOMPARE_EQ(kept(), 1);
+    // The evidence stays with the report: what she wrote to Bob.
+    QVERIFY(server.db()
+                .scalar("SELECT evidence FROM kept_reports")
+                .toString()
+                .contains(u"une lettre pour Bob"_s));
+    server.clock.advance(364LL * 24 * 3600 * 1000);
+    QTest::qWait(2500); // a sweep of the server
+    QCOMPARE_EQ(kept(), 1);
+    server.clock.advance(2LL * 24 * 3600 * 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(kept(), 0, 5000);
+}
+
+QTEST_GUILESS_MAIN(AccountDataTest)
+#include "tst_accountdata.moc"
