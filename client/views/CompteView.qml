@@ -136,6 +136,8 @@ Page {
         objectName: "exportFileDialog"
         title: "Enregistrer mes données"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Enregistrer"
+        rejectLabel: "Annuler"
         nameFilters: ["Fichier ZIP (*.zip)"]
         currentFolder: screen.dossierExport
         selectedFile: screen.dossierExport + "/" + screen.nomExport

@@ -8,6 +8,8 @@
 #include "app/sessiontransport.h"
 #include "popup/alert.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -143,7 +145,9 @@ void compte::deconnexionpartout()
 
 QUrl compte::dossierExport() const
 {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    // A save dialog opened on a folder that does not exist would save nowhere.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QUrl::fromLocalFile(QFileInfo(downloads).isDir() ? downloads : QDir::homePath());
 }
 
 QString compte::nomExport() const

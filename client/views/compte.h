@@ -23,7 +23,8 @@ class compte : public Screen {
     Q_PROPERTY(QString passeSuppression MEMBER m_passeSuppression NOTIFY entriesChanged)
     /// What the screen waits for, shown while busy.
     Q_PROPERTY(QString travail READ travail NOTIFY busyChanged)
-    /// Where the save dialog of the export starts, and the file name it offers.
+    /// Where the save dialog of the export starts (the downloads folder, else home), and the
+    /// file name it offers.
     Q_PROPERTY(QUrl dossierExport READ dossierExport CONSTANT)
     Q_PROPERTY(QString nomExport READ nomExport CONSTANT)
 

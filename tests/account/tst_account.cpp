@@ -3,7 +3,9 @@
 #include "testenv.h"
 #include "views/compte.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -205,6 +207,21 @@ private Q_SLOTS:
         QVERIFY(env->net->reply(u"exportdonnees"_s, {}));
         QCOMPARE(openMessages(),
             QStringList { u"Vos données ont été enregistrées dans /tmp/mes données.zip"_s });
+    }
+
+    void exportStartsInAFolderThatExists()
+    {
+        QTemporaryDir home;
+        const QByteArray realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        const QUrl withoutDownloads = screen->dossierExport();
+        QDir(home.path()).mkdir(u"Downloads"_s);
+        const QUrl withDownloads = screen->dossierExport();
+        qputenv("HOME", realHome);
+        QCOMPARE(withoutDownloads, QUrl::fromLocalFile(home.path()));
+        QCOMPARE(withDownloads, QUrl::fromLocalFile(home.filePath(u"Downloads"_s)));
+        QCOMPARE(screen->nomExport(), u"velunor-donnees.zip"_s);
     }
 
     void exportFailuresSayWhy_data()
