@@ -84,7 +84,7 @@ Page {
             AccountButton { text: "Télécharger mes données"; enabled: !screen.busy; onClicked: screen.exportdonnees() }
 
             Heading { text: "Supprimer mon compte" }
-            Note { text: "La suppression est définitive : votre profil, vos photos et vos messages seront effacés." }
+            Note { text: "La suppression est définitive\u00a0: votre profil, vos photos et vos messages seront effacés." }
             LabelledField {
                 label: "Mot de passe, pour confirmer la suppression"
                 echoMode: TextInput.Password
@@ -138,7 +138,7 @@ Page {
         fileMode: FileDialog.SaveFile
         acceptLabel: "Enregistrer"
         rejectLabel: "Annuler"
-        nameFilters: ["Fichier ZIP (*.zip)"]
+        nameFilters: ["ZIP (*.zip)"]
         currentFolder: screen.dossierExport
         selectedFile: screen.dossierExport + "/" + screen.nomExport
         onAccepted: screen.enregistrerdonnees(String(saveDialog.selectedFile))

@@ -23,7 +23,7 @@ Page {
 
         Label {
             Layout.fillWidth: true
-            text: "Indiquez votre pseudo ou l'adresse e-mail de votre compte : nous y enverrons un code à six chiffres pour choisir un nouveau mot de passe."
+            text: "Indiquez votre pseudo ou l'adresse e-mail de votre compte\u00a0: nous y enverrons un code à six chiffres pour choisir un nouveau mot de passe."
             wrapMode: Text.WordWrap
             font.pixelSize: 16
             Accessible.name: text

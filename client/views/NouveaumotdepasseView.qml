@@ -29,7 +29,7 @@ Page {
 
             Label {
                 Layout.fillWidth: true
-                text: "Si un compte correspond à « " + screen.identifiant + " », un code à six chiffres vient d'être envoyé à son adresse e-mail."
+                text: "Si un compte correspond à «\u00a0" + screen.identifiant + "\u00a0», un code à six chiffres vient d'être envoyé à son adresse e-mail."
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font.pixelSize: 16

@@ -31,7 +31,7 @@ QString newPasswordFailure(const QString &nouveau, const QString &confirmation)
 
 QString refusedNewPassword()
 {
-    return u"Le nouveau mot de passe n'est pas accepté : lettres sans accent ou chiffres "
+    return u"Le nouveau mot de passe n'est pas accepté\u00a0: lettres sans accent ou chiffres "
            "uniquement."_s;
 }
 

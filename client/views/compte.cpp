@@ -125,7 +125,8 @@ void compte::deconnexionpartout()
 {
     if (!isLive() || isBusy())
         return;
-    confirmer(u"Voulez-vous vraiment vous déconnecter de tous vos appareils, celui-ci compris ?"_s,
+    confirmer(
+        u"Voulez-vous vraiment vous déconnecter de tous vos appareils, celui-ci compris\u00a0?"_s,
         [this] {
             if (!commence(u"Déconnexion de tous vos appareils…"_s))
                 return;
@@ -183,7 +184,7 @@ void compte::supprimercompte()
         alert(u"Indiquez votre mot de passe pour confirmer la suppression"_s);
         return;
     }
-    confirmer(u"Voulez-vous vraiment supprimer votre compte ? Votre profil, vos photos et vos "
+    confirmer(u"Voulez-vous vraiment supprimer votre compte\u00a0? Votre profil, vos photos et vos "
               "messages seront effacés définitivement."_s,
         [this] {
             if (!commence(u"Suppression de votre compte…"_s))
@@ -200,7 +201,7 @@ void compte::supprimercompte()
 void compte::comptesupprime(const ops::AccountAnswer &answer)
 {
     if (answer.outcome == ops::AccountAnswer::Done)
-        sessionTerminee(u"Votre compte a été supprimé. Au revoir !"_s);
+        sessionTerminee(u"Votre compte a été supprimé. Au revoir\u00a0!"_s);
     else if (answer.outcome == ops::AccountAnswer::WrongPassword)
         alert(u"Mot de passe incorrect. Votre compte n'a pas été supprimé."_s);
     else

@@ -127,7 +127,7 @@ private Q_SLOTS:
                                        << "Votre mot de passe actuel est incorrect." << true;
         QTest::newRow("new refused")
             << "{\"ok\":0,\"erreur\":\"nouveau\"}"_ba << 0
-            << "Le nouveau mot de passe n'est pas accepté : lettres sans accent ou chiffres "
+            << "Le nouveau mot de passe n'est pas accepté\u00a0: lettres sans accent ou chiffres "
                "uniquement."
             << true;
         QTest::newRow("odd answer") << "{\"ok\":0,\"erreur\":\"autre\"}"_ba << 0
@@ -286,7 +286,7 @@ private Q_SLOTS:
         screen->supprimercompte();
         answer(true);
         QVERIFY(env->net->reply(u"supprimercompte"_s, "{\"ok\":1}"));
-        checkSignedOut(u"Votre compte a été supprimé. Au revoir !"_s);
+        checkSignedOut(u"Votre compte a été supprimé. Au revoir\u00a0!"_s);
     }
 };
 

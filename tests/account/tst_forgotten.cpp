@@ -146,7 +146,7 @@ private Q_SLOTS:
                 u"Ce code est incorrect ou n'est plus valable. Vérifiez-le, ou demandez un "
                 "nouveau code."_s },
             { "{\"ok\":0,\"erreur\":\"nouveau\"}",
-                u"Le nouveau mot de passe n'est pas accepté : lettres sans accent ou chiffres "
+                u"Le nouveau mot de passe n'est pas accepté\u00a0: lettres sans accent ou chiffres "
                 "uniquement."_s },
         };
         for (const auto &[body, message] : refusals) {

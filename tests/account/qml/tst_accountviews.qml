@@ -88,7 +88,7 @@ Item {
             compare(fixture.param("supprimercompte", "passe"), "secret9")
             verify(fixture.reply("supprimercompte", '{"ok":1}'))
             tryVerify(() => fixture.currentKind() === "pagelogin")
-            compare(fixture.alerts(), ["Votre compte a été supprimé. Au revoir !"])
+            compare(fixture.alerts(), ["Votre compte a été supprimé. Au revoir\u00a0!"])
         }
 
         function test_forgottenPasswordFromSignIn() {
