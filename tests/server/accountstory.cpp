@@ -124,6 +124,8 @@ bool AccountStory::play(QString *failure)
             { { u"pseudo"_s, u"Carl"_s }, { u"motif"_s, u"autre"_s },
                 { u"commentaire"_s, u"il insiste"_s } } },
         { "her block", zoe, u"bloquer"_s, { { u"pseudo"_s, u"Carl"_s } } },
+        { "between others", bob, u"lecontacterbal"_s,
+            { { u"pseudo"_s, u"Carl"_s }, { u"textarea"_s, QString::fromLatin1(Others) } } },
         { "his report", bob, u"signaler"_s,
             { { u"pseudo"_s, zoeline }, { u"motif"_s, u"harcelement"_s },
                 { u"commentaire"_s, u"elle m'ecrit sans cesse"_s } } },

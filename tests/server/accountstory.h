@@ -10,6 +10,8 @@
 struct AccountStory {
     static constexpr char Pseudo[] = "Zoeline";
     static constexpr char Mail[] = "zoeline.perso@example.org";
+    /// What Bob writes to Carl, which is none of hers.
+    static constexpr char Others[] = "entre Bob et Carl seulement";
 
     explicit AccountStory(ServerFixture &server);
     /// Plays the story; false with a failure message when a step was refused.

@@ -5,8 +5,12 @@
 #include "serverfixture.h"
 #include "storage/database.h"
 
+#include <QDir>
 #include <QFile>
+#include <QNetworkReply>
 #include <QTest>
+
+#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +25,8 @@ private Q_SLOTS:
     void pseudonymHeldThirtyDays();
     void keptReportsEndWithTheirRetention_data() { ServerFixture::addEngineRows(); }
     void keptReportsEndWithTheirRetention();
+    void exportHoldsEveryKindOnceAnHour_data() { ServerFixture::addEngineRows(); }
+    void exportHoldsEveryKindOnceAnHour();
 };
 
 namespace {
@@ -39,6 +45,32 @@ HttpReply registration(ServerFixture &server, const QString &pseudo)
         { { u"pseudo"_s, pseudo }, { u"passe"_s, u"autre22"_s }, { u"genre"_s, u"1"_s },
             { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
             { u"ville"_s, u"Rennes"_s } });
+}
+
+/// The archive's files by name.
+QMap<QString, QByteArray> unzipped(const QByteArray &bytes)
+{
+    QMap<QString, QByteArray> files;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source
+        = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t *zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!zip) {
+        zip_source_free(source);
+        return files;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
+        QByteArray content(qsizetype(stat.size), Qt::Uninitialized);
+        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        zip_fread(file, content.data(), stat.size);
+        zip_fclose(file);
+        files.insert(QString::fromUtf8(stat.name), content);
+    }
+    zip_close(zip);
+    return files;
 }
 
 } // namespace
@@ -120,6 +152,8 @@ void AccountDataTest::deletedMemberLeavesEveryList()
             before << QString::fromLatin1(view.path);
     }
     QVERIFY2(before.size() >= 10, qPrintable(before.join(u' ')));
+    QCOMPARE_EQ(server.post(u"nombremessagesbal"_s, {}, story.bob).object(),
+        QJsonObject({ { u"nbremessages"_s, 1 } }));
     QCOMPARE_EQ(deleteAccount(server, story.zoe, u"secret1"_s).status, 200);
     QStringList after;
     for (const View &view : views) {
@@ -130,8 +164,9 @@ void AccountDataTest::deletedMemberLeavesEveryList()
     QCOMPARE_EQ(
         server.post(u"voirprofil/recupprofil"_s, { { u"pseudo"_s, Zoeline } }, story.bob).status,
         404);
-    QCOMPARE_EQ(server.post(u"nombremessagesbal"_s, {}, story.bob).body,
-        server.post(u"nombremessagesbal"_s, {}, story.carl).body);
+    // Her mail was all he had.
+    QCOMPARE_EQ(server.post(u"nombremessagesbal"_s, {}, story.bob).object(),
+        QJsonObject({ { u"nbremessages"_s, 0 } }));
 }
 
 void AccountDataTest::pseudonymHeldThirtyDays()
@@ -172,6 +207,58 @@ void AccountDataTest::keptReportsEndWithTheirRetention()
     QCOMPARE_EQ(kept(), 1);
     server.clock.advance(2LL * 24 * 3600 * 1000);
     QTRY_COMPARE_WITH_TIMEOUT(kept(), 0, 5000);
+}
+
+void AccountDataTest::exportHoldsEveryKindOnceAnHour()
+{
+    VELUNOR_FIXTURE(server);
+    AccountStory story(server);
+    QString failure;
+    QVERIFY2(story.play(&failure), qPrintable(failure));
+    QNetworkReply *sent = server.send(u"exportdonnees"_s, {}, story.zoe);
+    QTRY_VERIFY(sent->isFinished());
+    QCOMPARE_EQ(sent->rawHeader("Content-Disposition"),
+        QByteArray(R"(attachment; filename="velunor-donnees.zip")"));
+    const HttpReply reply = ServerFixture::wait(sent);
+    QCOMPARE_EQ(reply.status, 200);
+    QCOMPARE_EQ(reply.contentType, QByteArray("application/zip"));
+    const QMap<QString, QByteArray> files = unzipped(reply.body);
+    QFile photo(story.zoePhotos.value(0));
+    QVERIFY(photo.open(QIODevice::ReadOnly));
+    QCOMPARE_EQ(files.value(u"photos/a.jpg"_s), photo.readAll());
+    QVERIFY(files.value(u"LISEZMOI.txt"_s).contains("Vos donnees"));
+    // Each kind, with what went both ways.
+    const QList<std::pair<QString, QList<QByteArray>>> kinds {
+        { u"profil.json"_s, { AccountStory::Mail, "infirmier" } },
+        { u"photos.json"_s, { "\"emplacement\": \"a\"" } },
+        { u"messages_directs.json"_s, { "coucou Bob", "bonsoir toi" } },
+        { u"duos.json"_s, { "on se voit", "je te vois" } },
+        { u"courrier.json"_s, { "une lettre pour Bob", "une reponse de Bob" } },
+        { u"coups_de_coeur_et_visites.json"_s,
+            { "\"visiteur\": \"Bob\"", "\"visiteur\": \"Zoeline\"" } },
+        { u"salon.json"_s, { "bonsoir la salle" } },
+        { u"blocages.json"_s, { "\"bloque\": \"Carl\"" } },
+        { u"signalements.json"_s, { "il insiste" } },
+        { u"connexions.json"_s, { "derniere_connexion", "\"debut\"" } },
+    };
+    for (const auto &[name, texts] : kinds) {
+        for (const QByteArray &text : texts)
+            QVERIFY2(files.value(name).contains(text), qPrintable(name + u": "_s + text));
+    }
+    // Nothing of others beyond what she exchanged: neither Bob's photo, nor his mail to Carl,
+    // nor Bob's report about her.
+    QCOMPARE_EQ(files.size(), kinds.size() + 2);
+    for (const QByteArray &all : files) {
+        QVERIFY(!all.contains(AccountStory::Others));
+        QVERIFY(!all.contains("sans cesse"));
+    }
+    const HttpReply again = server.post(u"exportdonnees"_s, {}, story.zoe);
+    QCOMPARE_EQ(again.status, 429);
+    QVERIFY(again.retryAfter.toInt() > 3500 && again.retryAfter.toInt() <= 3600);
+    QCOMPARE_EQ(server.post(u"exportdonnees"_s, {}, story.bob).status, 200); // his own hour
+    server.clock.advance(3601 * 1000);
+    QCOMPARE_EQ(server.post(u"exportdonnees"_s, {}, story.zoe).status, 200);
+    QVERIFY(QDir(server.config().dataDir + u"/exports"_s).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(AccountDataTest)

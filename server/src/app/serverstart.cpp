@@ -34,9 +34,10 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
     , m_config(config)
     , m_clock(clock)
 {
-    for (auto add : { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
-             addChatroomOperations, addMemberListOperations, addMailOperations,
-             addProfileOperations, addSafetyOperations, addAccountCareOperations })
+    for (auto add :
+        { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
+            addChatroomOperations, addMemberListOperations, addMailOperations, addProfileOperations,
+            addSafetyOperations, addAccountCareOperations, addExportOperations })
         add(m_operations);
 }
 

@@ -96,3 +96,4 @@ void addMailOperations(Operations &ops);
 void addProfileOperations(Operations &ops);
 void addSafetyOperations(Operations &ops);
 void addAccountCareOperations(Operations &ops);
+void addExportOperations(Operations &ops);

@@ -10,7 +10,7 @@ namespace Wire {
 namespace {
 
 // Headers a handler may set beside the type; the server sets no others.
-constexpr const char *ExtraHeaders[] = { "Cache-Control", "Retry-After" };
+constexpr const char *ExtraHeaders[] = { "Cache-Control", "Retry-After", "Content-Disposition" };
 // A 429 always says when to come back. The sign-in limits give their own wait; a full hash
 // queue (64 hashes) drains within about that on the hash threads.
 constexpr const char *BusyRetryAfter = "2";

@@ -12,6 +12,45 @@ inline constexpr char setPassHash[]
 inline constexpr char takeExport[]
     = "UPDATE members SET exported_at = ? WHERE id = ? AND exported_at <= ?";
 inline constexpr char exportedAt[] = "SELECT exported_at FROM members WHERE id = ?";
+inline constexpr char giveBackExport[] = "UPDATE members SET exported_at = 0 WHERE id = ?";
+// What an export holds, each kind read by column name into its JSON file. (m) or (m, m)
+inline constexpr char exportPhotos[]
+    = "SELECT slot AS emplacement, id AS numero, created_at AS date FROM photos "
+      "WHERE member_id = ? ORDER BY slot";
+inline constexpr char exportLive[]
+    = "SELECT s.pseudo AS de, r.pseudo AS a, l.kind AS genre, l.body AS texte, "
+      "l.created_at AS date FROM live_messages l JOIN members s ON s.id = l.sender_id "
+      "JOIN members r ON r.id = l.recipient_id WHERE l.sender_id = ? OR l.recipient_id = ? "
+      "ORDER BY l.id";
+inline constexpr char exportDuos[]
+    = "SELECT d.id AS numero, a.pseudo AS demandeur, b.pseudo AS invite, d.status AS etat, "
+      "d.created_at AS date, d.started_at AS debut FROM duos d "
+      "JOIN members a ON a.id = d.requester_id JOIN members b ON b.id = d.recipient_id "
+      "WHERE d.requester_id = ? OR d.recipient_id = ? ORDER BY d.id";
+inline constexpr char exportMails[]
+    = "SELECT s.pseudo AS de, r.pseudo AS a, m.body AS texte, m.is_read AS lu, "
+      "m.created_at AS date FROM mails m JOIN members s ON s.id = m.sender_id "
+      "JOIN members r ON r.id = m.recipient_id WHERE m.sender_id = ? OR m.recipient_id = ? "
+      "ORDER BY m.id";
+inline constexpr char exportInterests[]
+    = "SELECT v.pseudo AS visiteur, o.pseudo AS profil, i.crush AS coupdecoeur, "
+      "i.seen_at AS date FROM interests i JOIN members o ON o.id = i.owner_id "
+      "JOIN members v ON v.id = i.visitor_id WHERE i.visitor_id = ? OR i.owner_id = ? "
+      "ORDER BY i.seen_at";
+inline constexpr char exportRoom[]
+    = "SELECT body AS texte, created_at AS date FROM room_messages WHERE member_id = ? ORDER BY id";
+inline constexpr char exportBlocks[]
+    = "SELECT m.pseudo AS bloque, b.created_at AS date FROM blocks b "
+      "JOIN members m ON m.id = b.blocked_id WHERE b.blocker_id = ? ORDER BY b.created_at";
+inline constexpr char exportReports[]
+    = "SELECT m.pseudo AS signale, e.reason AS motif, e.body AS commentaire, "
+      "e.created_at AS date FROM reports r JOIN report_entries e ON e.report_id = r.id "
+      "JOIN members m ON m.id = r.reported_id WHERE r.reporter_id = ? ORDER BY e.id";
+inline constexpr char exportAccountDates[] = "SELECT created_at AS inscription, last_login AS "
+                                             "derniere_connexion FROM members WHERE id = ?";
+// A session's start: its expiry less a session's life (?).
+inline constexpr char exportSessions[]
+    = "SELECT expires_at - ? AS debut FROM sessions WHERE member_id = ? ORDER BY expires_at";
 
 // Password reset. (pseudonym key, e-mail in lower case)
 inline constexpr char memberByIdentifier[] = "SELECT id, pseudo, mail FROM members WHERE "
