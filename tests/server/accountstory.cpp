@@ -41,17 +41,6 @@ QStringList photoFiles(const QString &dataDir)
     return files;
 }
 
-Fields profile(const QString &pseudo, const QString &mail)
-{
-    return { { u"pseudo"_s, pseudo }, { u"mail"_s, mail }, { u"profession"_s, u"infirmier"_s },
-        { u"description"_s, u"Calme"_s }, { u"telephone"_s, QString() }, { u"ville"_s, u"Lyon"_s },
-        { u"codepostal"_s, u"69003"_s }, { u"naissance"_s, u"1980"_s }, { u"taille"_s, u"170"_s },
-        { u"poids"_s, u"60"_s }, { u"religion"_s, u"8"_s }, { u"origines"_s, u"1"_s },
-        { u"cheveuxx"_s, u"1"_s }, { u"yeuxx"_s, u"2"_s }, { u"fumeurs"_s, u"2"_s },
-        { u"sportifs"_s, u"1"_s }, { u"enfants"_s, u"2"_s }, { u"loisirs"_s, u"5"_s },
-        { u"matrimoniales"_s, u"1"_s } };
-}
-
 bool namesMember(const QString &column, const QString &table)
 {
     if (column == "id"_L1)
@@ -70,6 +59,17 @@ bool holdsText(const QString &value, const QStringList &texts)
 }
 
 } // namespace
+
+Fields AccountStory::profile(const QString &pseudo, const QString &mail)
+{
+    return { { u"pseudo"_s, pseudo }, { u"mail"_s, mail }, { u"profession"_s, u"infirmier"_s },
+        { u"description"_s, u"Calme"_s }, { u"telephone"_s, QString() }, { u"ville"_s, u"Lyon"_s },
+        { u"codepostal"_s, u"69003"_s }, { u"naissance"_s, u"1980"_s }, { u"taille"_s, u"170"_s },
+        { u"poids"_s, u"60"_s }, { u"religion"_s, u"8"_s }, { u"origines"_s, u"1"_s },
+        { u"cheveuxx"_s, u"1"_s }, { u"yeuxx"_s, u"2"_s }, { u"fumeurs"_s, u"2"_s },
+        { u"sportifs"_s, u"1"_s }, { u"enfants"_s, u"2"_s }, { u"loisirs"_s, u"5"_s },
+        { u"matrimoniales"_s, u"1"_s } };
+}
 
 AccountStory::AccountStory(ServerFixture &s)
     : server(s)

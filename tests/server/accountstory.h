@@ -14,6 +14,8 @@ struct AccountStory {
     static constexpr char Others[] = "entre Bob et Carl seulement";
 
     explicit AccountStory(ServerFixture &server);
+    /// The fields of `modifprofil` for a profile in Lyon with that e-mail address.
+    static Fields profile(const QString &pseudo, const QString &mail);
     /// Plays the story; false with a failure message when a step was refused.
     bool play(QString *failure);
 

@@ -7,7 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <zip.h>
@@ -25,6 +29,10 @@ private Q_SLOTS:
     void pseudonymHeldThirtyDays();
     void keptReportsEndWithTheirRetention_data() { ServerFixture::addEngineRows(); }
     void keptReportsEndWithTheirRetention();
+    void deletionEndsHerStreams_data() { ServerFixture::addEngineRows(); }
+    void deletionEndsHerStreams();
+    void failedDeletionLeavesTheAccountWhole_data() { ServerFixture::addEngineRows(); }
+    void failedDeletionLeavesTheAccountWhole();
     void exportHoldsEveryKindOnceAnHour_data() { ServerFixture::addEngineRows(); }
     void exportHoldsEveryKindOnceAnHour();
 };
@@ -45,6 +53,20 @@ HttpReply registration(ServerFixture &server, const QString &pseudo)
         { { u"pseudo"_s, pseudo }, { u"passe"_s, u"autre22"_s }, { u"genre"_s, u"1"_s },
             { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
             { u"ville"_s, u"Rennes"_s } });
+}
+
+/// The media gate's answer when a running stream is checked again, as nginx-rtmp asks.
+int streamCheck(
+    ServerFixture &server, const QByteArray &call, const QByteArray &name, const QString &token)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/media/update"_s.arg(server.port())));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    const QByteArray form = "app=mivra/enregistrements&flashver=&swfurl="
+                            "&tcurl=rtmp://127.0.0.1:1935/mivra/enregistrements&pageurl="
+                            "&addr=127.0.0.1&clientid=1&call="
+        + call + "&time=3&timestamp=2933&name=" + name + "&token=" + token.toLatin1();
+    return ServerFixture::wait(network.post(request, form)).status;
 }
 
 /// The archive's files by name.
@@ -202,11 +224,79 @@ void AccountDataTest::keptReportsEndWithTheirRetention()
                 .scalar("SELECT evidence FROM kept_reports")
                 .toString()
                 .contains(u"une lettre pour Bob"_s));
+    // Moderation reads it, the reporter and her pseudonym with each entry's evidence.
+    const ServerConfig c = server.config();
+    QStringList args { u"moderate"_s, u"--data"_s, c.dataDir, u"--db"_s, c.engine };
+    if (!c.pgConnInfo.isEmpty())
+        args << u"--pg"_s << c.pgConnInfo;
+    QProcess moderate;
+    moderate.start(qEnvironmentVariable("VELUNOR_SERVER_BIN"), args << u"kept"_s);
+    QVERIFY(moderate.waitForFinished(30000));
+    QCOMPARE_EQ(moderate.exitCode(), 0);
+    const QByteArray shown = moderate.readAllStandardOutput();
+    for (const char *text : { "from: Bob\n", "about: Zoeline (deleted)\n", "reason: harcelement\n",
+             "text: elle m'ecrit sans cesse\n", "une lettre pour Bob" })
+        QVERIFY2(shown.contains(text), shown.constData());
     server.clock.advance(364LL * 24 * 3600 * 1000);
     QTest::qWait(2500); // a sweep of the server
     QCOMPARE_EQ(kept(), 1);
     server.clock.advance(2LL * 24 * 3600 * 1000);
     QTRY_COMPARE_WITH_TIMEOUT(kept(), 0, 5000);
+}
+
+void AccountDataTest::deletionEndsHerStreams()
+{
+    VELUNOR_FIXTURE(server);
+    const QString zoe = server.signUp(Zoeline, u"2"_s);
+    server.signUp(u"Bob"_s);
+    QCOMPARE_EQ(streamCheck(server, "update_publish", "Zoeline", zoe), 204);
+    QCOMPARE_EQ(streamCheck(server, "update_play", "Bob", zoe), 204);
+    QCOMPARE_EQ(deleteAccount(server, zoe, u"secret1"_s).status, 200);
+    QCOMPARE_EQ(streamCheck(server, "update_publish", "Zoeline", zoe), 403);
+    QCOMPARE_EQ(streamCheck(server, "update_play", "Bob", zoe), 403);
+}
+
+void AccountDataTest::failedDeletionLeavesTheAccountWhole()
+{
+    VELUNOR_FIXTURE(server);
+    AccountStory story(server);
+    QString failure;
+    QVERIFY2(story.play(&failure), qPrintable(failure));
+    const qint64 zoe = story.zoeNumber.toLongLong();
+    const QStringList tables = Traces::inTables(server, zoe, ZoeTexts);
+    const QStringList redis = Traces::inRedis(server, zoe, ZoeTexts);
+    // The last statement of the deletion fails.
+    Database &db = server.db();
+    if (db.engine() == Database::Engine::Sqlite) {
+        db.runComposed(u"CREATE TRIGGER refuse BEFORE DELETE ON members "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s,
+            {});
+    } else {
+        // Statements of definition are not prepared: on a connection of the test's own.
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QPSQL"_s, u"refuse"_s);
+        applyConnInfo(raw, server.config().pgConnInfo);
+        QVERIFY(raw.open());
+        QSqlQuery define(raw);
+        QVERIFY(define.exec(u"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                            "'BEGIN RAISE EXCEPTION ''refused''; END'"_s));
+        QVERIFY(define.exec(u"CREATE TRIGGER refuse BEFORE DELETE ON members "
+                            "FOR EACH ROW EXECUTE FUNCTION refuse()"_s));
+        define.finish();
+        raw.close();
+        raw = {};
+        QSqlDatabase::removeDatabase(u"refuse"_s);
+    }
+    QCOMPARE_EQ(deleteAccount(server, story.zoe, u"secret1"_s).status, 500);
+    QCOMPARE_EQ(Traces::inTables(server, zoe, ZoeTexts), tables);
+    // Redis keeps all it had (presence may have been written since).
+    const QStringList redisAfter = Traces::inRedis(server, zoe, ZoeTexts);
+    for (const QString &trace : redis)
+        QVERIFY2(redisAfter.contains(trace), qPrintable(trace));
+    QVERIFY(QFile::exists(story.zoePhotos.value(0)));
+    QCOMPARE_EQ(server.post(u"bloques"_s, {}, story.zoe).status, 200);
+    QCOMPARE_EQ(server.post(u"nombremessagesbal"_s, {}, story.bob).object(),
+        QJsonObject({ { u"nbremessages"_s, 1 } }));
+    QCOMPARE_EQ(server.db().scalar("SELECT count(*) FROM held_pseudos").toInt(), 0);
 }
 
 void AccountDataTest::exportHoldsEveryKindOnceAnHour()

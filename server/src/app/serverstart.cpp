@@ -34,10 +34,10 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
     , m_config(config)
     , m_clock(clock)
 {
-    for (auto add :
-        { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
-            addChatroomOperations, addMemberListOperations, addMailOperations, addProfileOperations,
-            addSafetyOperations, addAccountCareOperations, addExportOperations })
+    for (auto add : { addShellOperations, addAccountOperations, addLiveOperations, addDuoOperations,
+             addChatroomOperations, addMemberListOperations, addMailOperations,
+             addProfileOperations, addSafetyOperations, addAccountCareOperations,
+             addExportOperations, addPasswordResetOperations })
         add(m_operations);
 }
 

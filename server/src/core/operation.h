@@ -97,3 +97,4 @@ void addProfileOperations(Operations &ops);
 void addSafetyOperations(Operations &ops);
 void addAccountCareOperations(Operations &ops);
 void addExportOperations(Operations &ops);
+void addPasswordResetOperations(Operations &ops);

@@ -75,6 +75,7 @@ void dropLeftovers(Services &s, qint64 member, const Leftovers &left)
         s.photos.remove(member, photo);
     s.presence.forget(member);
     s.presence.forgetSignIns(left.pseudoKey);
+    s.presence.forgetSignIns(u"mdp:"_s + left.pseudoKey); // password-reset requests
     s.room.leave(member);
     for (qint64 duo : left.duos) {
         s.room.duoEnded(duo);

@@ -8,10 +8,14 @@
 #include "live/redislivestate.h"
 #include "storage/database.h"
 #include "storage/sql.h"
+#include "storage/sql_account.h"
 #include "storage/sql_safety.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <cstdio>
@@ -67,6 +71,31 @@ int show(Database &db, QTextStream &out, qint64 id)
         << "from: " << row.value(1).toString() << "\nabout: " << row.value(2).toString() << '\n';
     row.finish();
     entries(db, out, id);
+    return 0;
+}
+
+// The reports about deleted members, each with its entries, kept until their retention ends.
+int kept(Database &db, QTextStream &out)
+{
+    QSqlQuery &rows = db.run(Sql::keptReports);
+    while (rows.next()) {
+        const QString reporter = rows.value(u"reporter"_s).toString();
+        out << "kept " << rows.value(u"id"_s).toLongLong() << " ("
+            << when(rows.value(u"created_at"_s).toLongLong()) << ", kept until "
+            << when(rows.value(u"keep_until"_s).toLongLong())
+            << ")\nfrom: " << (reporter.isEmpty() ? u"(deleted)"_s : reporter)
+            << "\nabout: " << rows.value(u"reported_pseudo"_s).toString() << " (deleted)\n";
+        const QJsonArray entries
+            = QJsonDocument::fromJson(rows.value(u"entries"_s).toString().toUtf8()).array();
+        for (const QJsonValue &entry : entries) {
+            const QJsonObject e = entry.toObject();
+            out << "at: " << when(e.value(u"created_at"_s).toInteger())
+                << "\nreason: " << e.value(u"reason"_s).toString()
+                << "\ntext: " << e.value(u"body"_s).toString()
+                << "\nevidence: " << e.value(u"evidence"_s).toString() << '\n';
+        }
+    }
+    rows.finish();
     return 0;
 }
 
@@ -141,17 +170,17 @@ int moderate(const QStringList &arguments)
         u"File whose first line is the Redis password (readable by its owner only)."_s, u"file"_s);
     parser.addOptions({ data, engine, pg, redis, redisPrefix, redisUser, redisPasswordFile });
     QTextStream out(stdout);
-    const QStringList commands { u"list"_s, u"show"_s, u"suspend"_s, u"dismiss"_s };
+    const QStringList commands { u"list"_s, u"show"_s, u"suspend"_s, u"dismiss"_s, u"kept"_s };
     const bool parsed = parser.parse(QStringList { u"moderate"_s } + arguments);
     const QStringList rest = parser.positionalArguments();
-    const bool wantsArgument = !rest.isEmpty() && rest[0] != "list"_L1;
+    const bool wantsArgument = !rest.isEmpty() && rest[0] != "list"_L1 && rest[0] != "kept"_L1;
     if (!parsed || parser.value(data).isEmpty() || rest.isEmpty() || !commands.contains(rest[0])
         || rest.size() != (wantsArgument ? 2 : 1)
         || (parser.value(engine) != "sqlite"_L1 && parser.value(engine) != "postgres"_L1)) {
         std::fprintf(stderr,
             "usage: velunor-server moderate --data DIR [--db sqlite|postgres] [--pg CONNINFO] "
             "[--redis HOST:PORT [--redis-prefix P] [--redis-user U --redis-password-file F]] "
-            "list|show N|suspend PSEUDO|dismiss N\n");
+            "list|show N|suspend PSEUDO|dismiss N|kept\n");
         return 2;
     }
     std::optional<RedisEndpoint> endpoint;
@@ -182,6 +211,8 @@ int moderate(const QStringList &arguments)
     try {
         if (rest[0] == "list"_L1)
             return list(*db, out);
+        if (rest[0] == "kept"_L1)
+            return kept(*db, out);
         if (rest[0] == "suspend"_L1) {
             return suspend(
                 *db, out, rest[1], revoker(endpoint, parser.value(redisPrefix).toUtf8()));

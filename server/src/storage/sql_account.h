@@ -53,9 +53,10 @@ inline constexpr char exportSessions[]
     = "SELECT expires_at - ? AS debut FROM sessions WHERE member_id = ? ORDER BY expires_at";
 
 // Password reset. (pseudonym key, e-mail in lower case)
-inline constexpr char memberByIdentifier[] = "SELECT id, pseudo, mail FROM members WHERE "
-                                             "pseudo_key = ? OR (mail <> '' AND lower(mail) = ?) "
-                                             "ORDER BY id LIMIT 1";
+inline constexpr char memberByIdentifier[]
+    = "SELECT id, pseudo, pseudo_key, mail FROM members WHERE "
+      "pseudo_key = ? OR (mail <> '' AND lower(mail) = ?) "
+      "ORDER BY id LIMIT 1";
 // (member, hash, expiry): a new code replaces the old one with its tries.
 inline constexpr char putResetCode[]
     = "INSERT INTO reset_codes (member_id, code_hash, expires_at, tries) VALUES (?, ?, ?, 0) "
@@ -85,6 +86,11 @@ inline constexpr char keepReportsAbout[]
 inline constexpr char reportsAbout[] = "SELECT id FROM reports WHERE reported_id = ?";
 inline constexpr char forgetKeptReporter[]
     = "UPDATE kept_reports SET reporter_id = 0 WHERE reporter_id = ?";
+// For moderation: the reporter's pseudonym while he is a member.
+inline constexpr char keptReports[]
+    = "SELECT k.id, COALESCE(a.pseudo, '') AS reporter, k.reported_pseudo, k.created_at, "
+      "k.keep_until, k.entries FROM kept_reports k LEFT JOIN members a ON a.id = k.reporter_id "
+      "ORDER BY k.id";
 inline constexpr char dropKeptReports[] = "DELETE FROM kept_reports WHERE keep_until <= ?";
 // Everyone who shared a row with the member, whose lists and counts may have shown him. (m x 14)
 inline constexpr char counterparts[]
