@@ -1,6 +1,7 @@
 // The account's main paths against the reference server, through the real screens.
 #include "app/environment.h"
 #include "app/httptransport.h"
+#include "app/ops/profile.h"
 #include "app/ops/safety.h"
 #include "app/ops/signin.h"
 #include "app/screenstack.h"
@@ -9,10 +10,14 @@
 #include "serverprocess.h"
 #include "views/compte.h"
 #include "views/login.h"
+#include "views/motdepasseoublie.h"
+#include "views/nouveaumotdepasse.h"
 #include "views/pagelogin.h"
 
+#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +76,20 @@ void answerYes()
         if (a->isOpen() && !a->okBool())
             return a->pressYes();
     QFAIL("no question open");
+}
+
+// The code of the last mail the server put in its outbox, or empty.
+QString lastCode(const QString &dataPath)
+{
+    const QDir outbox(dataPath + u"/outbox"_s);
+    const QStringList mails = outbox.entryList({ u"*.eml"_s }, QDir::Files, QDir::Name);
+    if (mails.isEmpty())
+        return {};
+    QFile mail(outbox.filePath(mails.last()));
+    if (!mail.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression six(u"code : ([0-9]{6})"_s);
+    return six.match(QString::fromUtf8(mail.readAll())).captured(1);
 }
 
 } // namespace
@@ -198,6 +217,52 @@ private Q_SLOTS:
         QCOMPARE(
             openMessages(), QStringList { u"Votre compte a été supprimé. Au revoir\u00a0!"_s });
         QVERIFY(!phone.signIn(u"Sophie"_s, u"Neuf22"_s));
+    }
+
+    void forgottenPasswordByMail()
+    {
+        OtherDevice phone(server->serviceUrl());
+        const auto registration = ops::insertioninscrits(
+            { u"Zoe"_s, u"secret1"_s, u"2"_s, u"1"_s, u"1990"_s, u"35000"_s, u"Rennes"_s, 0, {} });
+        phone.transport.setToken(registration.decode(phone.call(registration.request))
+                                     .record.value(u"token"_s)
+                                     .toString()
+                                     .toUtf8());
+        ops::ProfileChange profile { u"Zoe"_s, u"zoe@example.org"_s, u"infirmiere"_s, u"Calme"_s,
+            {}, u"Lyon"_s, u"69003"_s, u"1990"_s, u"170"_s, u"60"_s, u"8"_s, u"1"_s, u"1"_s, u"2"_s,
+            u"2"_s, u"1"_s, u"2"_s, u"5"_s, u"1"_s, {}, {}, {} };
+        const auto saved = ops::modifprofil(profile);
+        QVERIFY(saved.decode(phone.call(saved.request)).saved);
+
+        ScreenStack::instance().reset();
+        ScreenStack::instance().open(u"inscription"_s);
+        ScreenStack::instance().open(u"pagelogin"_s);
+        QTRY_VERIFY(current<pagelogin>());
+        current<pagelogin>()->setProperty("pseudo", u"Zoe"_s);
+        current<pagelogin>()->motdepasseoublie();
+        QTRY_VERIFY(current<motdepasseoublie>());
+        current<motdepasseoublie>()->envoyer();
+        QTRY_VERIFY_WITH_TIMEOUT(current<nouveaumotdepasse>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lastCode(server->dataPath()).isEmpty(), 10000);
+        const QString code = lastCode(server->dataPath());
+
+        nouveaumotdepasse *reset = current<nouveaumotdepasse>();
+        reset->setProperty("code", code == u"000000"_s ? u"111111"_s : u"000000"_s);
+        reset->setProperty("nouveau", u"Neuf22"_s);
+        reset->setProperty("confirmation", u"Neuf22"_s);
+        reset->valider();
+        QTRY_VERIFY_WITH_TIMEOUT(!openMessages().isEmpty(), 10000);
+        QVERIFY2(openMessages().first().startsWith(u"Ce code est incorrect"_s),
+            qPrintable(openMessages().join(u'|')));
+        closeAlerts();
+        reset->setProperty("code", code);
+        reset->valider();
+        QTRY_COMPARE_WITH_TIMEOUT(ScreenStack::instance().currentKind(), u"pagelogin"_s, 10000);
+        QCOMPARE(openMessages(),
+            QStringList { u"Votre mot de passe a été changé. Connectez-vous avec le nouveau."_s });
+        QCOMPARE(phone.call(ops::bloques().request), "401"_ba); // every session signed out
+        QVERIFY(!phone.signIn(u"Zoe"_s, u"secret1"_s));
+        QVERIFY(phone.signIn(u"Zoe"_s, u"Neuf22"_s));
     }
 };
 
