@@ -20,6 +20,20 @@ Page {
         onBack: screen.retouraumenu()
     }
 
+    // What the screen waits for, always in sight whatever the scroll: the member sees that it
+    // is at work.
+    footer: Pane {
+        objectName: "travail"
+        visible: screen.busy
+        Accessible.role: Accessible.StaticText
+        Accessible.name: screen.travail
+        RowLayout {
+            anchors.fill: parent
+            BusyIndicator { running: screen.busy; Layout.preferredHeight: 32; Layout.preferredWidth: 32 }
+            Label { Layout.fillWidth: true; text: screen.travail; wrapMode: Text.WordWrap }
+        }
+    }
+
     Flickable {
         anchors.fill: parent
         contentHeight: form.implicitHeight + 32
@@ -40,17 +54,6 @@ Page {
                 // The record gives the date as yyyy-MM-dd; shown the French way.
                 readonly property date day: Date.fromLocaleString(Qt.locale("C"), Sessionpseudo.inscription, "yyyy-MM-dd")
                 value: isNaN(day.getTime()) ? Sessionpseudo.inscription : Qt.formatDate(day, "dd/MM/yyyy")
-            }
-
-            // What the screen waits for: the member sees that it is at work.
-            RowLayout {
-                objectName: "travail"
-                Layout.fillWidth: true
-                visible: screen.busy
-                Accessible.role: Accessible.StaticText
-                Accessible.name: screen.travail
-                BusyIndicator { running: screen.busy; Layout.preferredHeight: 32; Layout.preferredWidth: 32 }
-                Label { Layout.fillWidth: true; text: screen.travail; wrapMode: Text.WordWrap }
             }
 
             Heading { text: "Changer de mot de passe" }
