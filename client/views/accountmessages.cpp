@@ -7,8 +7,11 @@ using namespace Qt::StringLiterals;
 
 namespace accountmessages {
 
-QString failure(const Failure &failure, const QString &undone)
+QString failure(const Failure &failure, const QString &undone, const QString &unsure)
 {
+    const bool lost = failure.kind == Failure::Deadline || failure.kind == Failure::Aborted;
+    if (lost && !unsure.isEmpty())
+        return u"Le service n'a pas répondu à temps. "_s + unsure;
     QString message;
     if (failure.kind == Failure::Refused && failure.httpStatus == 429)
         message

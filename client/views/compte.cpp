@@ -96,7 +96,8 @@ void compte::changermotdepasse()
         ops::changermotdepasse(m_ancien, m_nouveau),
         [this](const ops::AccountAnswer &answer) { motdepassechange(answer); },
         [this](const Failure &failure) {
-            alert(msg::failure(failure, u"Votre mot de passe n'a pas été changé."_s));
+            alert(msg::failure(failure, u"Votre mot de passe n'a pas été changé."_s,
+                u"Votre mot de passe a peut-être été changé."_s));
         });
 }
 
@@ -139,7 +140,8 @@ void compte::deconnexionpartout()
                         alert(msg::unknownAnswer());
                 },
                 [this](const Failure &failure) {
-                    alert(msg::failure(failure, u"Vos appareils restent connectés."_s));
+                    alert(msg::failure(failure, u"Vos appareils restent connectés."_s,
+                        u"Vos appareils ont peut-être été déconnectés."_s));
                 });
         });
 }
@@ -193,7 +195,8 @@ void compte::supprimercompte()
                 ops::supprimercompte(m_passeSuppression),
                 [this](const ops::AccountAnswer &answer) { comptesupprime(answer); },
                 [this](const Failure &failure) {
-                    alert(msg::failure(failure, u"Votre compte n'a pas été supprimé."_s));
+                    alert(msg::failure(failure, u"Votre compte n'a pas été supprimé."_s,
+                        u"Votre compte a peut-être été supprimé."_s));
                 });
         });
 }

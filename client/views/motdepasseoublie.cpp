@@ -32,7 +32,8 @@ void motdepasseoublie::envoyer()
             open(screens::nouveaumotdepasse, { { wire::identifiant, identifiant } });
         },
         [this](const Failure &failure) {
-            alert(accountmessages::failure(failure, u"Aucun code n'a été envoyé."_s));
+            alert(accountmessages::failure(failure, u"Aucun code n'a été envoyé."_s,
+                u"Un code vous a peut-être été envoyé."_s));
         });
 }
 

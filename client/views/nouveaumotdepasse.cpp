@@ -32,7 +32,8 @@ void nouveaumotdepasse::valider()
         ops::nouveaumotdepasse(identifiant(), code, m_nouveau),
         [this](const ops::AccountAnswer &answer) { resultat(answer); },
         [this](const Failure &failure) {
-            alert(accountmessages::failure(failure, u"Votre mot de passe n'a pas été changé."_s));
+            alert(accountmessages::failure(failure, u"Votre mot de passe n'a pas été changé."_s,
+                u"Votre mot de passe a peut-être été changé."_s));
         });
 }
 

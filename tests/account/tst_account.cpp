@@ -166,6 +166,34 @@ private Q_SLOTS:
         QCOMPARE(screen->property("ancien").toString(), kept ? u"vieux1"_s : QString());
     }
 
+    // No answer in time: the server may still have done it, and the member is not told otherwise.
+    void writesWithoutAnAnswerMayHaveHappened_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("password") << "changermotdepasse"
+                                  << "Le service n'a pas répondu à temps. Votre mot de passe a "
+                                     "peut-être été changé.";
+        QTest::newRow("devices") << "deconnexionpartout"
+                                 << "Le service n'a pas répondu à temps. Vos appareils ont "
+                                    "peut-être été déconnectés.";
+        QTest::newRow("deletion") << "supprimercompte"
+                                  << "Le service n'a pas répondu à temps. Votre compte a "
+                                     "peut-être été supprimé.";
+    }
+    void writesWithoutAnAnswerMayHaveHappened()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, message);
+        setEntries(u"vieux1"_s, u"Neuf22"_s, u"Neuf22"_s);
+        screen->setProperty("passeSuppression", u"vieux1"_s);
+        QMetaObject::invokeMethod(screen.get(), operation.toLatin1());
+        if (!AlertHost::instance().alerts().isEmpty())
+            answer(true);
+        QVERIFY(env->net->fail(operation, { Failure::Deadline }));
+        QCOMPARE(openMessages(), QStringList { message });
+    }
+
     void signingOutEverywhereAsksFirst()
     {
         screen->deconnexionpartout();

@@ -157,6 +157,12 @@ private Q_SLOTS:
             TestEnv::closeAlerts();
         }
         screen->valider();
+        QVERIFY(env->net->fail(u"nouveaumotdepasse"_s, { Failure::Deadline }));
+        QCOMPARE(openMessages(),
+            QStringList { u"Le service n'a pas répondu à temps. Votre mot de passe a peut-être "
+                          "été changé."_s });
+        TestEnv::closeAlerts();
+        screen->valider();
         const auto *sent = env->net->last(u"nouveaumotdepasse"_s);
         QCOMPARE(sent->request.params,
             (Params { { u"identifiant"_s, u"Lucie"_s }, { u"code"_s, u"042917"_s },
