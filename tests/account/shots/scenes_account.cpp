@@ -93,3 +93,22 @@ VELUNOR_SCENE({ u"motdepasseoublie"_s, u"the forgotten password's first step, fr
             QMetaObject::invokeMethod(screen(), "motdepasseoublie");
         });
     } });
+
+VELUNOR_SCENE({ u"nouveaumotdepasse-code-refuse"_s,
+    u"the forgotten password's second step with a wrong code"_s, demoServer, 3000,
+    [](SceneContext &) {
+        QMetaObject::invokeMethod(screen(), "pagedelog");
+        QTimer::singleShot(400, [] {
+            screen()->setProperty("pseudo", u"Lucie"_s);
+            QMetaObject::invokeMethod(screen(), "motdepasseoublie");
+            QTimer::singleShot(300, [] {
+                QMetaObject::invokeMethod(screen(), "envoyer");
+                QTimer::singleShot(900, [] {
+                    screen()->setProperty("code", u"123456"_s);
+                    screen()->setProperty("nouveau", u"Neuf22"_s);
+                    screen()->setProperty("confirmation", u"Neuf22"_s);
+                    QMetaObject::invokeMethod(screen(), "valider");
+                });
+            });
+        });
+    } });
