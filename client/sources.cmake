@@ -24,6 +24,7 @@ set(VELUNOR_SOURCES
     app/ops/mail.h app/ops/mail.cpp
     app/ops/profile.h app/ops/profile.cpp
     app/ops/safety.h app/ops/safety.cpp
+    app/ops/account.h app/ops/account.cpp
     app/screens.h
     app/pendingwrites.h app/pendingwrites.cpp
     app/mailpost.h app/mailpost.cpp

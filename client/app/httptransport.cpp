@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,8 @@ QString describe(const Failure &failure, const QString &networkError)
         return u"body too large"_s;
     case Failure::Aborted:
         return u"aborted"_s;
+    case Failure::Unsaved:
+        return u"not saved"_s;
     case Failure::Unreachable:
         break;
     }
@@ -75,17 +78,20 @@ QString describe(const Failure &failure, const QString &networkError)
 
 class HttpReply final : public Reply {
 public:
-    HttpReply(
-        QNetworkReply *reply, const HttpTransport::Limits &limits, std::shared_ptr<FailureLog> log)
+    HttpReply(QNetworkReply *reply, const Request &request, const HttpTransport::Limits &limits,
+        std::shared_ptr<FailureLog> log)
         : m_reply(reply)
-        , m_maxBytes(limits.maxBodyBytes)
+        , m_maxBytes(request.maxBytes > 0 ? request.maxBytes : limits.maxBodyBytes)
         , m_log(std::move(log))
+        , m_deadlineMs(limits.deadlineMs)
     {
         m_reply->setParent(this);
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] { fail({ Failure::Deadline }); });
-        m_deadline.start(limits.deadlineMs);
+        m_deadline.start(m_deadlineMs);
         QMetaObject::invokeMethod(this, &HttpReply::limitReadAhead, Qt::QueuedConnection);
+        if (!request.saveTo.isEmpty())
+            openFile(request.saveTo);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpReply::checkLength);
         connect(m_reply, &QNetworkReply::readyRead, this, &HttpReply::collect);
         connect(m_reply, &QNetworkReply::finished, this, &HttpReply::done);
@@ -114,13 +120,32 @@ private:
         if (!m_done && length.isValid() && length.toLongLong() > m_maxBytes)
             fail({ Failure::Malformed });
     }
+    void openFile(const QString &path)
+    {
+        m_file = std::make_unique<QSaveFile>(path);
+        if (!m_file->open(QIODevice::WriteOnly))
+            QMetaObject::invokeMethod(
+                this, [this] { fail({ Failure::Unsaved }); }, Qt::QueuedConnection);
+    }
     void collect()
     {
         if (m_done)
             return;
-        m_body += m_reply->readAll();
-        if (m_body.size() > m_maxBytes)
-            fail({ Failure::Malformed });
+        if (!m_file) {
+            m_body += m_reply->readAll();
+            if (m_body.size() > m_maxBytes)
+                fail({ Failure::Malformed });
+            return;
+        }
+        const QByteArray chunk = m_reply->readAll();
+        m_saved += chunk.size();
+        if (m_saved > m_maxBytes)
+            return fail({ Failure::Malformed });
+        if (m_file->write(chunk) != chunk.size())
+            return fail({ Failure::Unsaved });
+        // A file may take longer than any answer: the deadline then bounds each pause.
+        if (!chunk.isEmpty())
+            m_deadline.start(m_deadlineMs);
     }
     void done()
     {
@@ -138,6 +163,8 @@ private:
             return fail({ Failure::Deadline });
         if (m_reply->error() != QNetworkReply::NoError || status != 200)
             return fail({ Failure::Unreachable });
+        if (m_file && !m_file->commit())
+            return fail({ Failure::Unsaved });
         m_done = true;
         m_deadline.stop();
         Q_EMIT finished(m_body);
@@ -152,7 +179,10 @@ private:
     QNetworkReply *m_reply;
     qint64 m_maxBytes;
     std::shared_ptr<FailureLog> m_log;
+    int m_deadlineMs;
     QByteArray m_body;
+    std::unique_ptr<QSaveFile> m_file; ///< where the answer goes, for a file
+    qint64 m_saved = 0;
     QTimer m_deadline;
     bool m_done = false;
 };
@@ -184,5 +214,5 @@ Reply *HttpTransport::send(const Request &request)
     for (const auto &[key, value] : request.params)
         pairs << QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     const QByteArray body = pairs.join('&');
-    return new HttpReply(m_manager.post(http, body), m_limits, m_log);
+    return new HttpReply(m_manager.post(http, body), request, m_limits, m_log);
 }

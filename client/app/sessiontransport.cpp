@@ -27,17 +27,21 @@ void SessionTransport::revoked(const QByteArray &token)
     if (m_inner->token() != token)
         return;
     m_inner->setToken({});
+    endSession(u"Votre session a pris fin. Veuillez vous reconnecter."_s);
+}
+
+void SessionTransport::endSession(const QString &notice)
+{
     // Once the failing request's own handlers have run, not in their midst.
     QMetaObject::invokeMethod(
         &ScreenStack::instance(),
-        [] {
+        [notice] {
             sessionpseudo::instance().clear();
             ScreenStack &stack = ScreenStack::instance();
             stack.reset();
             stack.open(screens::inscription);
             stack.open(screens::pagelogin);
-            Alert::show(&stack, u"Votre session a pris fin. Veuillez vous reconnecter."_s)
-                ->setWidth(200);
+            Alert::show(&stack, notice)->setWidth(200);
         },
         Qt::QueuedConnection);
 }

@@ -18,6 +18,10 @@ public:
     void setToken(const QByteArray &token) override { m_inner->setToken(token); }
     QByteArray token() const override { return m_inner->token(); }
 
+    /// The member's session is over: the member record goes and he is back on the sign-in
+    /// screen with that notice, once the handlers running now have returned.
+    static void endSession(const QString &notice);
+
 private:
     void revoked(const QByteArray &token);
 

@@ -32,6 +32,11 @@ struct Request {
     /// Sent as Idempotency-Key so that the server applies a resent write once. Empty: the
     /// transport draws a fresh one; a caller that retries a write itself keeps the first.
     QByteArray idempotencyKey = {};
+    /// An answer that is a file: streamed into this local file (replaced only once the whole
+    /// answer has come) instead of held in memory, and finished() then carries no body.
+    QString saveTo = {};
+    /// The largest answer taken; 0 is the transport's own bound.
+    qint64 maxBytes = 0;
 };
 
 /// Why an operation brought no result.
@@ -42,6 +47,7 @@ struct Failure {
         Unreachable, ///< no answer at all: connection refused, reset, no route
         Malformed, ///< an answer that cannot be taken, such as one over the size limit
         Aborted, ///< dropped on the way by the network layer
+        Unsaved, ///< the answer could not be written to the file asked (Request::saveTo)
     };
     Kind kind = Unreachable;
     int httpStatus = 0;

@@ -23,6 +23,9 @@ Popup {
     Component.onCompleted: Qt.callLater(popup.place)
 
     function place() {
+        // Closed before its first frame (answered at once, or its owner gone): nothing to show.
+        if (!popup.alertOpen)
+            return
         focusBefore = parent ? parent.Window.activeFocusItem : null
         const p = alert.onOpen(parent ? parent.Window.window : null, width, implicitHeight)
         if (p.x !== undefined) {

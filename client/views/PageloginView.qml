@@ -72,6 +72,13 @@ Page {
         Button {
             Layout.fillWidth: true
             flat: true
+            text: "Mot de passe oublié ?"
+            Accessible.name: text
+            onClicked: screen.motdepasseoublie()
+        }
+        Button {
+            Layout.fillWidth: true
+            flat: true
             text: "Pas encore inscrit ? Créer un compte"
             Accessible.name: text
             onClicked: screen.pagedelog()

@@ -2,6 +2,7 @@
 
 #include "app/ops/signin.h"
 #include "app/screens.h"
+#include "passwordrule.h"
 #include "session/sessionpseudo.h"
 
 #include <QDate>
@@ -109,9 +110,7 @@ QString inscription::firstFailure() const
         { characters(m_pseudo) > 25, u"Votre pseudo est trop long:25caractères au maximum"_s },
         { !only(m_pseudo, lettersOrDigits),
             u"Votre pseudo ne doit contenir que des lettres sans accent ou des chiffres "_s },
-        { !only(m_passe, lettersOrDigits),
-            u"Votre passe ne doit contenir que des lettres sans accent ou des chiffres "_s },
-        { m_passe.isEmpty(), u"Votre mot de passe est vide"_s },
+        { !passwordFailure(m_passe).isEmpty(), passwordFailure(m_passe) },
         { m_annee.isEmpty(), u"Votre date de naissance est vide"_s },
         { characters(m_annee) != 4,
             u"Votre annee de naissance doit contenir 4 chiffres: par exemple 1991"_s },

@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 #include "app/ops/signin.h"
+#include "app/ops/wire.h"
 #include "app/screens.h"
 #include "session/sessionpseudo.h"
 
@@ -27,6 +28,11 @@ void pagelogin::validation()
 void pagelogin::pagedelog()
 {
     open(screens::inscription);
+}
+
+void pagelogin::motdepasseoublie()
+{
+    open(screens::motdepasseoublie, { { wire::identifiant, m_pseudo } });
 }
 
 void pagelogin::resultatrequete(const ops::SignIn &answer)

@@ -28,6 +28,8 @@ public:
     Q_INVOKABLE void validation();
     /// The registration button.
     Q_INVOKABLE void pagedelog();
+    /// "Mot de passe oublié ?": the screen that sends a code.
+    Q_INVOKABLE void motdepasseoublie();
 
 Q_SIGNALS:
     void entriesChanged();

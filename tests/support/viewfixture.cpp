@@ -62,6 +62,29 @@ QString ViewFixture::param(const QString &name, const QString &key) const
     return sent ? m_env->net->param(*sent, key) : QStringLiteral("(not sent)");
 }
 
+bool ViewFixture::fail(const QString &name, int status)
+{
+    return m_env->net->fail(
+        name, status > 0 ? Failure::refused(status) : Failure { Failure::Deadline });
+}
+
+QString ViewFixture::saveTo(const QString &name) const
+{
+    const FakeTransport::Sent *sent = m_env->net->last(name);
+    return sent ? sent->request.saveTo : QStringLiteral("(not sent)");
+}
+
+bool ViewFixture::answer(bool yes)
+{
+    for (Alert *a : AlertHost::instance().alerts()) {
+        if (!a->isOpen() || a->okBool())
+            continue;
+        yes ? a->pressYes() : a->pressNo();
+        return true;
+    }
+    return false;
+}
+
 bool ViewFixture::reply(const QString &name, const QString &body)
 {
     return m_env->net->reply(name, body.toUtf8());

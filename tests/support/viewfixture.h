@@ -28,10 +28,16 @@ public:
     /// A parameter of the last request of that name, "(not sent)" when there is none.
     Q_INVOKABLE QString param(const QString &name, const QString &key) const;
     Q_INVOKABLE bool reply(const QString &name, const QString &body);
-    Q_INVOKABLE bool fail(const QString &name) { return m_env->net->fail(name); }
+    /// Fails the last pending request of that name: with that status, or without an answer.
+    Q_INVOKABLE bool fail(const QString &name, int status = 0);
+    /// The file the last request of that name streams its answer to.
+    Q_INVOKABLE QString saveTo(const QString &name) const;
 
     Q_INVOKABLE QStringList alerts() const;
     Q_INVOKABLE void pressYes();
+    /// Answers the open yes/no question; false if there is none.
+    Q_INVOKABLE bool answer(bool yes);
+    Q_INVOKABLE void closeAlerts() { TestEnv::closeAlerts(); }
 
     /// Accessible names of the visible items under root.
     Q_INVOKABLE QStringList names(QQuickItem *root) const;
@@ -42,7 +48,6 @@ public:
     /// name.
     Q_INVOKABLE QStringList unnamedControls(QQuickItem *root) const;
 
-protected:
     TestEnv &env() { return *m_env; }
 
 private:

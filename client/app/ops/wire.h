@@ -51,4 +51,7 @@ inline constexpr QLatin1StringView photob { "photob" };
 inline constexpr QLatin1StringView photoc { "photoc" };
 inline constexpr QLatin1StringView photod { "photod" };
 
+// account
+inline constexpr QLatin1StringView identifiant { "identifiant" };
+
 } // namespace wire

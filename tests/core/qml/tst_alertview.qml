@@ -71,6 +71,18 @@ Item {
                        Qt.styleHints.mouseDoubleClickInterval + 1)
         }
 
+        // Answered before the view's deferred placing has run: the view goes, nothing opens.
+        function test_closedBeforeItIsPlaced() {
+            // Opening a view already torn down crashes the real window.
+            failOnWarning("QQmlComponent: Cannot create a component in an invalid context")
+            const content = createTemporaryObject(shell, root)
+            fixture.alertOn(800, 480, 240, "android").titleWindowClosed()
+            tryCompare(content.views, "count", 0)
+            wait(50)
+            fixture.alertOn(800, 480, 240, "android")
+            tryVerify(() => content.views.count === 1 && content.views.objectAt(0).opened)
+        }
+
         function test_tabletSlidesInFromBelow() {
             const popup = createTemporaryObject(view, root, { alert: fixture.alertOn(1024, 600, 160, "android") })
             tryVerify(() => popup.visible)
