@@ -170,14 +170,16 @@ QJsonObject Members::record(qint64 id)
         return {};
     // Keys with a column of their own come from it; the others are made below.
     QJsonObject o;
-    const QSqlRecord columns = r.record();
+    const QSqlRecord fields = r.record();
     for (std::string_view key : MemberRecord::keys) {
         const QString name = QString::fromLatin1(key.data(), qsizetype(key.size()));
-        if (columns.contains(name))
-            o.insert(name, r.value(name).toString());
+        if (const int i = fields.indexOf(name); i >= 0)
+            o.insert(name, r.value(i).toString());
     }
-    const auto epoch = [&r](const char *column) {
-        return QDateTime::fromSecsSinceEpoch(r.value(QString::fromLatin1(column)).toLongLong());
+    const Columns columns(r);
+    const auto epoch = [&](const char *column) {
+        return QDateTime::fromSecsSinceEpoch(
+            r.value(columns[QString::fromLatin1(column)]).toLongLong());
     };
     o.insert(u"inscription"_s, epoch("created_at").toString(u"yyyy-MM-dd"_s));
     o.insert(u"last_connexion"_s, epoch("last_login").toString(u"yyyy-MM-dd HH:mm:ss"_s));
@@ -204,7 +206,10 @@ std::optional<Profile> Members::profile(qint64 id)
     QSqlQuery &r = m_db.run(Sql::memberRecord, { id });
     if (!r.next())
         return std::nullopt;
-    auto v = [&r](const char *column) { return r.value(QString::fromLatin1(column)).toString(); };
+    const Columns columns(r);
+    auto v = [&](const char *column) {
+        return r.value(columns[QString::fromLatin1(column)]).toString();
+    };
     Profile p { v("pseudo"), v("genre"), v("nom_ville"), v("nom_departement"), v("nom_region"),
         v("year").toInt(), v("description"), v("origine"), v("religion"), v("cheveux"), v("yeux"),
         v("taille"), v("poids"), v("fumeur"), v("sportif"), v("interet"), v("matrimoniale"),

@@ -35,12 +35,12 @@ int list(Database &db, QTextStream &out)
     const Columns columns(rows);
     const int id = columns[u"id"_s], at = columns[u"created_at"_s],
               reporter = columns[u"reporter"_s], reported = columns[u"reported"_s],
-              reason = columns[u"reason"_s], entries = columns[u"entries"_s];
+              reason = columns[u"reason"_s], entryCount = columns[u"entries"_s];
     while (rows.next()) {
         out << rows.value(id).toLongLong() << '\t' << when(rows.value(at).toLongLong()) << '\t'
             << rows.value(reporter).toString() << " -> " << rows.value(reported).toString() << '\t'
             << rows.value(reason).toString();
-        if (const qint64 more = rows.value(entries).toLongLong() - 1; more > 0)
+        if (const qint64 more = rows.value(entryCount).toLongLong() - 1; more > 0)
             out << "\t+" << more << " more";
         out << '\n';
     }
