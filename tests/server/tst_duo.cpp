@@ -13,6 +13,7 @@ private Q_SLOTS:
     void duoLife();
     void conversationKeepsTheLastLines_data() { ServerFixture::addEngineRows(); }
     void conversationKeepsTheLastLines();
+    void limitOfThree_data() { ServerFixture::addEngineRows(); }
     void limitOfThree();
     void refusal();
     void duoEndsWhenAMemberIsGone_data();
@@ -133,7 +134,7 @@ void DuoTest::conversationKeepsTheLastLines()
 
 void DuoTest::limitOfThree()
 {
-    ServerFixture server;
+    VELUNOR_FIXTURE(server);
     const QString anna = server.signUp(u"Anna"_s, u"2"_s);
     const QStringList others { u"Bob"_s, u"Carl"_s, u"Dan"_s, u"Eric"_s };
     for (const QString &pseudo : others)

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void blockEndsTheDuoAndTheWatching();
     void blockerIsToldAndBlockedMailHides_data() { ServerFixture::addEngineRows(); }
     void blockerIsToldAndBlockedMailHides();
+    void blockedList_data() { ServerFixture::addEngineRows(); }
     void blockedList();
     void reportOncePerDayWithEvidence_data() { ServerFixture::addEngineRows(); }
     void reportOncePerDayWithEvidence();
@@ -263,7 +264,7 @@ void SafetyTest::blockerIsToldAndBlockedMailHides()
 
 void SafetyTest::blockedList()
 {
-    ServerFixture server;
+    VELUNOR_FIXTURE(server);
     const QString anna = server.signUp(u"Anna"_s, u"2"_s);
     server.signUp(u"Bob"_s);
     server.signUp(u"Carl"_s);

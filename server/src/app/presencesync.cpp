@@ -5,6 +5,7 @@
 #include "domain/pollcache.h"
 #include "live/memorylivestate.h"
 #include "replay/replaytable.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_replays.h"
@@ -62,8 +63,10 @@ void PresenceSync::round()
         });
         QHash<qint64, qint64> remote;
         QSqlQuery &rows = m_db->run(Sql::recentPresence, { now - LiveState::TimeoutMs });
+        const Columns columns(rows);
+        const int member = columns[u"member_id"_s], seen = columns[u"seen_at"_s];
         while (rows.next())
-            remote.insert(rows.value(0).toLongLong(), rows.value(1).toLongLong());
+            remote.insert(rows.value(member).toLongLong(), rows.value(seen).toLongLong());
         rows.finish();
         m_presence.setRemote(std::move(remote));
         checkAlone();

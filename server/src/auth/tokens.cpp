@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "live/livestate.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -78,8 +79,11 @@ std::optional<Tokens::Cached> Tokens::lookUp(Database &db, const QByteArray &key
 {
     QSqlQuery &row = db.run(Sql::selectSession, { QString::fromLatin1(key) });
     std::optional<Cached> found;
-    if (row.next())
-        found = Cached { row.value(0).toLongLong(), row.value(1).toLongLong(), freshUntil() };
+    if (row.next()) {
+        const Columns columns(row);
+        found = Cached { row.value(columns[u"member_id"_s]).toLongLong(),
+            row.value(columns[u"expires_at"_s]).toLongLong(), freshUntil() };
+    }
     row.finish();
     return found;
 }

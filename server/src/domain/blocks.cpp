@@ -3,8 +3,11 @@
 #include "duos.h"
 #include "live/roomstate.h"
 #include "pollcache.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_safety.h"
+
+using namespace Qt::StringLiterals;
 
 namespace Blocks {
 
@@ -24,8 +27,9 @@ QSet<qint64> around(Database &db, PollCache &polls, qint64 member)
     const QVariant kept = polls.value(member, PollCache::BlockedAround, [&] {
         QVariantList ids;
         QSqlQuery &rows = db.run(Sql::blockedAround, { member, member });
+        const int id = Columns(rows)[u"member_id"_s];
         while (rows.next())
-            ids.append(rows.value(0).toLongLong());
+            ids.append(rows.value(id).toLongLong());
         rows.finish();
         return ids;
     });

@@ -4,10 +4,13 @@
 #include "domain/pollcache.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 
 #include <QList>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,9 +40,12 @@ QList<Duo> Duos::rowsOf(qint64 member)
     const QVariant kept = m_polls.value(member, PollCache::DuoRows, [&] {
         QList<Duo> found;
         QSqlQuery &rows = m_db.run(Sql::activeDuoOf, { member, member });
+        const Columns columns(rows);
+        const int id = columns[u"id"_s], requester = columns[u"requester_id"_s],
+                  recipient = columns[u"recipient_id"_s], joined = columns[u"joined"_s];
         while (rows.next()) {
-            found.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong(),
-                rows.value(2).toLongLong(), rows.value(3).toInt() != 0 });
+            found.append({ rows.value(id).toLongLong(), rows.value(requester).toLongLong(),
+                rows.value(recipient).toLongLong(), rows.value(joined).toInt() != 0 });
         }
         rows.finish();
         return packed(found);

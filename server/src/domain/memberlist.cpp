@@ -1,5 +1,6 @@
 #include "memberlist.h"
 
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_members.h"
 #include "storage/sql_safety.h"
@@ -46,12 +47,6 @@ QString likeAnywhere(QString text)
     return u'%' + text + u'%';
 }
 
-MemberSummary summaryOf(const QSqlQuery &row)
-{
-    return { row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(), {},
-        row.value(3).toLongLong() };
-}
-
 } // namespace
 
 QString MemberList::hidden(qint64 asker, QVariantList &values)
@@ -66,7 +61,7 @@ qint64 MemberList::count(qint64 asker, const MemberFilter &filter)
     QString sql = QLatin1StringView(Sql::listCount) + where(filter, values);
     sql += hidden(asker, values);
     QSqlQuery &query = m_db.runComposed(sql, values);
-    const qint64 total = query.next() ? query.value(0).toLongLong() : 0;
+    const qint64 total = query.next() ? query.value(Columns(query)[u"n"_s]).toLongLong() : 0;
     query.finish();
     return total;
 }
@@ -83,12 +78,16 @@ QList<MemberList::Row> MemberList::page(qint64 asker, const MemberFilter &filter
     sql += QLatin1StringView(Sql::listPageOrder) + QLatin1StringView(Sql::listRowsAfter);
     values << PageSize << (page - 1) * PageSize;
     QSqlQuery &rows = m_db.runComposed(sql, values);
+    const Columns columns(rows);
+    const int id = columns[u"id"_s], pseudo = columns[u"pseudo"_s], genre = columns[u"genre"_s],
+              region = columns[u"nom_region"_s], photo = columns[u"photo_id"_s],
+              town = columns[u"nom_ville"_s], year = columns[u"birth_year"_s];
     QList<Row> out;
     while (rows.next()) {
-        out.append(
-            { { rows.value(0).toLongLong(), rows.value(1).toString(), rows.value(2).toString(),
-                  rows.value(3).toString(), rows.value(6).toLongLong() },
-                rows.value(4).toString(), rows.value(5).toInt() });
+        out.append({ { rows.value(id).toLongLong(), rows.value(pseudo).toString(),
+                         rows.value(genre).toString(), rows.value(region).toString(),
+                         rows.value(photo).toLongLong() },
+            rows.value(town).toString(), rows.value(year).toInt() });
     }
     rows.finish();
     return out;
@@ -110,9 +109,14 @@ QList<MemberSummary> MemberList::search(qint64 asker, const QString &text)
     } else {
         rows = &m_db.run(Sql::searchTrigramsPostgres, { likeAnywhere(key), asker });
     }
+    const Columns columns(*rows);
+    const int id = columns[u"id"_s], pseudo = columns[u"pseudo"_s], genre = columns[u"genre"_s],
+              photo = columns[u"photo_id"_s];
     QList<MemberSummary> found;
-    while (rows->next())
-        found.append(summaryOf(*rows));
+    while (rows->next()) {
+        found.append({ rows->value(id).toLongLong(), rows->value(pseudo).toString(),
+            rows->value(genre).toString(), {}, rows->value(photo).toLongLong() });
+    }
     rows->finish();
     return found;
 }

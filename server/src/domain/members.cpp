@@ -3,6 +3,7 @@
 #include "memberrecord.h"
 #include "photos/photostore.h"
 #include "pollcache.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_safety.h"
@@ -42,8 +43,9 @@ QSet<qint64> Members::suspended(qint64 steadyMs)
         return m_suspended;
     m_suspended.clear();
     QSqlQuery &rows = m_db.run(Sql::suspendedMembers);
+    const int member = Columns(rows)[u"id"_s];
     while (rows.next())
-        m_suspended.insert(rows.value(0).toLongLong());
+        m_suspended.insert(rows.value(member).toLongLong());
     rows.finish();
     m_suspendedReadAt = steadyMs;
     return m_suspended;
@@ -95,9 +97,12 @@ QHash<qint64, MemberSummary> Members::readSummaries(const QList<qint64> &ids)
     if (ids.size() == 1) {
         QSqlQuery &row = m_db.run(Sql::memberSummary, { ids[0] });
         if (row.next()) {
+            const Columns columns(row);
             out.insert(ids[0],
-                { ids[0], row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
-                    row.value(3).toLongLong() });
+                { ids[0], row.value(columns[u"pseudo"_s]).toString(),
+                    row.value(columns[u"genre"_s]).toString(),
+                    row.value(columns[u"nom_region"_s]).toString(),
+                    row.value(columns[u"photo_id"_s]).toLongLong() });
         }
         row.finish();
         return out;
@@ -109,11 +114,14 @@ QHash<qint64, MemberSummary> Members::readSummaries(const QList<qint64> &ids)
     QSqlQuery &rows = postgres
         ? m_db.run(Sql::memberSummariesPostgres, { u'{' + texts.join(u',') + u'}' })
         : m_db.run(Sql::memberSummariesSqlite, { u'[' + texts.join(u',') + u']' });
+    const Columns columns(rows);
+    const int member = columns[u"id"_s], pseudo = columns[u"pseudo"_s], genre = columns[u"genre"_s],
+              region = columns[u"nom_region"_s], photo = columns[u"photo_id"_s];
     while (rows.next()) {
-        const qint64 id = rows.value(0).toLongLong();
+        const qint64 id = rows.value(member).toLongLong();
         out.insert(id,
-            { id, rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString(),
-                rows.value(4).toLongLong() });
+            { id, rows.value(pseudo).toString(), rows.value(genre).toString(),
+                rows.value(region).toString(), rows.value(photo).toLongLong() });
     }
     rows.finish();
     return out;
@@ -144,10 +152,12 @@ std::array<qint64, 4> Members::photoSlots(qint64 id)
 {
     std::array<qint64, 4> slotIds { 0, 0, 0, 0 };
     QSqlQuery &rows = m_db.run(Sql::memberPhotos, { id });
+    const Columns columns(rows);
+    const int slotColumn = columns[u"slot"_s], photo = columns[u"id"_s];
     while (rows.next()) {
-        const int slot = rows.value(0).toString().at(0).unicode() - 'a';
+        const int slot = rows.value(slotColumn).toString().at(0).unicode() - 'a';
         if (slot >= 0 && slot < 4)
-            slotIds[size_t(slot)] = rows.value(1).toLongLong();
+            slotIds[size_t(slot)] = rows.value(photo).toLongLong();
     }
     rows.finish();
     return slotIds;
@@ -160,14 +170,16 @@ QJsonObject Members::record(qint64 id)
         return {};
     // Keys with a column of their own come from it; the others are made below.
     QJsonObject o;
-    const QSqlRecord columns = r.record();
+    const QSqlRecord fields = r.record();
     for (std::string_view key : MemberRecord::keys) {
         const QString name = QString::fromLatin1(key.data(), qsizetype(key.size()));
-        if (columns.contains(name))
-            o.insert(name, r.value(name).toString());
+        if (const int i = fields.indexOf(name); i >= 0)
+            o.insert(name, r.value(i).toString());
     }
-    const auto epoch = [&r](const char *column) {
-        return QDateTime::fromSecsSinceEpoch(r.value(QString::fromLatin1(column)).toLongLong());
+    const Columns columns(r);
+    const auto epoch = [&](const char *column) {
+        return QDateTime::fromSecsSinceEpoch(
+            r.value(columns[QString::fromLatin1(column)]).toLongLong());
     };
     o.insert(u"inscription"_s, epoch("created_at").toString(u"yyyy-MM-dd"_s));
     o.insert(u"last_connexion"_s, epoch("last_login").toString(u"yyyy-MM-dd HH:mm:ss"_s));
@@ -194,7 +206,10 @@ std::optional<Profile> Members::profile(qint64 id)
     QSqlQuery &r = m_db.run(Sql::memberRecord, { id });
     if (!r.next())
         return std::nullopt;
-    auto v = [&r](const char *column) { return r.value(QString::fromLatin1(column)).toString(); };
+    const Columns columns(r);
+    auto v = [&](const char *column) {
+        return r.value(columns[QString::fromLatin1(column)]).toString();
+    };
     Profile p { v("pseudo"), v("genre"), v("nom_ville"), v("nom_departement"), v("nom_region"),
         v("year").toInt(), v("description"), v("origine"), v("religion"), v("cheveux"), v("yeux"),
         v("taille"), v("poids"), v("fumeur"), v("sportif"), v("interet"), v("matrimoniale"),

@@ -1,5 +1,6 @@
 #include "reports.h"
 
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_safety.h"
 
@@ -22,18 +23,24 @@ QByteArray evidence(Database &db, qint64 a, qint64 b)
 {
     QJsonArray live;
     QSqlQuery &rows = db.run(Sql::liveBetween, { a, b, b, a });
+    const Columns liveColumns(rows);
+    const int sender = liveColumns[u"sender_id"_s], kind = liveColumns[u"kind"_s],
+              body = liveColumns[u"body"_s], at = liveColumns[u"created_at"_s];
     while (rows.next()) {
-        live.append(QJsonObject { { u"de"_s, rows.value(0).toLongLong() },
-            { u"type"_s, rows.value(1).toInt() }, { u"texte"_s, rows.value(2).toString() },
-            { u"le"_s, rows.value(3).toLongLong() } });
+        live.append(QJsonObject { { u"de"_s, rows.value(sender).toLongLong() },
+            { u"type"_s, rows.value(kind).toInt() }, { u"texte"_s, rows.value(body).toString() },
+            { u"le"_s, rows.value(at).toLongLong() } });
     }
     rows.finish();
     QJsonArray mails;
     QSqlQuery &mailRows = db.run(Sql::mailsBetween, { a, b, b, a });
+    const Columns mailColumns(mailRows);
+    const int mailSender = mailColumns[u"sender_id"_s], mailBody = mailColumns[u"body"_s],
+              mailAt = mailColumns[u"created_at"_s];
     while (mailRows.next()) {
-        mails.append(QJsonObject { { u"de"_s, mailRows.value(0).toLongLong() },
-            { u"texte"_s, mailRows.value(1).toString() },
-            { u"le"_s, mailRows.value(2).toLongLong() } });
+        mails.append(QJsonObject { { u"de"_s, mailRows.value(mailSender).toLongLong() },
+            { u"texte"_s, mailRows.value(mailBody).toString() },
+            { u"le"_s, mailRows.value(mailAt).toLongLong() } });
     }
     mailRows.finish();
     return QJsonDocument(QJsonObject { { u"live"_s, live }, { u"courrier"_s, mails } })

@@ -1,17 +1,21 @@
 #include "sqlroomstate.h"
 
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 #include "storage/sql_live.h"
 #include "storage/sql_safety.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-QList<qint64> ids(QSqlQuery &rows)
+QList<qint64> ids(QSqlQuery &rows, const QString &column)
 {
     QList<qint64> out;
+    const int id = Columns(rows)[column];
     while (rows.next())
-        out.append(rows.value(0).toLongLong());
+        out.append(rows.value(id).toLongLong());
     rows.finish();
     return out;
 }
@@ -39,7 +43,7 @@ void SqlRoomState::setCam(qint64 member, const QString &cam)
 
 QList<qint64> SqlRoomState::members()
 {
-    return ids(m_db.run(Sql::roomMembers));
+    return ids(m_db.run(Sql::roomMembers), u"member_id"_s);
 }
 
 QString SqlRoomState::watch(qint64 watcher, const QString &slot, qint64 watched)
@@ -51,7 +55,7 @@ QString SqlRoomState::watch(qint64 watcher, const QString &slot, qint64 watched)
 
 QList<qint64> SqlRoomState::watchersOf(qint64 watched)
 {
-    return ids(m_db.run(Sql::watchersOf, { watched }));
+    return ids(m_db.run(Sql::watchersOf, { watched }), u"watcher_id"_s);
 }
 
 void SqlRoomState::unwatchBetween(qint64 a, qint64 b)
@@ -70,8 +74,9 @@ QStringList SqlRoomState::duoLines(qint64 duo)
 {
     QStringList bodies;
     QSqlQuery &rows = m_db.run(Sql::duoLines, { duo });
+    const int body = Columns(rows)[u"body"_s];
     while (rows.next())
-        bodies.prepend(rows.value(0).toString());
+        bodies.prepend(rows.value(body).toString());
     rows.finish();
     return bodies;
 }

@@ -6,6 +6,7 @@
 #include "domain/members.h"
 #include "live/redislink.h"
 #include "live/redislivestate.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_account.h"
@@ -35,11 +36,15 @@ QString when(qint64 at)
 int list(Database &db, QTextStream &out)
 {
     QSqlQuery &rows = db.run(Sql::openReports);
+    const Columns columns(rows);
+    const int id = columns[u"id"_s], at = columns[u"created_at"_s],
+              reporter = columns[u"reporter"_s], reported = columns[u"reported"_s],
+              reason = columns[u"reason"_s], entryCount = columns[u"entries"_s];
     while (rows.next()) {
-        out << rows.value(0).toLongLong() << '\t' << when(rows.value(4).toLongLong()) << '\t'
-            << rows.value(1).toString() << " -> " << rows.value(2).toString() << '\t'
-            << rows.value(3).toString();
-        if (const qint64 more = rows.value(5).toLongLong() - 1; more > 0)
+        out << rows.value(id).toLongLong() << '\t' << when(rows.value(at).toLongLong()) << '\t'
+            << rows.value(reporter).toString() << " -> " << rows.value(reported).toString() << '\t'
+            << rows.value(reason).toString();
+        if (const qint64 more = rows.value(entryCount).toLongLong() - 1; more > 0)
             out << "\t+" << more << " more";
         out << '\n';
     }
@@ -51,10 +56,14 @@ int list(Database &db, QTextStream &out)
 void entries(Database &db, QTextStream &out, qint64 id)
 {
     QSqlQuery &rows = db.run(Sql::reportEntries, { id });
+    const Columns columns(rows);
+    const int at = columns[u"created_at"_s], reason = columns[u"reason"_s],
+              body = columns[u"body"_s], evidence = columns[u"evidence"_s];
     while (rows.next()) {
-        out << "at: " << when(rows.value(3).toLongLong())
-            << "\nreason: " << rows.value(0).toString() << "\ntext: " << rows.value(1).toString()
-            << "\nevidence: " << rows.value(2).toString() << '\n';
+        out << "at: " << when(rows.value(at).toLongLong())
+            << "\nreason: " << rows.value(reason).toString()
+            << "\ntext: " << rows.value(body).toString()
+            << "\nevidence: " << rows.value(evidence).toString() << '\n';
     }
     rows.finish();
 }
@@ -66,9 +75,11 @@ int show(Database &db, QTextStream &out, qint64 id)
         out << "no report " << id << '\n';
         return 1;
     }
-    const int status = row.value(7).toInt();
+    const Columns columns(row);
+    const int status = row.value(columns[u"status"_s]).toInt();
     out << "report " << id << " (" << statusNames.value(status) << ")\n"
-        << "from: " << row.value(1).toString() << "\nabout: " << row.value(2).toString() << '\n';
+        << "from: " << row.value(columns[u"reporter"_s]).toString()
+        << "\nabout: " << row.value(columns[u"reported"_s]).toString() << '\n';
     row.finish();
     entries(db, out, id);
     return 0;
@@ -113,8 +124,9 @@ int suspend(Database &db, QTextStream &out, const QString &pseudo, const Revoke 
     db.transaction([&] {
         sessions.clear(); // a transaction may run again
         QSqlQuery &rows = db.run(Sql::sessionsOf, { id });
+        const int digest = Columns(rows)[u"token_hash"_s];
         while (rows.next())
-            sessions.append(rows.value(0).toString().toLatin1());
+            sessions.append(rows.value(digest).toString().toLatin1());
         rows.finish();
         db.run(Sql::suspendMember, { id });
         db.run(Sql::deleteSessionsOf, { id });

@@ -11,6 +11,7 @@
 #include "domain/members.h"
 #include "live/livestate.h"
 #include "live/loginlimiter.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 
@@ -72,9 +73,10 @@ void loginpseudo(Call &call, const Respond &respond)
     bool suspended = false;
     QSqlQuery &row = s.db.run(Sql::memberLogin, { key });
     if (row.next()) {
-        member = row.value(0).toLongLong();
-        hash = row.value(1).toString();
-        suspended = row.value(2).toInt() != 0;
+        const Columns columns(row);
+        member = row.value(columns[u"id"_s]).toLongLong();
+        hash = row.value(columns[u"pass_hash"_s]).toString();
+        suspended = row.value(columns[u"suspended"_s]).toInt() != 0;
     }
     row.finish();
     Services *services = &s;

@@ -10,6 +10,7 @@
 #include "domain/pollcache.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 
@@ -68,9 +69,12 @@ QVariantList boardLines(Services &s)
             [&] {
                 QVariantList values;
                 QSqlQuery &rows = s.db.run(Sql::lastRoomMessages);
+                const Columns columns(rows);
+                const int pseudo = columns[u"pseudo"_s], body = columns[u"body"_s],
+                          author = columns[u"member_id"_s];
                 while (rows.next())
-                    values << rows.value(0).toString() << rows.value(1).toString()
-                           << rows.value(2).toLongLong();
+                    values << rows.value(pseudo).toString() << rows.value(body).toString()
+                           << rows.value(author).toLongLong();
                 rows.finish();
                 return values;
             })

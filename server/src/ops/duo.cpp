@@ -10,6 +10,7 @@
 #include "domain/members.h"
 #include "domain/pollcache.h"
 #include "live/roomstate.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 
@@ -74,8 +75,9 @@ QHttpServerResponse troisdemandes(Call &call)
     Services &s = call.services;
     QList<qint64> asked;
     QSqlQuery &rows = s.db.run(Sql::pendingDuosOfRequester, { call.member });
+    const int recipient = Columns(rows)[u"recipient_id"_s];
     while (rows.next())
-        asked.append(rows.value(0).toLongLong());
+        asked.append(rows.value(recipient).toLongLong());
     rows.finish();
     XmlWriter xml(u"troisdemandes"_s);
     int n = 0;

@@ -11,6 +11,7 @@
 #include "domain/members.h"
 #include "domain/pollcache.h"
 #include "live/livestate.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_live.h"
 
@@ -113,8 +114,9 @@ QHttpServerResponse messages(Call &call)
     const QSet<qint64> blocked = Ops::hiddenFrom(call);
     QList<qint64> requesters;
     QSqlQuery &duos = s.db.run(Sql::pendingDuosForRecipient, { call.member });
+    const int requester = Columns(duos)[u"requester_id"_s];
     while (duos.next())
-        requesters.append(duos.value(0).toLongLong());
+        requesters.append(duos.value(requester).toLongLong());
     duos.finish();
     for (qint64 id : requesters) {
         if (const auto author = s.members.summary(id))
@@ -127,9 +129,12 @@ QHttpServerResponse messages(Call &call)
     };
     QList<Row> rows;
     QSqlQuery &live = s.db.run(Sql::liveForRecipient, { call.member });
+    const Columns columns(live);
+    const int id = columns[u"id"_s], sender = columns[u"sender_id"_s], kind = columns[u"kind"_s],
+              body = columns[u"body"_s];
     while (live.next()) {
-        rows.append({ live.value(0).toLongLong(), live.value(1).toLongLong(), live.value(2).toInt(),
-            live.value(3).toString() });
+        rows.append({ live.value(id).toLongLong(), live.value(sender).toLongLong(),
+            live.value(kind).toInt(), live.value(body).toString() });
     }
     live.finish();
     for (const Row &row : rows) {
@@ -155,8 +160,9 @@ std::optional<qint64> ownRow(Call &call, int kind)
         return std::nullopt;
     QSqlQuery &row = call.services.db.run(Sql::liveOfRecipient, { *id, call.member });
     std::optional<qint64> sender;
-    if (row.next() && row.value(1).toInt() == kind)
-        sender = row.value(0).toLongLong();
+    const Columns columns(row);
+    if (row.next() && row.value(columns[u"kind"_s]).toInt() == kind)
+        sender = row.value(columns[u"sender_id"_s]).toLongLong();
     row.finish();
     return sender;
 }

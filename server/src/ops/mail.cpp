@@ -7,6 +7,7 @@
 #include "domain/blocks.h"
 #include "domain/members.h"
 #include "domain/pollcache.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_community.h"
 
@@ -24,9 +25,12 @@ QHttpServerResponse recupmessage(Call &call)
     };
     QList<Row> mails;
     QSqlQuery &rows = s.db.run(Sql::mailbox, { call.member });
+    const Columns columns(rows);
+    const int id = columns[u"id"_s], sender = columns[u"sender_id"_s], read = columns[u"is_read"_s],
+              at = columns[u"created_at"_s];
     while (rows.next()) {
-        mails.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong(),
-            rows.value(2).toInt() != 0, rows.value(3).toLongLong() });
+        mails.append({ rows.value(id).toLongLong(), rows.value(sender).toLongLong(),
+            rows.value(read).toInt() != 0, rows.value(at).toLongLong() });
     }
     rows.finish();
     QJsonArray list;
@@ -69,8 +73,9 @@ QHttpServerResponse infomessage(Call &call)
     QSqlQuery &row = s.db.run(Sql::mailOfRecipient, { *id, call.member });
     if (!row.next())
         return Reply::notFound();
-    const qint64 sender = row.value(0).toLongLong();
-    const QString body = row.value(1).toString();
+    const Columns columns(row);
+    const qint64 sender = row.value(columns[u"sender_id"_s]).toLongLong();
+    const QString body = row.value(columns[u"body"_s]).toString();
     row.finish();
     s.db.run(Sql::markMailRead, { *id });
     const auto author = s.members.summary(sender);

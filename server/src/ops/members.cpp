@@ -12,6 +12,7 @@
 #include "domain/labels.h"
 #include "domain/memberlist.h"
 #include "domain/pollcache.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "storage/sql_community.h"
@@ -199,8 +200,10 @@ QHttpServerResponse coupdefoudre(Call &call)
     Services &s = call.services;
     QList<std::pair<qint64, qint64>> visits;
     QSqlQuery &rows = s.db.run(Sql::interestsOf, { call.member });
+    const Columns columns(rows);
+    const int visitor = columns[u"visitor_id"_s], seen = columns[u"seen_at"_s];
     while (rows.next())
-        visits.append({ rows.value(0).toLongLong(), rows.value(1).toLongLong() });
+        visits.append({ rows.value(visitor).toLongLong(), rows.value(seen).toLongLong() });
     rows.finish();
     QJsonArray entries;
     const QSet<qint64> blocked = Ops::hiddenFrom(call);

@@ -8,6 +8,7 @@
 #include "domain/members.h"
 #include "domain/pollcache.h"
 #include "domain/reports.h"
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_safety.h"
 
@@ -62,9 +63,12 @@ QHttpServerResponse bloques(Call &call)
     Services &s = call.services;
     QList<MemberSummary> blocked;
     QSqlQuery &rows = s.db.run(Sql::blockedBy, { call.member });
+    const Columns columns(rows);
+    const int id = columns[u"blocked_id"_s], pseudo = columns[u"pseudo"_s],
+              genre = columns[u"genre"_s], photo = columns[u"photo_id"_s];
     while (rows.next()) {
-        blocked.append({ rows.value(0).toLongLong(), rows.value(1).toString(),
-            rows.value(2).toString(), {}, rows.value(3).toLongLong() });
+        blocked.append({ rows.value(id).toLongLong(), rows.value(pseudo).toString(),
+            rows.value(genre).toString(), {}, rows.value(photo).toLongLong() });
     }
     rows.finish();
     QJsonArray list;

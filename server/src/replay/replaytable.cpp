@@ -1,9 +1,12 @@
 #include "replaytable.h"
 
+#include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql_replays.h"
 
 #include <sodium.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -70,9 +73,10 @@ State lookup(Database &db, const ReplayId &id, const Times &t, ReplayAnswer *ans
     QSqlQuery &row = db.run(Sql::selectReplay, { rowId(id), t.nowMs - t.ttlMs });
     if (!row.next())
         return State::Missing;
-    const QVariant status = row.value(0);
-    const QByteArray mime = row.value(1).toString().toLatin1();
-    const QString sealed = row.value(2).toString();
+    const Columns columns(row);
+    const QVariant status = row.value(columns[u"status"_s]);
+    const QByteArray mime = row.value(columns[u"mime"_s]).toString().toLatin1();
+    const QString sealed = row.value(columns[u"answer"_s]).toString();
     row.finish();
     if (status.isNull())
         return State::Pending;

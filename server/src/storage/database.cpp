@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <utility>
 
@@ -166,7 +167,13 @@ QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
 QVariant Database::scalar(const char *sql, const QVariantList &values)
 {
     QSqlQuery &query = run(sql, values);
-    QVariant value = query.next() ? query.value(0) : QVariant();
+    QVariant value;
+    if (query.next()) {
+        // Read by position, so the statement must give that one column and no other.
+        if (query.record().count() != 1)
+            throw StorageError("a scalar statement gives more than one column");
+        value = query.value(0);
+    }
     query.finish();
     return value;
 }

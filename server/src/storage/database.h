@@ -39,7 +39,8 @@ public:
     /// The same for a statement put together from named fragments (one per filter in use);
     /// each distinct text is prepared once per connection.
     QSqlQuery &runComposed(const QString &sql, const QVariantList &values);
-    /// The first column of the first row, or an invalid QVariant when there is no row.
+    /// The one column of the first row, or an invalid QVariant when there is no row; a statement
+    /// that gives more columns is a StorageError.
     QVariant scalar(const char *sql, const QVariantList &values = {});
     /// Runs `work` in one transaction; a StorageError rolls it back and goes on up.
     void transaction(const std::function<void()> &work);

@@ -39,18 +39,18 @@ inline constexpr char memberLogin[]
     = "SELECT id, pass_hash, suspended FROM members WHERE pseudo_key = ?";
 inline constexpr char touchLogin[] = "UPDATE members SET last_login = ? WHERE id = ?";
 inline constexpr char memberSummary[]
-    = "SELECT m.pseudo, m.genre, l.nom_region, p.id FROM members m "
+    = "SELECT m.pseudo, m.genre, l.nom_region, p.id AS photo_id FROM members m "
       "JOIN localities l ON l.id = m.locality_id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' WHERE m.id = ?";
 // The same for many members in one statement (the lobby): the ids travel as one text, a JSON
 // array on SQLite, an array literal on PostgreSQL.
 inline constexpr char memberSummariesSqlite[]
-    = "SELECT m.id, m.pseudo, m.genre, l.nom_region, p.id FROM members m "
+    = "SELECT m.id, m.pseudo, m.genre, l.nom_region, p.id AS photo_id FROM members m "
       "JOIN localities l ON l.id = m.locality_id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
       "WHERE m.id IN (SELECT value FROM json_each(?))";
 inline constexpr char memberSummariesPostgres[]
-    = "SELECT m.id, m.pseudo, m.genre, l.nom_region, p.id FROM members m "
+    = "SELECT m.id, m.pseudo, m.genre, l.nom_region, p.id AS photo_id FROM members m "
       "JOIN localities l ON l.id = m.locality_id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
       "WHERE m.id = ANY(CAST(? AS BIGINT[]))";

@@ -6,7 +6,7 @@ namespace Sql {
 
 // Members list: the page's member numbers, then their rows; the count of the same filter.
 inline constexpr char listIds[] = "SELECT m.id FROM members m WHERE m.id <> ?";
-inline constexpr char listCount[] = "SELECT count(*) FROM members m WHERE m.id <> ?";
+inline constexpr char listCount[] = "SELECT count(*) AS n FROM members m WHERE m.id <> ?";
 inline constexpr char listByCheveux[] = " AND m.cheveux = ?";
 inline constexpr char listByYeux[] = " AND m.yeux = ?";
 inline constexpr char listByFumeur[] = " AND m.fumeur = ?";
@@ -18,8 +18,8 @@ inline constexpr char listByRegion[]
 inline constexpr char listByBirthYears[] = " AND m.birth_year BETWEEN ? AND ?";
 inline constexpr char listPageOrder[] = " ORDER BY m.id DESC LIMIT ? OFFSET ?";
 // Wraps listIds: the pages skipped are read from the index only, the ten rows from the table.
-inline constexpr char listRowsBefore[]
-    = "SELECT m.id, m.pseudo, m.genre, l.nom_region, l.nom_ville, m.birth_year, p.id FROM (";
+inline constexpr char listRowsBefore[] = "SELECT m.id, m.pseudo, m.genre, l.nom_region, "
+                                         "l.nom_ville, m.birth_year, p.id AS photo_id FROM (";
 inline constexpr char listRowsAfter[]
     = ") page JOIN members m ON m.id = page.id JOIN localities l ON l.id = m.locality_id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' ORDER BY m.id DESC";
@@ -28,7 +28,7 @@ inline constexpr char listRowsAfter[]
 // chosen from the hits' numbers and pseudonyms before any other column is read.
 // Three characters or more: the trigram index. SQLite takes an FTS5 phrase ("part").
 inline constexpr char searchTrigramsSqlite[]
-    = "SELECT m.id, m.pseudo, m.genre, p.id FROM (SELECT m.id, m.pseudo_key "
+    = "SELECT m.id, m.pseudo, m.genre, p.id AS photo_id FROM (SELECT m.id, m.pseudo_key "
       "FROM member_search s JOIN members m ON m.id = s.rowid "
       "WHERE member_search MATCH ? AND m.id <> ? ORDER BY m.pseudo_key LIMIT 50) h "
       "JOIN members m ON m.id = h.id "
@@ -38,18 +38,19 @@ inline constexpr char searchTrigramsSqlite[]
 inline constexpr char searchTrigramsPostgres[]
     = "WITH hits AS MATERIALIZED (SELECT id, pseudo_key FROM members "
       "WHERE pseudo_key LIKE ? ESCAPE '!' AND id <> ?) "
-      "SELECT m.id, m.pseudo, m.genre, p.id FROM "
+      "SELECT m.id, m.pseudo, m.genre, p.id AS photo_id FROM "
       "(SELECT id, pseudo_key FROM hits ORDER BY pseudo_key LIMIT 50) h "
       "JOIN members m ON m.id = h.id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' ORDER BY h.pseudo_key";
 // One or two characters (no trigram): the pseudonym index in order, up to the 50th hit.
 inline constexpr char searchShort[]
-    = "SELECT m.id, m.pseudo, m.genre, p.id FROM (SELECT id, pseudo_key FROM members "
+    = "SELECT m.id, m.pseudo, m.genre, p.id AS photo_id FROM (SELECT id, pseudo_key FROM members "
       "WHERE pseudo_key LIKE ? ESCAPE '!' AND id <> ? ORDER BY pseudo_key LIMIT 50) h "
       "JOIN members m ON m.id = h.id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' ORDER BY h.pseudo_key";
-inline constexpr char newestMembers[] = "SELECT m.id, m.pseudo, m.genre, p.id FROM members m "
-                                        "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
-                                        "WHERE m.id <> ? ORDER BY m.id DESC LIMIT 20";
+inline constexpr char newestMembers[]
+    = "SELECT m.id, m.pseudo, m.genre, p.id AS photo_id FROM members m "
+      "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
+      "WHERE m.id <> ? ORDER BY m.id DESC LIMIT 20";
 
 } // namespace Sql

@@ -15,10 +15,11 @@ inline constexpr char blockBetween[]
     = "SELECT 1 FROM blocks WHERE (blocker_id = ? AND blocked_id = ?) "
       "OR (blocker_id = ? AND blocked_id = ?)";
 // (m, m): everyone the member blocks or is blocked by.
-inline constexpr char blockedAround[] = "SELECT blocked_id FROM blocks WHERE blocker_id = ? "
-                                        "UNION SELECT blocker_id FROM blocks WHERE blocked_id = ?";
+inline constexpr char blockedAround[]
+    = "SELECT blocked_id AS member_id FROM blocks WHERE blocker_id = ? "
+      "UNION SELECT blocker_id FROM blocks WHERE blocked_id = ?";
 inline constexpr char blockedBy[]
-    = "SELECT b.blocked_id, m.pseudo, m.genre, p.id FROM blocks b "
+    = "SELECT b.blocked_id, m.pseudo, m.genre, p.id AS photo_id FROM blocks b "
       "JOIN members m ON m.id = b.blocked_id "
       "LEFT JOIN photos p ON p.member_id = m.id AND p.slot = 'a' "
       "WHERE b.blocker_id = ? ORDER BY b.created_at DESC, b.blocked_id DESC LIMIT 500";
@@ -66,12 +67,14 @@ inline constexpr char reportEntries[]
     = "SELECT reason, body, evidence, created_at FROM report_entries WHERE report_id = ? "
       "ORDER BY id";
 inline constexpr char openReports[]
-    = "SELECT r.id, a.pseudo, b.pseudo, r.reason, r.created_at, "
-      "(SELECT count(*) FROM report_entries e WHERE e.report_id = r.id) FROM reports r "
+    = "SELECT r.id, a.pseudo AS reporter, b.pseudo AS reported, r.reason, r.created_at, "
+      "(SELECT count(*) FROM report_entries e WHERE e.report_id = r.id) AS entries "
+      "FROM reports r "
       "JOIN members a ON a.id = r.reporter_id JOIN members b ON b.id = r.reported_id "
       "WHERE r.status = 0 ORDER BY r.id";
 inline constexpr char reportById[]
-    = "SELECT r.id, a.pseudo, b.pseudo, r.reason, r.body, r.evidence, r.created_at, r.status "
+    = "SELECT r.id, a.pseudo AS reporter, b.pseudo AS reported, r.reason, r.body, r.evidence, "
+      "r.created_at, r.status "
       "FROM reports r JOIN members a ON a.id = r.reporter_id "
       "JOIN members b ON b.id = r.reported_id WHERE r.id = ?";
 inline constexpr char dismissReport[] = "UPDATE reports SET status = 1 WHERE id = ? AND status = 0";
