@@ -25,7 +25,7 @@ QString failure(const Failure &failure, const QString &undone, const QString &un
 
 QString newPasswordFailure(const QString &nouveau, const QString &confirmation)
 {
-    if (const QString rule = passwordFailure(nouveau); !rule.isEmpty())
+    if (QString rule = passwordFailure(nouveau); !rule.isEmpty())
         return rule;
     if (nouveau != confirmation)
         return u"Les deux saisies du nouveau mot de passe ne sont pas identiques"_s;

@@ -104,10 +104,6 @@ bool PgCluster::start(QString *error)
     if (::geteuid() == 0) {
         QProcess::execute(u"chown"_s, { u"postgres:postgres"_s, m_dir->path() });
     }
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    m_port = probe.serverPort();
-    probe.close();
     bool ok = false;
     const QString data = m_dir->path() + u"/data"_s;
     // The superuser's password, in a file for initdb (run as postgres) and in a libpq password
@@ -130,15 +126,28 @@ bool PgCluster::start(QString *error)
         *error = u"initdb failed: "_s + out;
         return false;
     }
-    const QString options
-        = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(
-            m_dir->path());
-    out = run(m_bin + u"/pg_ctl"_s,
-        { u"-D"_s, data, u"-o"_s, options, u"-l"_s, m_dir->path() + u"/log"_s, u"-w"_s,
-            u"start"_s },
-        &ok);
-    if (!ok) {
-        *error = u"pg_ctl start failed: "_s + out;
+    // The port is free when probed, but a test beside this one may take it before the server
+    // binds it: then the server says so in its log and starts again on another.
+    const QString log = m_dir->path() + u"/log"_s;
+    for (int attempt = 0;; ++attempt) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        probe.close();
+        const QString options
+            = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(
+                m_dir->path());
+        QFile::remove(log);
+        out = run(m_bin + u"/pg_ctl"_s,
+            { u"-D"_s, data, u"-o"_s, options, u"-l"_s, log, u"-w"_s, u"start"_s }, &ok);
+        if (ok)
+            break;
+        QFile file(log);
+        const QString said
+            = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (attempt < 3 && said.contains(u"could not bind"_s))
+            continue;
+        *error = u"pg_ctl start failed: %1\n%2"_s.arg(out, said.right(2000));
         return false;
     }
     m_running = true;

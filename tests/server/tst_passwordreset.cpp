@@ -120,6 +120,8 @@ QString signIn(ServerFixture &server, const QString &password)
         .toString();
 }
 
+// The argument names the variable the macro declares: it cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define RELAY_FIXTURE(name)                                                                        \
     QFETCH(QString, engine);                                                                       \
     if (engine == QLatin1String("postgres") && !PgCluster::available())                            \
@@ -132,6 +134,7 @@ QString signIn(ServerFixture &server, const QString &password)
                         AccountStory::profile(u"Zoe"_s, QString::fromLatin1(ZoeMail)), zoeToken)   \
                     .status,                                                                       \
         200)
+// NOLINTEND(bugprone-macro-parentheses)
 
 } // namespace
 

@@ -126,7 +126,7 @@ QJsonArray duosWithLines(Services &s, qint64 member)
 bool addPhotos(Archive &zip, Services &s, qint64 member)
 {
     const QJsonArray photos = rows(s.db, Sql::exportPhotos, { member });
-    for (const QJsonValue &photo : photos) {
+    for (const QJsonValue photo : photos) {
         const QJsonObject p = photo.toObject();
         const qint64 number = p.value(u"numero"_s).toVariant().toLongLong();
         const QString url = PhotoStore::relativeUrl(member, number).mid(7);

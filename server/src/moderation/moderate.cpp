@@ -98,7 +98,7 @@ int kept(Database &db, QTextStream &out)
             << "\nabout: " << rows.value(u"reported_pseudo"_s).toString() << " (deleted)\n";
         const QJsonArray entries
             = QJsonDocument::fromJson(rows.value(u"entries"_s).toString().toUtf8()).array();
-        for (const QJsonValue &entry : entries) {
+        for (const QJsonValue entry : entries) {
             const QJsonObject e = entry.toObject();
             out << "at: " << when(e.value(u"created_at"_s).toInteger())
                 << "\nreason: " << e.value(u"reason"_s).toString()

@@ -36,7 +36,7 @@ using OnMatch = std::function<void(Services *, const Respond &)>;
 /// Checks the member's own password under the sign-in limits, as a sign-in does: counted before
 /// the hash, taken back when it matches. A wrong one is answered `{"ok":0,"erreur":field}`.
 void withPassword(Call &call, const Respond &respond, const QString &password, const QString &field,
-    OnMatch onMatch)
+    const OnMatch &onMatch)
 {
     Services &s = call.services;
     if (s.passwords.busy())

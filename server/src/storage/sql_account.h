@@ -110,7 +110,9 @@ inline constexpr char counterparts[]
       "UNION SELECT reported_id FROM reports WHERE reporter_id = ?";
 inline constexpr char duosOf[] = "SELECT id FROM duos WHERE requester_id = ? OR recipient_id = ?";
 inline constexpr char photosOf[] = "SELECT id FROM photos WHERE member_id = ?";
-// Run in this order, each with the member as every value.
+// Run in this order, each with the member as every value. Long statements are written over
+// several literals, which the missing-comma check takes for a fault.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 inline constexpr const char *eraseMember[] = {
     "DELETE FROM report_entries WHERE report_id IN "
     "(SELECT id FROM reports WHERE reporter_id = ? OR reported_id = ?)",
@@ -131,5 +133,6 @@ inline constexpr const char *eraseMember[] = {
     "DELETE FROM presence WHERE member_id = ?",
     "DELETE FROM members WHERE id = ?",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 } // namespace Sql

@@ -32,7 +32,7 @@ void registerSophie()
 }
 
 /// Sophie's account screen, with Paul blocked; then what follows.
-void openAccount(std::function<void()> then = {})
+void openAccount(const std::function<void()> &then = {})
 {
     registerSophie();
     QTimer::singleShot(1200, [then] {
