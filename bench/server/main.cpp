@@ -144,7 +144,9 @@ int main(int argc, char *argv[])
         { u"seconds"_s, u"Length of the run."_s, u"s"_s, u"20"_s },
         { u"threads"_s, u"Client threads."_s, u"n"_s, u"4"_s },
         { u"label"_s, u"Name of the run in the output."_s, u"text"_s, u"run"_s },
-        { u"no-auth"_s, u"Send no token (for a server answering a fixed {})."_s },
+        { u"no-auth"_s,
+            u"Register nobody (for a server answering a fixed {}): the tokens of "
+            "--accounts, reused in turn, or none."_s },
         { u"accounts"_s, u"File of registered members, reused and extended."_s, u"file"_s },
         { u"server-pid"_s, u"Process whose CPU time per request is reported."_s, u"pid"_s },
         { u"also-pid"_s,
@@ -169,7 +171,10 @@ int main(int argc, char *argv[])
     QList<Account> accounts;
     QList<Account> signers;
     if (parser.isSet(u"no-auth"_s)) {
-        accounts.resize(members);
+        // The same headers as the server reads, so that both parse alike.
+        const QList<Account> known = Accounts::known(parser.value(u"accounts"_s));
+        for (int i = 0; i < members + uploaders; ++i)
+            accounts << (known.isEmpty() ? Account() : known[i % known.size()]);
     } else {
         accounts = Accounts::ensure(port, members + uploaders, parser.value(u"accounts"_s));
         // Signed in with the server's own hash cost, so registered now rather than kept.

@@ -146,7 +146,7 @@ part members && for n in "${sizes[@]}"; do
             # The members' tokens, so that nginx reads the same requests as the server.
             out=$("$bench" --port "$nport" --members "$n" --per-connection "$(per_connection "$n")" \
                 --threads "$(client_threads "$n")" --seconds "$seconds" --label "nginx fixed {}" \
-                --accounts "$work/accounts-sqlite.txt" --server-pid "$nginx_pid" | head -2)
+                --no-auth --accounts "$work/accounts-sqlite.txt" --server-pid "$nginx_pid" | head -2)
             echo "$out"; record "$n" nginx "$out"
         fi
         for engine in "${engines[@]}"; do
