@@ -98,9 +98,10 @@ engines=(sqlite)
 if [ -x "$pgbin/initdb" ]; then
     mkdir -p "$work/pg" && { [ "$(id -u)" != 0 ] || chown postgres "$work/pg"; }
     pgport=$(free_port)
+    # A bounded write-ahead log: the disk here is shared, and its default may take a gigabyte.
     runas "$pgbin/initdb" -D "$work/pg/data" -A trust -U postgres -E UTF8 >/dev/null
     runas "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
-        -o "-p $pgport -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=100" start >/dev/null
+        -o "-p $pgport -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=100 -c max_wal_size=256MB" start >/dev/null
     psql -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE bench" >/dev/null
     engines+=(postgres)
 else
@@ -177,3 +178,4 @@ part uploads && for engine in "${engines[@]}"; do
         stop_server
     done
 done
+true # a part left out is no failure of the run
