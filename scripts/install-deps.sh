@@ -36,6 +36,7 @@ packages=(
   # media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   librtmp-dev nginx libnginx-mod-rtmp ffmpeg
+  linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool
 )

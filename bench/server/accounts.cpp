@@ -8,15 +8,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <cstdio>
 #include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace Accounts {
 
-namespace {
-
-QList<Account> load(const QString &file)
+QList<Account> known(const QString &file)
 {
     QList<Account> accounts;
     QFile in(file);
@@ -30,13 +29,16 @@ QList<Account> load(const QString &file)
     return accounts;
 }
 
+namespace {
+
 /// Registers `count` members, a few at a time.
 QList<Account> registerMembers(quint16 port, int count, char prefix)
 {
     QNetworkAccessManager network;
     QList<Account> accounts;
     const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    int next = 0, pending = 0;
+    int next = 0, pending = 0, failed = 0;
+    QString firstFailure;
     QEventLoop loop;
     std::function<void()> more = [&] {
         while (pending < 16 && next < count) {
@@ -54,6 +56,12 @@ QList<Account> registerMembers(quint16 port, int count, char prefix)
                 if (!token.isEmpty())
                     accounts.append(
                         { pseudo, answer.value(u"indice"_s).toString().toLatin1(), token });
+                else if (failed++ == 0)
+                    firstFailure
+                        = u"status %1, %2"_s
+                              .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)
+                                       .toInt())
+                              .arg(reply->errorString());
                 reply->deleteLater();
                 --pending;
                 if (next < count)
@@ -66,6 +74,9 @@ QList<Account> registerMembers(quint16 port, int count, char prefix)
     more();
     if (count > 0)
         loop.exec();
+    if (failed > 0)
+        std::fprintf(stderr, "%d registrations failed, the first with %s\n", failed,
+            qPrintable(firstFailure));
     return accounts;
 }
 
@@ -73,7 +84,7 @@ QList<Account> registerMembers(quint16 port, int count, char prefix)
 
 QList<Account> ensure(quint16 port, int count, const QString &file, char prefix)
 {
-    QList<Account> accounts = load(file);
+    QList<Account> accounts = known(file);
     if (accounts.size() >= count)
         return accounts.mid(0, count);
     const QList<Account> fresh = registerMembers(port, count - int(accounts.size()), prefix);

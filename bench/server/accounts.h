@@ -12,6 +12,9 @@ inline constexpr char Password[] = "bench1";
 
 /// `count` members: those of `file` (when given) first, then new registrations, which are
 /// added to the file. New pseudonyms start with `prefix`. Fewer when registrations fail.
+/// The members of `file`, with no registration.
+QList<Account> known(const QString &file);
+
 QList<Account> ensure(quint16 port, int count, const QString &file, char prefix = 'b');
 
 } // namespace Accounts

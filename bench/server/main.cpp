@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -44,6 +45,41 @@ qint64 cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
+/// CPU time of a process and its children, living or ended (a database's server and its
+/// backends), in clock ticks.
+qint64 treeTicks(qint64 pid)
+{
+    const auto ticks = [](const QString &statPath, qint64 *parent) -> qint64 {
+        QFile stat(statPath);
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (f.size() <= 14)
+            return 0;
+        *parent = f[1].toLongLong();
+        return f[11].toLongLong() + f[12].toLongLong() + f[13].toLongLong() + f[14].toLongLong();
+    };
+    qint64 parent = 0;
+    qint64 sum = ticks(u"/proc/%1/stat"_s.arg(pid), &parent);
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        const qint64 child = entry.toLongLong();
+        qint64 up = 0;
+        const qint64 t = child > 0 ? ticks(u"/proc/%1/stat"_s.arg(child), &up) : 0;
+        if (up == pid)
+            sum += t;
+    }
+    return sum;
+}
+
+qint64 othersTicks(const QList<qint64> &pids)
+{
+    qint64 sum = 0;
+    for (qint64 pid : pids)
+        sum += treeTicks(pid);
+    return sum;
+}
+
 /// A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
 QString memory(qint64 pid, const QByteArray &key)
 {
@@ -57,6 +93,22 @@ QString memory(qint64 pid, const QByteArray &key)
                 + u"MiB"_s;
     }
     return u"?"_s;
+}
+
+/// Whether the load program kept its schedule: requests sent late, and its own CPU use.
+QString lateness(const PollStats &s, qint64 selfTicks, qint64 durationMs, int threads)
+{
+    const double share = s.sent > 0 ? 100.0 * s.late / s.sent : 0;
+    const double busy = selfTicks * 1000.0 / sysconf(_SC_CLK_TCK) / durationMs;
+    QString text = u" late=%1 (%2%) max-late=%3ms client-cpu=%4/%5"_s.arg(s.late)
+                       .arg(share, 0, 'f', 2)
+                       .arg(s.maxLateUs / 1000.0, 0, 'f', 1)
+                       .arg(busy, 0, 'f', 2)
+                       .arg(threads);
+    if (share > 1.0)
+        text += u"\n    the load program is the limit: %1% of its requests went out late"_s.arg(
+            share, 0, 'f', 1);
+    return text;
 }
 
 /// Runs `object->start()` on a thread of its own; `done` counts it when it finishes.
@@ -88,8 +140,14 @@ int main(int argc, char *argv[])
         { u"Simulated lobby members."_s, u"20"_s, u"4"_s,
             u"Process whose CPU time per request is reported."_s },
         { { u"per-connection"_s, u"Members sharing one connection."_s, u"n"_s, u"1"_s },
-            { u"no-auth"_s, u"Send no token (for a server answering a fixed {})."_s },
+            { u"no-auth"_s,
+                u"Register nobody (for a server answering a fixed {}): the tokens of "
+                "--accounts, reused in turn, or none."_s },
             { u"accounts"_s, u"File of registered members, reused and extended."_s, u"file"_s },
+            { u"also-pid"_s,
+                u"Process whose CPU time, with its children's, counts beside the "
+                "server's (the database, Redis); repeatable."_s,
+                u"pid"_s },
             { u"signins"_s, u"Sign-ins per second beside the lobby."_s, u"n"_s, u"0"_s },
             { u"uploaders"_s, u"Members uploading a 4096x4096 photo in a loop."_s, u"n"_s,
                 u"0"_s } });
@@ -101,11 +159,17 @@ int main(int argc, char *argv[])
     const double signinRate = parser.value(u"signins"_s).toDouble();
     const int uploaders = parser.value(u"uploaders"_s).toInt();
     const qint64 serverPid = run.serverPid;
+    QList<qint64> others;
+    for (const QString &pid : parser.values(u"also-pid"_s))
+        others << pid.toLongLong();
 
     QList<Account> accounts;
     QList<Account> signers;
     if (parser.isSet(u"no-auth"_s)) {
-        accounts.resize(members);
+        // The same headers as the server reads, so that both parse alike.
+        const QList<Account> known = Accounts::known(parser.value(u"accounts"_s));
+        for (int i = 0; i < members + uploaders; ++i)
+            accounts << (known.isEmpty() ? Account() : known[i % known.size()]);
     } else {
         accounts = Accounts::ensure(port, members + uploaders, parser.value(u"accounts"_s));
         // Signed in with the server's own hash cost, so registered now rather than kept.
@@ -126,6 +190,8 @@ int main(int argc, char *argv[])
     QList<QThread *> workers;
     QList<Poller *> pollers;
     const qint64 cpuBefore = cpuTicks(serverPid);
+    const qint64 othersBefore = othersTicks(others);
+    const qint64 selfBefore = cpuTicks(QCoreApplication::applicationPid());
     for (int t = 0; t < threads; ++t) {
         // Whole connections to each thread.
         const int lines = (members + perLine - 1) / perLine;
@@ -147,8 +213,11 @@ int main(int argc, char *argv[])
     }
     app.exec();
     const qint64 cpuAfter = cpuTicks(serverPid);
+    const qint64 othersAfter = othersTicks(others);
+    const qint64 selfAfter = cpuTicks(QCoreApplication::applicationPid());
     QList<qint64> latencies;
     qint64 errors = 0;
+    PollStats sending;
     for (QThread *worker : workers) {
         worker->quit();
         worker->wait();
@@ -156,6 +225,9 @@ int main(int argc, char *argv[])
     for (Poller *poller : pollers) {
         latencies += poller->stats().latenciesUs;
         errors += poller->stats().errors;
+        sending.sent += poller->stats().sent;
+        sending.late += poller->stats().late;
+        sending.maxLateUs = std::max(sending.maxLateUs, poller->stats().maxLateUs);
     }
     QString line = u"%1 members=%2 connections=%3 seconds=%4 requests=%5 req/s=%6 %7 errors=%8"_s
                        .arg(run.label, -16)
@@ -169,7 +241,14 @@ int main(int argc, char *argv[])
     if (cpuBefore >= 0 && cpuAfter >= 0 && !latencies.isEmpty()) {
         const double us = (cpuAfter - cpuBefore) * 1e6 / sysconf(_SC_CLK_TCK) / latencies.size();
         line += u" cpu/request=%1us"_s.arg(us, 0, 'f', 1);
+        if (!others.isEmpty()) {
+            const double more
+                = (othersAfter - othersBefore) * 1e6 / sysconf(_SC_CLK_TCK) / latencies.size();
+            line += u" others/request=%1us total/request=%2us"_s.arg(more, 0, 'f', 1)
+                        .arg(us + more, 0, 'f', 1);
+        }
     }
+    line += lateness(sending, selfAfter - selfBefore, durationMs, threads);
     for (const auto &[name, driver] : { std::pair<const char *, QObject *> { "signins", signIns },
              std::pair<const char *, QObject *> { "uploads", uploads } }) {
         if (!driver)

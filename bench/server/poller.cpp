@@ -2,6 +2,12 @@
 
 #include <QHostAddress>
 
+namespace {
+
+constexpr qint64 WheelStepMs = 10;
+
+} // namespace
+
 Poller::Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs, int perLine)
     : m_port(port)
     , m_durationMs(durationMs)
@@ -62,18 +68,13 @@ void Poller::start()
     m_wheel = new QTimer(this);
     m_wheel->setTimerType(Qt::PreciseTimer);
     connect(m_wheel, &QTimer::timeout, this, [this] {
-        // The duo watch every second, one request at a time; the heartbeat and the message
-        // count every two seconds, on alternate seconds.
-        for (Member *m : m_buckets[m_bucket]) {
-            if (!m->duoInFlight) {
-                m->duoInFlight = true;
-                tick(*m, "duoaccepte");
-            }
-            tick(*m, m->phase++ % 2 ? "login/nbremessages" : "deconnexion");
-        }
-        m_bucket = (m_bucket + 1) % 100;
+        // Every step whose time has come, even those a late timer passed over: a late step's
+        // members send late, as independent clients would not.
+        const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
+        for (; (m_steps + 1) * WheelStepMs * 1000 <= nowUs; ++m_steps)
+            serveStep(nowUs - (m_steps + 1) * WheelStepMs * 1000);
     });
-    m_wheel->start(10);
+    m_wheel->start(WheelStepMs);
     QTimer::singleShot(m_durationMs, this, [this] {
         m_done = true;
         m_wheel->stop();
@@ -87,8 +88,26 @@ void Poller::start()
     });
 }
 
+void Poller::serveStep(qint64 lateUs)
+{
+    const qint64 before = m_stats.sent;
+    // The duo watch every second, one request at a time; the heartbeat and the message count
+    // every two seconds, on alternate seconds.
+    for (Member *m : m_buckets[int(m_steps % m_buckets.size())]) {
+        if (!m->duoInFlight) {
+            m->duoInFlight = true;
+            tick(*m, "duoaccepte");
+        }
+        tick(*m, m->phase++ % 2 ? "login/nbremessages" : "deconnexion");
+    }
+    m_stats.maxLateUs = std::max(m_stats.maxLateUs, lateUs);
+    if (lateUs > WheelStepMs * 1000)
+        m_stats.late += m_stats.sent - before;
+}
+
 void Poller::tick(Member &m, const QByteArray &path)
 {
+    ++m_stats.sent;
     m.line->queue.append({ &m, path, m_clock.nsecsElapsed() / 1000 });
     pump(*m.line);
 }

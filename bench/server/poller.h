@@ -13,6 +13,11 @@
 struct PollStats {
     QList<qint64> latenciesUs;
     qint64 errors = 0;
+    /// Requests sent more than a wheel step after their time: the client, not the server, was
+    /// behind (their latency counts from when they were sent).
+    qint64 late = 0;
+    qint64 sent = 0;
+    qint64 maxLateUs = 0;
 };
 
 /// A share of the simulated members, on one thread. Each member polls as the lobby does
@@ -50,6 +55,8 @@ private:
         std::optional<Pending> current;
         QByteArray inbox;
     };
+    /// Serves the members of the wheel's current step, `lateUs` after its time.
+    void serveStep(qint64 lateUs);
     void tick(Member &m, const QByteArray &path);
     void pump(Line &line);
     void onReadable(Line &line);
@@ -65,6 +72,6 @@ private:
     /// (thousands of QTimers would make the client, not the server, the bottleneck).
     QTimer *m_wheel = nullptr;
     QList<QList<Member *>> m_buckets;
-    int m_bucket = 0;
+    qint64 m_steps = 0; ///< wheel steps served, for the time each should have been served
     bool m_done = false;
 };

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Load benchmark of the reference server, on loopback, bounded in time:
 #   bench/server/run.sh [builddir] [seconds] [short-seconds]
-# 1. Lobby members: for N = 100, 1000, 5000, 10000 and 20000, nginx answering a fixed {} (this
-#    machine's ceiling), the server on SQLite and on a private PostgreSQL cluster, one after the
-#    other for each N, `seconds` each (60 by default, so that the token cache's expiry falls
-#    inside the run): requests/s, p50/p99 latency, errors, server CPU time per request, memory.
+# 1. Lobby members: for N = 100, 1000, 5000, 10000 and 20000, rounds (BENCH_ROUNDS, 3 by
+#    default) of nginx answering a fixed {} (this machine's ceiling, sent the same headers as
+#    the server), the server on SQLite and on a private PostgreSQL cluster, interleaved so that
+#    the machine's other load falls on all alike, `seconds` each (60 by default, so that the
+#    token cache's expiry falls inside the run): requests/s, p50/p99 latency, errors, server CPU
+#    time per request (PostgreSQL's processes counted beside it), memory, and requests the load
+#    program sent late. A table of medians and ratios to nginx ends the part.
 # 2. Sign-ins: 5000 members polling with 0, 10 and 20 sign-ins a second beside them, with the
 #    real password hash cost, on both engines (`short-seconds` each, 20 by default).
 # 3. Uploads: 1000 members polling, alone and beside 4 members uploading a 4096x4096 photo in a
@@ -17,6 +20,7 @@ short=${3:-20}
 bench="$build/bench/server/velunor-server-bench"
 server="$build/server/velunor-server"
 read -ra sizes <<<"${BENCH_SIZES:-100 1000 5000 10000 20000}" # a shorter list for a trial run
+rounds=${BENCH_ROUNDS:-3}
 parts=" ${BENCH_PARTS:-members signins uploads} " # or some of them
 # BENCH_SERVER_ARGS: more options for every server started, e.g. "--threads 4"
 part() { [[ "$parts" == *" $1 "* ]]; }
@@ -52,18 +56,52 @@ start_server() { # engine extra-args...
 stop_server() { kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; }
 
 run() { # engine members label extra-bench-args...
+    local also=()
+    [ "$1" != postgres ] || also=(--also-pid "$(head -1 "$work/pg/data/postmaster.pid")")
     "$bench" --port "$server_port" --members "$2" --per-connection "$(per_connection "$2")" \
         --threads "$(client_threads "$2")" --seconds "$seconds" --label "$3" \
-        --accounts "$work/accounts-$1.txt" --server-pid "$server_pid" "${@:4}"
+        --accounts "$work/accounts-$1.txt" --server-pid "$server_pid" "${also[@]}" "${@:4}"
+}
+
+# Medians over the rounds of each size and target, and their ratio to nginx's; the worst p99.
+summary() { # file of "members target cpu p99" lines
+    sort -k1,1n -k2,2 "$1" | awk '
+        function median(list,   n, a, i, j, t) {
+            n = split(list, a, " ")
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+        }
+        { key = $1 " " $2; if (!(key in cpu)) order[++count] = key
+          cpu[key] = cpu[key] " " $3; p99[key] = p99[key] " " $4; runs[key]++
+          if ($4 > worst[key]) worst[key] = $4 }
+        END {
+            printf "%8s %-9s %6s %14s %10s %8s %10s %10s\n", "members", "target", "rounds", "cpu/request us", "cpu ratio", "p99 ms", "p99 ratio", "worst p99"
+            for (i = 1; i <= count; i++) {
+                split(order[i], k, " "); c = median(cpu[order[i]]); p = median(p99[order[i]])
+                base = k[1] " nginx"; bc = (base in cpu) ? median(cpu[base]) : 0; bp = (base in p99) ? median(p99[base]) : 0
+                printf "%8d %-9s %6d %14.1f %10s %8.2f %10s %10.2f\n", k[1], k[2], runs[order[i]], c,
+                    (bc > 0 ? sprintf("%.2f", c / bc) : "-"), p, (bp > 0 ? sprintf("%.2f", p / bp) : "-"), worst[order[i]]
+            }
+        }'
+}
+
+# Appends a run's figures to the table: members, target, CPU per request (with the database's
+# processes when counted), p99.
+record() { # members target output-line
+    local cpu p99
+    cpu=$(grep -o 'total/request=[0-9.]*' <<<"$3" || grep -o 'cpu/request=[0-9.]*' <<<"$3")
+    p99=$(grep -o 'p99=[0-9.]*' <<<"$3" | head -1)
+    echo "$1 $2 ${cpu#*=} ${p99#*=}" >>"$work/table"
 }
 
 engines=(sqlite)
 if [ -x "$pgbin/initdb" ]; then
     mkdir -p "$work/pg" && { [ "$(id -u)" != 0 ] || chown postgres "$work/pg"; }
     pgport=$(free_port)
+    # A bounded write-ahead log: the disk here is shared, and its default may take a gigabyte.
     runas "$pgbin/initdb" -D "$work/pg/data" -A trust -U postgres -E UTF8 >/dev/null
     runas "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
-        -o "-p $pgport -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=100" start >/dev/null
+        -o "-p $pgport -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=100 -c max_wal_size=256MB" start >/dev/null
     psql -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE bench" >/dev/null
     engines+=(postgres)
 else
@@ -102,19 +140,25 @@ for engine in "${engines[@]}"; do
     stop_server
 done
 
-part members && echo "== lobby members, ${seconds} s each"
+part members && echo "== lobby members, ${seconds} s each, $rounds rounds interleaved; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 part members && for n in "${sizes[@]}"; do
-    if [ -n "$nginx_pid" ]; then
-        "$bench" --port "$nport" --members "$n" --per-connection "$(per_connection "$n")" \
-            --threads "$(client_threads "$n")" --seconds "$seconds" --label "nginx fixed {}" \
-            --no-auth --server-pid "$nginx_pid" | head -1
-    fi
-    for engine in "${engines[@]}"; do
-        start_server "$engine" --pwhash min
-        run "$engine" "$n" "$engine"
-        stop_server
+    for round in $(seq "$rounds"); do
+        if [ -n "$nginx_pid" ]; then
+            # The members' tokens, so that nginx reads the same requests as the server.
+            out=$("$bench" --port "$nport" --members "$n" --per-connection "$(per_connection "$n")" \
+                --threads "$(client_threads "$n")" --seconds "$seconds" --label "nginx fixed {}" \
+                --no-auth --accounts "$work/accounts-sqlite.txt" --server-pid "$nginx_pid" | head -2)
+            echo "$out"; record "$n" nginx "$out"
+        fi
+        for engine in "${engines[@]}"; do
+            start_server "$engine" --pwhash min
+            out=$(run "$engine" "$n" "$engine #$round")
+            echo "$out"; record "$n" "$engine" "$out"
+            stop_server
+        done
     done
 done
+part members && { echo "== medians of the rounds; load average now: $(cut -d' ' -f1-3 /proc/loadavg)"; summary "$work/table"; }
 
 seconds=$short
 part signins && echo "== sign-ins beside 5000 members, real hash cost, ${short} s each"
@@ -134,3 +178,4 @@ part uploads && for engine in "${engines[@]}"; do
         stop_server
     done
 done
+true # a part left out is no failure of the run

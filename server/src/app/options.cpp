@@ -38,7 +38,7 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     const QCommandLineOption pwhash(u"pwhash"_s,
         u"Password hash cost: interactive, or min for tests only."_s, u"level"_s, u"interactive"_s);
     const QCommandLineOption threads(u"threads"_s,
-        u"Serving threads; 0: 4 on SQLite, 6 on PostgreSQL, 8 with Redis."_s, u"n"_s, u"0"_s);
+        u"Serving threads; 0: 2 on SQLite, 4 on PostgreSQL, 8 with Redis."_s, u"n"_s, u"0"_s);
     const QCommandLineOption headerTimeout(u"header-timeout-ms"_s,
         u"Time for a request's headers, from its first byte."_s, u"ms"_s, u"10000"_s);
     const QCommandLineOption idleTimeout(u"idle-timeout-ms"_s,

@@ -173,11 +173,11 @@ quint16 VelunorServer::start(QString *error)
         m_config.publicUrl += u'/';
     for (const Operation &op : m_operations)
         m_byPath.insert(op.path, &op);
-    // Threads that wait for PostgreSQL's answers leave the event loop to the others; with
-    // Redis every poll waits for a round trip to it as well.
+    // Each serving thread runs its own loop: a thread more costs wake-ups, and the loops
+    // that wait for PostgreSQL's answers (or Redis's) hold up their own connections meanwhile.
     if (m_config.threads == 0) {
         const bool postgres = m_config.engine == "postgres"_L1;
-        m_config.threads = !postgres ? 4 : m_config.redisAddress.isEmpty() ? 6 : 8;
+        m_config.threads = !postgres ? 2 : m_config.redisAddress.isEmpty() ? 4 : 8;
     }
     if (!startLiveState(error))
         return 0;

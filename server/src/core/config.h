@@ -22,7 +22,7 @@ struct ServerConfig {
     int presenceSyncMs = 3000; // PostgreSQL: how often presence is shared with other processes
     qint64 replayTtlMs = 10 * 60 * 1000; // how long the first answer of a write is kept
     int replayMax = 1000; // and how many of them per member
-    // Serving threads sharing the event loop; 0: 4 on SQLite, 6 on PostgreSQL, 8 with Redis.
+    // Serving threads, each with its own event loop; 0: 2 on SQLite, 4 on PostgreSQL, 8 with Redis.
     int threads = 0;
     int headerTimeoutMs = 10'000; // a request's line and headers, from its first byte
     int idleTimeoutMs = 60'000; // a kept-alive connection without a request

@@ -112,9 +112,10 @@ struct FrontLimits {
     int maxPerAddress = 256; ///< 0: no cap
 };
 
-/// The HTTP front: an event loop on epoll shared by a pool of serving threads. A thread that
-/// runs a handler leaves the sockets to the others, so one slow answer holds up no connection
-/// but its own.
+/// The HTTP front: each serving thread runs an event loop of its own, on epoll, for the
+/// connections given to it as they come in, in turn. A handler runs on its connection's thread;
+/// work that may wait long (writes, sign-ins, uploads) goes to the pools, so that a slow answer
+/// holds up no connection but its own, and a request costs no hand-over between threads.
 class HttpFront {
 public:
     using Handler = std::function<void(Request &&, const Respond &)>;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
+#include <memory>
+#include <vector>
 
 /// What the sessions of one front share.
 struct FrontCore {
@@ -21,5 +23,6 @@ struct FrontCore {
     Connections connections;
     std::atomic<bool> stopping = false;
     // Last: handlers still queued at the end hold sessions, which use the members above.
-    boost::asio::io_context io;
+    /// One event loop per serving thread, each run by its thread alone.
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops;
 };

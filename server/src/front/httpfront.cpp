@@ -10,6 +10,7 @@
 #include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <optional>
 #include <sys/resource.h>
 
 Q_LOGGING_CATEGORY(lcFront, "velunor.front", QtInfoMsg)
@@ -52,28 +53,42 @@ class HttpFront::Impl {
 public:
     Impl(FrontLimits limits, Handler handler, BodyLimit bodyLimit)
         : core(limits, std::move(handler), std::move(bodyLimit), connectionLimit(limits))
-        , acceptor(core.io.get_executor())
-        , retry(core.io.get_executor())
-        , sweep(core.io.get_executor())
-        , work(asio::make_work_guard(core.io))
     {
     }
+    /// The loops, and the acceptor and timers on the first one.
+    void makeLoops(int count);
     void accept();
     void admit(Session::Socket socket);
     void expire();
 
     FrontCore core;
-    asio::basic_socket_acceptor<tcp, Executor> acceptor;
-    Timer retry;
-    Timer sweep;
-    asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::optional<asio::basic_socket_acceptor<tcp, Executor>> acceptor;
+    std::optional<Timer> retry;
+    std::optional<Timer> sweep;
+    std::vector<asio::executor_work_guard<Executor>> work;
     std::vector<QThread *> threads;
+    size_t next = 0; ///< the loop that gets the next connection
     qint64 lastWarning = -1000; // of a failed accept
 };
 
+void HttpFront::Impl::makeLoops(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        // One thread runs each loop: the hint spares the loop the locking of shared use.
+        core.loops.push_back(std::make_unique<asio::io_context>(1));
+        work.push_back(asio::make_work_guard(*core.loops.back()));
+    }
+    const Executor first = core.loops.front()->get_executor();
+    acceptor.emplace(first);
+    retry.emplace(first);
+    sweep.emplace(first);
+}
+
 void HttpFront::Impl::accept()
 {
-    acceptor.async_accept([this](ErrorCode ec, Session::Socket socket) {
+    // Connections go to the loops in turn; only their first step crosses threads.
+    asio::io_context &loop = *core.loops[next++ % core.loops.size()];
+    acceptor->async_accept(loop, [this](ErrorCode ec, Session::Socket socket) {
         if (ec == asio::error::operation_aborted || core.stopping)
             return;
         if (!ec) {
@@ -86,8 +101,8 @@ void HttpFront::Impl::accept()
             lastWarning = now; // once a second at most, however long it lasts
             qCWarning(lcFront) << "accept failed:" << ec.message().c_str();
         }
-        retry.expires_after(std::chrono::milliseconds(shed ? 5 : 100));
-        retry.async_wait([this](ErrorCode waited) {
+        retry->expires_after(std::chrono::milliseconds(shed ? 5 : 100));
+        retry->async_wait([this](ErrorCode waited) {
             if (!waited)
                 accept();
         });
@@ -97,8 +112,8 @@ void HttpFront::Impl::accept()
 void HttpFront::Impl::expire()
 {
     core.connections.expire(steadyMs());
-    sweep.expires_after(sweepPeriod(core.limits));
-    sweep.async_wait([this](ErrorCode ec) {
+    sweep->expires_after(sweepPeriod(core.limits));
+    sweep->async_wait([this](ErrorCode ec) {
         if (!ec)
             expire();
     });
@@ -122,7 +137,11 @@ void HttpFront::Impl::admit(Session::Socket socket)
         return;
     }
     socket.set_option(tcp::no_delay(true), ec);
-    std::make_shared<Session>(std::move(socket), core, std::move(address))->start();
+    const Executor loop = socket.get_executor();
+    asio::post(
+        loop, [session = std::make_shared<Session>(std::move(socket), core, std::move(address))] {
+            session->start();
+        });
 }
 
 HttpFront::HttpFront(FrontLimits limits, Handler handler, BodyLimit bodyLimit)
@@ -139,10 +158,11 @@ bool HttpFront::start(
     int fd, int threads, const ThreadStart &onStart, const ThreadEnd &onEnd, QString *error)
 {
     ErrorCode ec;
+    m_impl->makeLoops(std::max(1, threads));
     sockaddr_storage bound {};
     socklen_t length = sizeof bound;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
-    m_impl->acceptor.assign(bound.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), fd, ec);
+    m_impl->acceptor->assign(bound.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), fd, ec);
     if (ec) {
         *error = QString::fromStdString(ec.message());
         return false;
@@ -157,7 +177,7 @@ bool HttpFront::start(
                 *error = reason;
             started.release();
             if (ok)
-                m_impl->core.io.run();
+                m_impl->core.loops[size_t(i)]->run();
             onEnd(i);
         });
         thread->setObjectName(QStringLiteral("serving-%1").arg(i));
@@ -167,7 +187,7 @@ bool HttpFront::start(
     started.acquire(threads);
     if (failed)
         return false;
-    asio::post(m_impl->core.io, [this] {
+    asio::post(*m_impl->core.loops.front(), [this] {
         m_impl->accept();
         m_impl->expire();
     });
@@ -178,20 +198,21 @@ bool HttpFront::start(
 void HttpFront::stop()
 {
     Impl &d = *m_impl;
-    if (d.core.stopping.exchange(true))
+    if (d.core.loops.empty() || d.core.stopping.exchange(true))
         return;
-    asio::post(d.core.io, [&d] {
+    asio::post(*d.core.loops.front(), [&d] {
         ErrorCode ignored;
-        d.acceptor.close(ignored);
-        d.retry.cancel();
-        d.sweep.cancel();
+        d.acceptor->close(ignored);
+        d.retry->cancel();
+        d.sweep->cancel();
     });
     d.core.connections.closeAll();
-    d.work.reset();
+    d.work.clear();
     // The closed connections end on the serving threads, which stop once nothing is pending.
     for (int i = 0; i < 200 && d.core.connections.open() > 0; ++i)
         QThread::msleep(5);
-    d.core.io.stop();
+    for (const auto &loop : d.core.loops)
+        loop->stop();
     for (QThread *thread : d.threads) {
         thread->wait();
         delete thread;
