@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ffmpegutil.h"
+#include "mediatuning.h"
 
 #include <QAudioBuffer>
 #include <QSize>
@@ -22,6 +23,7 @@ public:
     bool step();
 
     QSize size; ///< pictures are scaled to it; the stream's own size when empty
+    MediaTuning tuning; ///< the owning stream's
     std::function<void(const QVideoFrame &)> onPicture;
     std::function<void(const QAudioBuffer &)> onSound; ///< none: the sound is skipped
 

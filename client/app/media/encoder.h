@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ffmpegutil.h"
+#include "mediatuning.h"
 
 #include <QAudioBuffer>
 #include <QImage>
@@ -20,12 +21,19 @@ public:
     bool open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio);
     bool writeVideo(const QImage &image, qint64 timeMs);
     bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs);
+    /// Bytes of encoded sound and pictures handed to the network so far.
+    qint64 bytesSent() const { return m_bytesSent; }
+    /// The mean quantiser of the pictures so far (lower is finer), or 0 before the first.
+    double meanVideoQp() const { return m_videoPackets ? m_qpSum / m_videoPackets : 0; }
+
+    MediaTuning tuning; ///< the owning stream's, set before open()
 
 private:
     bool addVideo(QSize size, int frameRate);
     bool addAudio(const QAudioFormat &format);
     bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
     bool drainAudio();
+    void count(const AVCodecContext *codec, const AVPacket *packet);
     void close();
 
     const std::atomic_bool &m_abort;
@@ -40,4 +48,7 @@ private:
     PacketPtr m_packet;
     qint64 m_lastVideoMs = -1;
     qint64 m_audioSamples = -1;
+    qint64 m_bytesSent = 0;
+    qint64 m_videoPackets = 0;
+    double m_qpSum = 0;
 };

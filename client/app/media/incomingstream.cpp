@@ -30,6 +30,7 @@ void IncomingStream::run()
 {
     Decoder decoder(m_abort);
     decoder.size = m_size;
+    decoder.tuning = m_tuning;
     decoder.onPicture = [this](const QVideoFrame &frame) {
         if (m_pendingFrames.fetch_add(1) >= maxPendingFrames) {
             --m_pendingFrames;

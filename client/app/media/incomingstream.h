@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mediatuning.h"
+
 #include <QAudioBuffer>
 #include <QObject>
 #include <QPointer>
@@ -48,6 +50,7 @@ private:
     QByteArray m_url;
     QPointer<QVideoSink> m_sink;
     QSize m_size;
+    const MediaTuning m_tuning = MediaTuning::current();
     std::atomic_bool m_abort = false; // cuts a blocked network call short
     std::atomic_int m_pendingFrames = 0;
     bool m_closed = false;

@@ -80,6 +80,7 @@ void OutgoingStream::run()
 bool OutgoingStream::send()
 {
     Encoder encoder(m_abort);
+    encoder.tuning = m_tuning;
     bool open = false;
     Item item;
     while (next(item)) {
@@ -95,6 +96,8 @@ bool OutgoingStream::send()
                                                 : encoder.writeVideo(item.picture, item.timeMs);
         if (!sent)
             return false;
+        m_bytesSent = encoder.bytesSent();
+        m_meanVideoQp = encoder.meanVideoQp();
         if (!item.picture.isNull() && std::exchange(m_announce, false))
             QMetaObject::invokeMethod(
                 this,
