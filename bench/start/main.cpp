@@ -60,6 +60,8 @@ bool measure(Program &program, const QProcessEnvironment &env, int settleMs)
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Waiting for output waits on the read channel: the timing lines come on standard error.
+    process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
     process.start(program.path);
