@@ -1,7 +1,7 @@
 #pragma once
 
+#include "codecs.h"
 #include "ffmpegutil.h"
-#include "mediatuning.h"
 
 #include <QAudioBuffer>
 #include <QImage>
@@ -9,24 +9,18 @@
 struct AVAudioFifo;
 
 /// Encodes pictures to H.264 and sound to AAC and publishes them live as FLV over RTMP.
-/// Lives on the outgoing stream's worker thread; every call blocks on the network.
-class Encoder {
+class Encoder final : public MediaEncoder {
 public:
     explicit Encoder(const std::atomic_bool &abort);
-    ~Encoder();
+    ~Encoder() override;
     Encoder(const Encoder &) = delete;
     Encoder &operator=(const Encoder &) = delete;
 
-    /// Connects and publishes; `audio` is an invalid format when there is no sound.
-    bool open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio);
-    bool writeVideo(const QImage &image, qint64 timeMs);
-    bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs);
-    /// Bytes of encoded sound and pictures handed to the network so far.
-    qint64 bytesSent() const { return m_bytesSent; }
-    /// The mean quantiser of the pictures so far (lower is finer), or 0 before the first.
-    double meanVideoQp() const { return m_videoPackets ? m_qpSum / m_videoPackets : 0; }
-
-    MediaTuning tuning; ///< the owning stream's, set before open()
+    bool open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio) override;
+    bool writeVideo(const QImage &image, qint64 timeMs) override;
+    bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs) override;
+    qint64 bytesSent() const override { return m_bytesSent; }
+    double meanVideoQp() const override { return m_videoPackets ? m_qpSum / m_videoPackets : 0; }
 
 private:
     bool addVideo(QSize size, int frameRate);

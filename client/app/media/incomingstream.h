@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class MediaDecoder;
 class QThread;
 class SoundOutput;
 
@@ -43,6 +44,7 @@ Q_SIGNALS:
 
 private:
     void run();
+    void play(MediaDecoder &decoder);
     void show(const QVideoFrame &frame);
     void hear(const QAudioBuffer &buffer);
 

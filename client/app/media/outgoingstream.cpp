@@ -1,6 +1,6 @@
 #include "outgoingstream.h"
 
-#include "encoder.h"
+#include "codecs.h"
 #include "mediasource.h"
 
 #include <QThread>
@@ -79,7 +79,10 @@ void OutgoingStream::run()
 
 bool OutgoingStream::send()
 {
-    Encoder encoder(m_abort);
+    const std::unique_ptr<MediaEncoder> created = codecs::newEncoder(m_abort);
+    if (!created)
+        return false;
+    MediaEncoder &encoder = *created;
     encoder.tuning = m_tuning;
     bool open = false;
     Item item;
