@@ -145,6 +145,7 @@ int main(int argc, char *argv[])
             p.firstFrameMs.isEmpty() ? qQNaN() : *low, p.firstFrameMs.isEmpty() ? qQNaN() : *high,
             "", median(p.rssMiB), p.sharedObjects);
     }
+    std::printf("(the lobby's first frame follows the start of its reference server)\n");
     const Program &bare = programs[0];
     std::printf("ratios to the bare window: first frame %.2f, RSS on the first screen %.2f, RSS on "
                 "the lobby %.2f\n",
