@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -61,4 +62,20 @@ double percentile(QList<double> values, double fraction)
         return qQNaN();
     std::sort(values.begin(), values.end());
     return values.at(qMin(values.size() - 1, qsizetype(fraction * values.size())));
+}
+
+void merge(BenchResult &into, const BenchResult &run)
+{
+    const double seconds = into.seconds + run.seconds;
+    const auto weigh = [&](double a, double b) {
+        return std::isnan(a) ? b : (a * into.seconds + b * run.seconds) / seconds;
+    };
+    into.cpuPercent = weigh(into.cpuPercent, run.cpuPercent);
+    into.kbps = weigh(into.kbps, run.kbps);
+    into.meanQp = weigh(into.meanQp, run.meanQp);
+    into.seconds = seconds;
+    into.firstFrameMs << run.firstFrameMs;
+    into.latencyMs << run.latencyMs;
+    into.frames += run.frames;
+    into.unreadable += run.unreadable;
 }

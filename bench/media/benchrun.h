@@ -15,6 +15,8 @@ struct BenchResult {
     int unreadable = 0; ///< played frames whose time code did not read
     double seconds = 0;
     double cpuPercent = 0; ///< of one core, over the steady window, every process counted
+    double kbps = qQNaN(); ///< the published stream (pictures and sound) over the window
+    double meanQp = qQNaN(); ///< the pictures' mean quantiser: lower is finer
 };
 
 struct BenchOptions {
@@ -23,7 +25,7 @@ struct BenchOptions {
     /// the member of its name and played by "spectateur".
     std::function<QByteArray(const QString &pseudo)> token;
     int seconds = 15; ///< length of the steady window
-    int trials = 5; ///< players joining for the first-frame measure
+    int trials = 20; ///< players joining for the first-frame measure
     QSize size { 640, 480 };
     int frameRate = 15;
 };
@@ -37,6 +39,10 @@ double cpuSeconds(qint64 pid = 0);
 void measureFrame(BenchResult &result, const QImage &picture);
 double percentile(QList<double> values, double fraction);
 
+/// Adds another run's figures: the lists joined, the rates weighed by their windows.
+void merge(BenchResult &into, const BenchResult &run);
+
+/// The media layer with the current MediaTuning: `trials` joins, then the steady window.
 BenchResult runLayer(const BenchOptions &options);
 /// The ffmpeg command-line tools through the same server; `lowLatency` gives them the
 /// layer's settings instead of their defaults.

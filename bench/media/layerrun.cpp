@@ -24,7 +24,6 @@ static std::unique_ptr<MediaConnection> connectTo(const QString &address, const 
 BenchResult runLayer(const BenchOptions &options)
 {
     BenchResult result;
-    result.name = u"velunor media layer"_s;
     auto publisher = connectTo(options.address, options.token(u"banccouche"_s));
     auto player = connectTo(options.address, options.token(u"spectateur"_s));
     SyntheticSource source({ .size = options.size, .frameRate = options.frameRate });
@@ -56,6 +55,7 @@ BenchResult runLayer(const BenchOptions &options)
             result.firstFrameMs << double(clock.elapsed());
     }
     const double cpuBefore = cpuSeconds();
+    const qint64 bytesBefore = published->bytesSent();
     QElapsedTimer window;
     window.start();
     steady = true;
@@ -63,6 +63,8 @@ BenchResult runLayer(const BenchOptions &options)
     steady = false;
     result.seconds = window.elapsed() / 1000.0;
     result.cpuPercent = 100 * (cpuSeconds() - cpuBefore) / result.seconds;
+    result.kbps = (published->bytesSent() - bytesBefore) * 8 / 1000.0 / result.seconds;
+    result.meanQp = published->meanVideoQp();
     publisher->close();
     player->close();
     return result;

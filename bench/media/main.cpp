@@ -1,25 +1,39 @@
 // Publishes the synthetic pattern and plays it back through the local media server, with the
-// media layer and, for comparison, with the ffmpeg command-line tools; prints time to first
-// frame, glass-to-glass latency read from the time code, and CPU cost.
+// media layer (its former tuning and its current one, in alternating rounds) and, for
+// comparison, with the ffmpeg command-line tools; prints the first picture of viewers joining
+// the running stream, glass-to-glass latency read from the time code, CPU cost, and the
+// published stream's bitrate with its pictures' mean quantiser.
 #include "benchrun.h"
 #include "mediaconnection.h"
 #include "mediaservices.h"
+#include "mediatuning.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
+static constexpr int rounds = 2;
+
 static void print(const BenchResult &r)
 {
-    std::printf("%-34s %7.0f %7.0f %7.0f | %6.0f %6.0f %6.0f %6.0f | %5d %4d | %6.1f\n",
-        qPrintable(r.name), percentile(r.firstFrameMs, 0.5), percentile(r.firstFrameMs, 0),
-        percentile(r.firstFrameMs, 1), percentile(r.latencyMs, 0.5), percentile(r.latencyMs, 0.9),
-        percentile(r.latencyMs, 0.99), percentile(r.latencyMs, 1), r.frames, r.unreadable,
-        r.cpuPercent);
+    std::printf("%-32s %5.0f %5.0f %5.0f %5.0f | %4.0f %4.0f %4.0f %4.0f | %5d %4d | %5.1f | %6.0f "
+                "%5.1f\n",
+        qPrintable(r.name), percentile(r.firstFrameMs, 0.5), percentile(r.firstFrameMs, 0.95),
+        percentile(r.firstFrameMs, 0), percentile(r.firstFrameMs, 1), percentile(r.latencyMs, 0.5),
+        percentile(r.latencyMs, 0.9), percentile(r.latencyMs, 0.99), percentile(r.latencyMs, 1),
+        r.frames, r.unreadable, r.cpuPercent, r.kbps, r.meanQp);
     std::fflush(stdout);
+}
+
+static QString loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(u' ', 0, 2)
+                                          : QString();
 }
 
 int main(int argc, char **argv)
@@ -30,7 +44,7 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({ u"seconds"_s, u"Length of the measured window."_s, u"N"_s, u"15"_s });
     parser.addOption(
-        { u"trials"_s, u"Players joining for the first-frame measure."_s, u"N"_s, u"5"_s });
+        { u"trials"_s, u"Players joining for the first-frame measure."_s, u"N"_s, u"20"_s });
     parser.addOption({ u"no-cli"_s, u"Measure the media layer only."_s });
     parser.process(app);
 
@@ -41,13 +55,33 @@ int main(int argc, char **argv)
     options.address = MediaConnection::address(services.mediaHost());
     options.token = [&](const QString &pseudo) { return services.token(pseudo); };
     options.seconds = qBound(1, parser.value(u"seconds"_s).toInt(), 120);
-    options.trials = qBound(1, parser.value(u"trials"_s).toInt(), 20);
+    options.trials = qBound(1, parser.value(u"trials"_s).toInt(), 100);
 
-    std::printf("%dx%d at %d frames/s, %d players joining, %d s window\n", options.size.width(),
-        options.size.height(), options.frameRate, options.trials, options.seconds);
-    std::printf("%-34s %23s | %27s | %10s | %6s\n", "", "first frame ms: med min max",
-        "latency ms: p50 p90 p99 max", "frames bad", "CPU %");
-    print(runLayer(options));
+    std::printf("%dx%d at %d frames/s, %d players joining, %d s window; load %s\n",
+        options.size.width(), options.size.height(), options.frameRate, options.trials,
+        options.seconds, qPrintable(loadAverage()));
+    std::printf("%-32s %-23s | %-27s | %-10s | %-5s | %s\n", "",
+        "first picture ms: p50 p95 min max", "latency ms: p50 p90 p99 max", "frames bad", "CPU %",
+        "kbit/s QP");
+    // The layer as it was (a key picture a second, fastest preset, probed format, delayed
+    // small writes) against its tuning now, in alternating rounds under the same load.
+    const MediaTuning before {
+        .keyIntervalMs = 1000, .preset = "ultrafast", .probeFormat = true, .tcpNoDelay = false
+    };
+    const MediaTuning after;
+    BenchResult results[2];
+    results[0].name = u"media layer, before"_s;
+    results[1].name = u"media layer, now"_s;
+    BenchOptions round = options;
+    round.trials = qMax(1, options.trials / rounds);
+    round.seconds = qMax(1, options.seconds / rounds);
+    for (int i = 0; i < 2 * rounds; ++i) {
+        MediaTuning::current() = i % 2 ? after : before;
+        merge(results[i % 2], runLayer(round));
+    }
+    MediaTuning::current() = after;
+    print(results[0]);
+    print(results[1]);
     if (!parser.isSet(u"no-cli"_s)) {
         print(runCli(options, false));
         print(runCli(options, true));

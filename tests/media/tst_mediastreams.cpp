@@ -7,6 +7,7 @@
 #include "timecode.h"
 
 #include <QCameraDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,12 +22,34 @@ static constexpr int firstFrameTimeoutMs = 8000;
 // How long a player is given to show that nothing comes.
 static constexpr int silenceMs = 2500;
 
+/// Whether a shared object whose file name holds `name` is mapped in this process.
+static bool mapped(const char *name)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 /// Streams published and played through the real media server, each publisher under his own
 /// pseudonym; "spectateur" plays the streams of the others.
 class TestMediaStreams : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_services.start(), qPrintable(m_services.error())); }
+
+    // First of all: until a stream is made, nothing of the codecs' libraries is mapped.
+    void codecsLoadWithTheFirstStream()
+    {
+        QVERIFY(!mapped("libavcodec"));
+        QVERIFY(!mapped("libx264"));
+        const auto publisher = connected(u"membrea"_s);
+        SyntheticSource source({ .size = { 160, 120 } });
+        OutgoingStream *published = publisher->publish(u"membrea"_s, &source);
+        QVERIFY(published);
+        QSignalSpy publishing(published, &OutgoingStream::publishing);
+        QVERIFY(publishing.wait(connectTimeoutMs));
+        QVERIFY(mapped("libavcodec"));
+        QVERIFY(mapped("libx264"));
+    }
 
     void publishedStreamPlaysBack_data()
     {

@@ -26,10 +26,17 @@ bool Decoder::open(const QByteArray &url)
     // The default buffering holds pictures back for seconds; a live picture wants none.
     av_dict_set(&options, "fflags", "nobuffer", 0);
     av_dict_set(&options, "rtmp_live", "live", 0);
-    // No stream probing (avformat_find_stream_info) either: FLV names each packet's codec, and
-    // the decoders are opened as the streams appear. Even bounded to 0.5 s the probe delayed
-    // the first picture by about half a second.
-    const int rc = avformat_open_input(&m_format, url.constData(), nullptr, &options);
+    // Each step of the RTMP play is a small write: without it, every one waits out the
+    // peer's delayed acknowledgement (40 ms).
+    if (tuning.tcpNoDelay)
+        av_dict_set(&options, "tcp_nodelay", "1", 0);
+    // No probing: the format is named (guessing it waits for 2 KiB of the stream, which until
+    // the next key picture is sound only, a quarter of a second of it), and the streams are not
+    // probed (avformat_find_stream_info) either: FLV names each packet's codec, and the decoders
+    // are opened as the streams appear. Even bounded to 0.5 s the probe delayed the first
+    // picture by about half a second.
+    const AVInputFormat *format = tuning.probeFormat ? nullptr : av_find_input_format("flv");
+    const int rc = avformat_open_input(&m_format, url.constData(), format, &options);
     av_dict_free(&options);
     if (rc < 0) {
         qCInfo(lcMedia) << "cannot play" << loggable(url) << avErrorText(rc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs.h"
 #include "ffmpegutil.h"
 
 #include <QAudioBuffer>
@@ -8,22 +9,16 @@
 
 #include <functional>
 
-/// Reads a live FLV stream over RTMP and decodes its pictures, scaled to a given size, and its
-/// sound. Lives on the incoming stream's worker thread; every call blocks on the network.
-class Decoder {
+/// Reads a live FLV stream over RTMP and decodes its H.264 pictures and AAC sound.
+class Decoder final : public MediaDecoder {
 public:
     explicit Decoder(const std::atomic_bool &abort);
-    ~Decoder();
+    ~Decoder() override;
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
 
-    bool open(const QByteArray &url);
-    /// Reads and decodes one packet; false once the stream has ended or failed.
-    bool step();
-
-    QSize size; ///< pictures are scaled to it; the stream's own size when empty
-    std::function<void(const QVideoFrame &)> onPicture;
-    std::function<void(const QAudioBuffer &)> onSound; ///< none: the sound is skipped
+    bool open(const QByteArray &url) override;
+    bool step() override;
 
 private:
     void pickStream(int index);

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 }
 
@@ -48,7 +49,7 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
 bool Encoder::addVideo(QSize size, int frameRate)
 {
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "preset", "ultrafast", 0);
+    av_dict_set(&options, "preset", tuning.preset.constData(), 0);
     av_dict_set(&options, "tune", "zerolatency", 0);
     const bool globalHeader = m_format->oformat->flags & AVFMT_GLOBALHEADER;
     m_video = openCodec(avcodec_find_encoder_by_name("libx264"), &options, [&](AVCodecContext *c) {
@@ -58,8 +59,8 @@ bool Encoder::addVideo(QSize size, int frameRate)
         c->pix_fmt = AV_PIX_FMT_YUV420P;
         c->time_base = millisecond;
         c->framerate = { frameRate, 1 };
-        // A key picture every second: a player that joins late waits at most that long.
-        c->gop_size = frameRate;
+        // A player that joins late waits for the next key picture.
+        c->gop_size = qMax(1, frameRate * tuning.keyIntervalMs / 1000);
         c->max_b_frames = 0;
         if (globalHeader)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -170,12 +171,27 @@ bool Encoder::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *fra
             break;
         av_packet_rescale_ts(m_packet.get(), codec->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
+        count(codec, m_packet.get());
         // Written at once rather than interleaved: waiting for the other stream adds delay.
         rc = av_write_frame(m_format, m_packet.get());
         av_packet_unref(m_packet.get());
     }
     qCInfo(lcMedia) << "publishing stopped" << avErrorText(rc);
     return false;
+}
+
+void Encoder::count(const AVCodecContext *codec, const AVPacket *packet)
+{
+    m_bytesSent += packet->size;
+    if (codec != m_video.get())
+        return;
+    // The encoder's quality figure: the quantiser in lambda units.
+    size_t size = 0;
+    const uint8_t *stats = av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
+    if (stats && size >= 4) {
+        m_qpSum += double(AV_RL32(stats)) / FF_QP2LAMBDA;
+        ++m_videoPackets;
+    }
 }
 
 void Encoder::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs.h"
 #include "ffmpegutil.h"
 
 #include <QAudioBuffer>
@@ -8,24 +9,25 @@
 struct AVAudioFifo;
 
 /// Encodes pictures to H.264 and sound to AAC and publishes them live as FLV over RTMP.
-/// Lives on the outgoing stream's worker thread; every call blocks on the network.
-class Encoder {
+class Encoder final : public MediaEncoder {
 public:
     explicit Encoder(const std::atomic_bool &abort);
-    ~Encoder();
+    ~Encoder() override;
     Encoder(const Encoder &) = delete;
     Encoder &operator=(const Encoder &) = delete;
 
-    /// Connects and publishes; `audio` is an invalid format when there is no sound.
-    bool open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio);
-    bool writeVideo(const QImage &image, qint64 timeMs);
-    bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs);
+    bool open(const QByteArray &url, QSize size, int frameRate, const QAudioFormat &audio) override;
+    bool writeVideo(const QImage &image, qint64 timeMs) override;
+    bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs) override;
+    qint64 bytesSent() const override { return m_bytesSent; }
+    double meanVideoQp() const override { return m_videoPackets ? m_qpSum / m_videoPackets : 0; }
 
 private:
     bool addVideo(QSize size, int frameRate);
     bool addAudio(const QAudioFormat &format);
     bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
     bool drainAudio();
+    void count(const AVCodecContext *codec, const AVPacket *packet);
     void close();
 
     const std::atomic_bool &m_abort;
@@ -40,4 +42,7 @@ private:
     PacketPtr m_packet;
     qint64 m_lastVideoMs = -1;
     qint64 m_audioSamples = -1;
+    qint64 m_bytesSent = 0;
+    qint64 m_videoPackets = 0;
+    double m_qpSum = 0;
 };

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+// The module's own instance of the category (it links none of the static library).
 Q_LOGGING_CATEGORY(lcMedia, "velunor.media")
 
 QString avErrorText(int code)

@@ -7,14 +7,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <QLoggingCategory>
+#include "codecs.h"
+
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
 QString avErrorText(int code);
 /// A stream's address as it may be logged: without its query, which holds the session token.

@@ -1,6 +1,6 @@
 #include "incomingstream.h"
 
-#include "decoder.h"
+#include "codecs.h"
 #include "soundoutput.h"
 
 #include <QThread>
@@ -28,8 +28,23 @@ IncomingStream::~IncomingStream()
 
 void IncomingStream::run()
 {
-    Decoder decoder(m_abort);
+    const std::unique_ptr<MediaDecoder> decoder = codecs::newDecoder(m_abort);
+    if (decoder)
+        play(*decoder);
+    // After close() too (its abort ends reading): the queued call then finds it closed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_closed)
+                Q_EMIT stopped();
+        },
+        Qt::QueuedConnection);
+}
+
+void IncomingStream::play(MediaDecoder &decoder)
+{
     decoder.size = m_size;
+    decoder.tuning = m_tuning;
     decoder.onPicture = [this](const QVideoFrame &frame) {
         if (m_pendingFrames.fetch_add(1) >= maxPendingFrames) {
             --m_pendingFrames;
@@ -45,14 +60,6 @@ void IncomingStream::run()
         };
     if (decoder.open(m_url))
         while (decoder.step()) { }
-    // After close() too (its abort ends reading): the queued call then finds it closed.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_closed)
-                Q_EMIT stopped();
-        },
-        Qt::QueuedConnection);
 }
 
 void IncomingStream::show(const QVideoFrame &frame)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mediatuning.h"
+
 #include <QAudioBuffer>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class MediaDecoder;
 class QThread;
 class SoundOutput;
 
@@ -41,6 +44,7 @@ Q_SIGNALS:
 
 private:
     void run();
+    void play(MediaDecoder &decoder);
     void show(const QVideoFrame &frame);
     void hear(const QAudioBuffer &buffer);
 
@@ -48,6 +52,7 @@ private:
     QByteArray m_url;
     QPointer<QVideoSink> m_sink;
     QSize m_size;
+    const MediaTuning m_tuning = MediaTuning::current();
     std::atomic_bool m_abort = false; // cuts a blocked network call short
     std::atomic_int m_pendingFrames = 0;
     bool m_closed = false;

@@ -1,7 +1,7 @@
 #include "mediaconnection.h"
 
+#include "codecs.h"
 #include "devicesource.h"
-#include "ffmpegutil.h"
 #include "incomingstream.h"
 #include "outgoingstream.h"
 #include "rtmpsession.h"

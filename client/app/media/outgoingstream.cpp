@@ -1,6 +1,6 @@
 #include "outgoingstream.h"
 
-#include "encoder.h"
+#include "codecs.h"
 #include "mediasource.h"
 
 #include <QThread>
@@ -79,7 +79,11 @@ void OutgoingStream::run()
 
 bool OutgoingStream::send()
 {
-    Encoder encoder(m_abort);
+    const std::unique_ptr<MediaEncoder> created = codecs::newEncoder(m_abort);
+    if (!created)
+        return false;
+    MediaEncoder &encoder = *created;
+    encoder.tuning = m_tuning;
     bool open = false;
     Item item;
     while (next(item)) {
@@ -95,6 +99,8 @@ bool OutgoingStream::send()
                                                 : encoder.writeVideo(item.picture, item.timeMs);
         if (!sent)
             return false;
+        m_bytesSent = encoder.bytesSent();
+        m_meanVideoQp = encoder.meanVideoQp();
         if (!item.picture.isNull() && std::exchange(m_announce, false))
             QMetaObject::invokeMethod(
                 this,

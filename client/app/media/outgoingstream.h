@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mediatuning.h"
+
 #include <QAudioBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -27,6 +29,10 @@ public:
 
     QString name() const { return m_name; }
     bool isClosed() const { return m_closed; }
+    /// Bytes of sound and pictures sent so far, and the pictures' mean quantiser (lower is
+    /// finer); read from any thread.
+    qint64 bytesSent() const { return m_bytesSent; }
+    double meanVideoQp() const { return m_meanVideoQp; }
     /// Stops the source's delivery and ends the stream on the server; returns when it has.
     void close();
 
@@ -55,6 +61,7 @@ private:
     QPointer<MediaSource> m_source;
     int m_frameRate = 0;
     QAudioFormat m_audioFormat;
+    const MediaTuning m_tuning = MediaTuning::current();
     QElapsedTimer m_clock;
     std::atomic_bool m_abort = false; // cuts a blocked network call short
     QMutex m_mutex;
@@ -63,5 +70,7 @@ private:
     bool m_stopping = false;
     bool m_closed = false;
     bool m_announce = true; // worker thread only
+    std::atomic<qint64> m_bytesSent = 0;
+    std::atomic<double> m_meanVideoQp = 0;
     std::unique_ptr<QThread> m_thread;
 };

@@ -1,0 +1,7 @@
+#include "mediatuning.h"
+
+MediaTuning &MediaTuning::current()
+{
+    static MediaTuning tuning;
+    return tuning;
+}
