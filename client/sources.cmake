@@ -9,7 +9,7 @@ set(VELUNOR_SOURCES
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
-    app/medialink.h
+    app/medialink.h app/medialink.cpp
     app/rtmpmedia.h app/rtmpmedia.cpp
     app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
