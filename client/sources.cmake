@@ -56,6 +56,7 @@ list(APPEND VELUNOR_SOURCES ${VELUNOR_SCREEN_SOURCES})
 set(VELUNOR_QML
     app/Main.qml
     popup/AlertView.qml
+    composants/ActionButton.qml
     composants/ButtonPerso.qml
     composants/ChoiceBox.qml
     composants/ChoicePair.qml

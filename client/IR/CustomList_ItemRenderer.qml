@@ -21,13 +21,12 @@ MemberRow {
     photoSource: photo
     onProfileRequested: Events.dispatch(renderer, Events.CLICK_PROFIL, renderer.record)
 
-    actions: Button {
+    actions: ActionButton {
         objectName: "contact"
         text: renderer.masculin ? "Le contacter" : "La contacter"
         font.capitalization: Font.MixedCase // the caption as written
         highlighted: true
         Accessible.name: text + " : " + renderer.pseudo
-        Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
         onClicked: Events.dispatch(renderer, Events.CLICK_CONTACT, renderer.record)
     }
 }

@@ -20,13 +20,12 @@ MemberRow {
     photoSource: logic.photo
     onProfileRequested: Events.dispatch(renderer, Events.CLICK_PROFIL, renderer.record)
 
-    actions: Button {
+    actions: ActionButton {
         objectName: "contact"
         text: logic.contact
         font.capitalization: Font.MixedCase // the caption as written
         highlighted: true
         Accessible.name: text + " : " + logic.pseudo
-        Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
         onClicked: Events.dispatch(renderer, Events.CLICK_CONTACT, renderer.record)
     }
 }
