@@ -9,7 +9,7 @@ set(VELUNOR_SOURCES
     app/recordlistmodel.h app/recordlistmodel.cpp
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
-    app/medialink.h
+    app/medialink.h app/medialink.cpp
     app/rtmpmedia.h app/rtmpmedia.cpp
     app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
@@ -56,6 +56,7 @@ list(APPEND VELUNOR_SOURCES ${VELUNOR_SCREEN_SOURCES})
 set(VELUNOR_QML
     app/Main.qml
     popup/AlertView.qml
+    composants/ActionButton.qml
     composants/ButtonPerso.qml
     composants/ChoiceBox.qml
     composants/ChoicePair.qml

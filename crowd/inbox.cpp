@@ -1,6 +1,5 @@
 #include "inbox.h"
 
-#include "IR/listemessage.h"
 #include "app/ops/live.h"
 #include "app/ops/wire.h"
 #include "member.h"
@@ -51,8 +50,8 @@ void Inbox::rows(const ops::LiveMessages &answer, quint64 read)
     QHash<QString, Record> byKey;
     for (const Record &row : answer.rows) {
         const QString auteur = row.value(wire::auteur).toString();
-        const bool request = listemessage::kindOf(auteur, row.value(wire::message).toString())
-            == listemessage::DuoRequest;
+        const bool request = ops::liveMessageKind(auteur, row.value(wire::message).toString())
+            == ops::LiveMessageKind::DuoRequest;
         // Duo requests are named by their author; every other row by its number.
         keys << (request ? u"duo:"_s + auteur : row.value(wire::indice).toString());
         byKey.insert(keys.last(), row);
@@ -65,12 +64,12 @@ void Inbox::handle(const QString &key, const Record &row)
 {
     const QString auteur = row.value(wire::auteur).toString();
     const QString indice = row.value(wire::indice).toString();
-    switch (listemessage::kindOf(auteur, row.value(wire::message).toString())) {
-    case listemessage::IgnoredNotice:
+    switch (ops::liveMessageKind(auteur, row.value(wire::message).toString())) {
+    case ops::LiveMessageKind::IgnoredNotice:
         return settle(key, ops::supprmess(indice));
-    case listemessage::RefusalNotice:
+    case ops::LiveMessageKind::RefusalNotice:
         return settle(key, ops::effaceduo(indice));
-    case listemessage::DuoRequest:
+    case ops::LiveMessageKind::DuoRequest:
         if (!m_member.links().playsWith(auteur))
             break;
         m_book.take(key);
@@ -78,7 +77,7 @@ void Inbox::handle(const QString &key, const Record &row)
         m_member.after(this, m_member.draw(m_member.behaviour().acceptDelay),
             [this, key, auteur] { decideDuo(key, auteur); });
         return;
-    case listemessage::TextMessage:
+    case ops::LiveMessageKind::TextMessage:
         if (!m_member.links().playsWith(auteur))
             break;
         m_member.tallyReceived(row.value(wire::message).toString(), indice);

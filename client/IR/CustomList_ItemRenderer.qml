@@ -12,8 +12,11 @@ MemberRow {
     required property string region
     required property string genre
     required property var record
-    // "1" and "3" take the masculine wording, any other code the feminine.
-    readonly property bool masculin: genre === "1" || genre === "3"
+
+    IteminscritsRow {
+        id: logic
+        genre: renderer.genre
+    }
 
     width: ListView.view ? ListView.view.width : implicitWidth
     membre: pseudo
@@ -21,13 +24,12 @@ MemberRow {
     photoSource: photo
     onProfileRequested: Events.dispatch(renderer, Events.CLICK_PROFIL, renderer.record)
 
-    actions: Button {
+    actions: ActionButton {
         objectName: "contact"
-        text: renderer.masculin ? "Le contacter" : "La contacter"
+        text: logic.contact
         font.capitalization: Font.MixedCase // the caption as written
         highlighted: true
         Accessible.name: text + " : " + renderer.pseudo
-        Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
         onClicked: Events.dispatch(renderer, Events.CLICK_CONTACT, renderer.record)
     }
 }

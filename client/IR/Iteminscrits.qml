@@ -7,26 +7,29 @@ import Velunor
 MemberRow {
     id: renderer
 
-    required property var record
+    required property string pseudo
+    required property string photo
+    required property string region
+    required property string genre
+    required property var record // handed to the screen
 
     IteminscritsRow {
         id: logic
-        row: renderer.record
+        genre: renderer.genre
     }
 
     width: ListView.view ? ListView.view.width : implicitWidth
-    membre: logic.pseudo
-    detail: logic.region
-    photoSource: logic.photo
+    membre: renderer.pseudo
+    detail: renderer.region
+    photoSource: renderer.photo
     onProfileRequested: Events.dispatch(renderer, Events.CLICK_PROFIL, renderer.record)
 
-    actions: Button {
+    actions: ActionButton {
         objectName: "contact"
         text: logic.contact
         font.capitalization: Font.MixedCase // the caption as written
         highlighted: true
-        Accessible.name: text + " : " + logic.pseudo
-        Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
+        Accessible.name: text + " : " + renderer.pseudo
         onClicked: Events.dispatch(renderer, Events.CLICK_CONTACT, renderer.record)
     }
 }

@@ -68,22 +68,20 @@ ItemDelegate {
             }
             RowLayout {
                 spacing: 8
-                Button {
+                ActionButton {
                     font.capitalization: Font.MixedCase
                     objectName: "refuserouignorer"
                     text: logic.refuserouignorer
                     flat: true
                     Accessible.name: text + " : " + logic.infomessages
-                    Accessible.onPressAction: clicked()
                     onClicked: item.act(this, false)
                 }
-                Button {
+                ActionButton {
                     font.capitalization: Font.MixedCase
                     objectName: "lireouaccepter"
                     text: logic.lireouaccepter
                     highlighted: true
                     Accessible.name: text + " : " + logic.infomessages
-                    Accessible.onPressAction: clicked()
                     onClicked: item.act(this, true)
                 }
             }

@@ -8,27 +8,16 @@
 
 using namespace Qt::StringLiterals;
 
-listemessage::Kind listemessage::kindOf(const QString &auteur, const QString &message)
-{
-    if (message == auteur + u" vous a demande en duo"_s)
-        return DuoRequest;
-    if (message == u"a ignore votre message"_s)
-        return IgnoredNotice;
-    if (message == auteur + u" a refuse votre demande de duo"_s)
-        return RefusalNotice;
-    return TextMessage;
-}
-
-listemessage::Texts listemessage::textsOf(Kind kind, const QString &auteur)
+listemessage::Texts listemessage::textsOf(Kind kind, const QString &auteur, const QString &message)
 {
     switch (kind) {
-    case DuoRequest:
+    case Kind::DuoRequest:
         return { u"Demande de duo de"_s + auteur, u"Refuser"_s, u"Accepter"_s };
-    case IgnoredNotice:
+    case Kind::IgnoredNotice:
         return { auteur + u" a ignoré votre message"_s, u"Supprimer"_s, u"Supprimer"_s };
-    case RefusalNotice:
-        return { auteur + u" a refuse votre demande de duo"_s, u"Effacer"_s, u"Effacer"_s };
-    case TextMessage:
+    case Kind::RefusalNotice:
+        return { message, u"Effacer"_s, u"Effacer"_s }; // the notice reads as it came
+    case Kind::TextMessage:
         break;
     }
     return { u"message de "_s + auteur, u"Ignorer"_s, u"Lire"_s };
@@ -70,8 +59,9 @@ void listemessage::setRow(const QVariantMap &row)
         return;
     m_row = row;
     const QString auteur = row.value(wire::auteur).toString();
-    m_kind = kindOf(auteur, row.value(wire::message).toString());
-    m_texts = textsOf(m_kind, auteur);
+    const QString message = row.value(wire::message).toString();
+    m_kind = ops::liveMessageKind(auteur, message);
+    m_texts = textsOf(m_kind, auteur, message);
     Q_EMIT rowChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ops/live.h"
 #include "app/results.h"
 #include "app/transport.h"
 
@@ -14,7 +15,6 @@ class listemessage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ListemessageRow)
     Q_PROPERTY(QVariantMap row READ row WRITE setRow NOTIFY rowChanged)
-    Q_PROPERTY(Kind kind READ kind NOTIFY rowChanged)
     Q_PROPERTY(QString photo READ photo NOTIFY rowChanged)
     Q_PROPERTY(QString infomessages READ infomessages NOTIFY rowChanged)
     Q_PROPERTY(QString refuserouignorer READ refuserouignorer NOTIFY rowChanged)
@@ -24,8 +24,7 @@ class listemessage : public QObject {
     Q_PROPERTY(QStringList motifs READ motifs CONSTANT)
 
 public:
-    enum Kind { DuoRequest, IgnoredNotice, RefusalNotice, TextMessage };
-    Q_ENUM(Kind)
+    using Kind = ops::LiveMessageKind;
 
     struct Texts {
         QString info;
@@ -42,9 +41,7 @@ public:
 
     using QObject::QObject;
 
-    /// Exact comparisons, tried in order; anything else is a text message.
-    static Kind kindOf(const QString &auteur, const QString &message);
-    static Texts textsOf(Kind kind, const QString &auteur);
+    static Texts textsOf(Kind kind, const QString &auteur, const QString &message);
     static std::optional<Action> actionFor(bool primary, const QString &label);
 
     QVariantMap row() const { return m_row; }
@@ -73,6 +70,6 @@ Q_SIGNALS:
 
 private:
     QVariantMap m_row;
-    Kind m_kind = TextMessage;
+    Kind m_kind = Kind::TextMessage;
     Texts m_texts;
 };

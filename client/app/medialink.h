@@ -51,6 +51,8 @@ public:
     /// Connects as the signed-in member: the real link gives every stream the transport's
     /// session token, without which the media server takes and serves none.
     virtual void connectTo(const QString &address) = 0;
+    /// connectTo() the media server named in the environment's settings.
+    void connectToServer();
     virtual bool isConnected() const = 0;
     /// Publishes the device's camera, and its microphone when it has one, live under `name`,
     /// showing the camera in `preview` when given; null when the device has no camera or the

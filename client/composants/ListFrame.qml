@@ -77,13 +77,12 @@ ListView {
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
-                Button {
+                ActionButton {
                     text: "Réessayer"
                     flat: true
                     font.capitalization: Font.MixedCase
                     Accessible.name: text
                     // Qt 6.4 buttons ignore a screen reader's press unless they handle it themselves.
-                    Accessible.onPressAction: clicked()
                     onClicked: line.view.askAgain()
                 }
             }

@@ -14,24 +14,22 @@ RowLayout {
     function ouvrirSignalement() { dialogue.open() }
     spacing: 8
 
-    Button {
+    ActionButton {
         objectName: "bloquer"
         font.capitalization: Font.MixedCase
         Layout.fillWidth: true
         text: "Bloquer"
         enabled: !actions.busy
         Accessible.name: "Bloquer " + actions.pseudo
-        Accessible.onPressAction: clicked()
         onClicked: actions.bloquer()
     }
-    Button {
+    ActionButton {
         objectName: "signaler"
         font.capitalization: Font.MixedCase
         Layout.fillWidth: true
         text: "Signaler"
         enabled: !actions.busy
         Accessible.name: "Signaler " + actions.pseudo
-        Accessible.onPressAction: clicked()
         onClicked: dialogue.open()
     }
 

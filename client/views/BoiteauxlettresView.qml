@@ -83,7 +83,6 @@ Page {
                             font.capitalization: Font.MixedCase
                             record: bloc.modelData.boutonprofil
                             Accessible.name: "Son profil : " + bloc.auteur
-                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                             onClicked: bloc.logique.sonprofil(record)
                         }
                         ButtonPerso {
@@ -92,7 +91,6 @@ Page {
                             font.capitalization: Font.MixedCase
                             record: bloc.modelData.boutonsupprimer
                             Accessible.name: "Supprimer le message de " + bloc.auteur
-                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                             onClicked: bloc.logique.supprimer(record)
                         }
                         ButtonPerso {
@@ -102,7 +100,6 @@ Page {
                             font.capitalization: Font.MixedCase
                             record: bloc.modelData.boutonlire
                             Accessible.name: "Lire le message de " + bloc.auteur
-                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                             onClicked: bloc.logique.lire(record)
                         }
                     }

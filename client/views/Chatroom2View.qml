@@ -84,7 +84,7 @@ Page {
             }
         }
 
-        Button {
+        ActionButton {
             objectName: "essai"
             Layout.row: 1
             Layout.column: page.large ? 1 : 0
@@ -95,7 +95,6 @@ Page {
                                                            : "Qui te matte ?"
             font.capitalization: Font.MixedCase
             Accessible.name: text.replace("\n", " ")
-            Accessible.onPressAction: clicked()
             onClicked: screen.essai()
         }
 
@@ -132,13 +131,12 @@ Page {
                 onTextEdited: screen.textinput = text
                 onAccepted: screen.envoimessage()
             }
-            Button {
+            ActionButton {
                 objectName: "envoimessage"
                 text: "Envoyer"
                 highlighted: true
                 font.capitalization: Font.MixedCase
                 Accessible.name: "Envoyer le message au salon"
-                Accessible.onPressAction: clicked()
                 onClicked: screen.envoimessage()
             }
         }
@@ -167,14 +165,13 @@ Page {
                                              : "Personne pour l'instant"
             }
         }
-        Button {
+        ActionButton {
             objectName: "retourchat"
             Layout.alignment: Qt.AlignHCenter
             text: "Retour au chat"
             highlighted: true
             font.capitalization: Font.MixedCase
             Accessible.name: text
-            Accessible.onPressAction: clicked()
             onClicked: screen.retourchat()
         }
     }

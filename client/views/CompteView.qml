@@ -121,12 +121,11 @@ Page {
                         elide: Text.ElideRight
                         font.pixelSize: 16
                     }
-                    Button {
+                    ActionButton {
                         objectName: "debloquer_" + ligne.modelData
                         text: "Débloquer"
                         font.capitalization: Font.MixedCase
                         Accessible.name: "Débloquer " + ligne.modelData
-                        Accessible.onPressAction: clicked()
                         onClicked: if (ligne.logique) ligne.logique.debloquer(ligne.modelData)
                     }
                 }
@@ -160,11 +159,10 @@ Page {
         opacity: 0.7
         Accessible.name: text
     }
-    component AccountButton: Button {
+    component AccountButton: ActionButton {
         Layout.fillWidth: true
         font.capitalization: Font.MixedCase
         Accessible.name: text
-        Accessible.onPressAction: clicked()
     }
 
     component Detail: ColumnLayout {

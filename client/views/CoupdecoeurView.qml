@@ -70,7 +70,6 @@ Page {
                             font.capitalization: Font.MixedCase
                             record: entree.modelData.donnees
                             Accessible.name: "Son profil : " + entree.visiteur
-                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                             onClicked: entree.logique.transmission(record)
                         }
                         ButtonPerso {
@@ -81,7 +80,6 @@ Page {
                             font.capitalization: Font.MixedCase
                             record: entree.modelData.donnees
                             Accessible.name: text + " : " + entree.visiteur
-                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                             onClicked: entree.logique.donneescontact(record)
                         }
                         ButtonPerso {
@@ -91,7 +89,6 @@ Page {
                             font.capitalization: Font.MixedCase
                             record: entree.modelData.donnees
                             Accessible.name: "Supprimer : " + entree.visiteur
-                            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                             onClicked: entree.logique.donneessupprime(record)
                         }
                     }

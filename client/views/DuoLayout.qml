@@ -94,13 +94,12 @@ Page {
                     onTextEdited: page.screen.textinput = text
                     onAccepted: page.screen.envoimessage()
                 }
-                Button {
+                ActionButton {
                     objectName: "envoimessage"
                     text: "Envoyer"
                     highlighted: true
                     font.capitalization: Font.MixedCase
                     Accessible.name: "Envoyer le message"
-                    Accessible.onPressAction: clicked()
                     onClicked: page.screen.envoimessage()
                 }
             }

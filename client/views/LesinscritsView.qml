@@ -76,7 +76,6 @@ Page {
                         verticalAlignment: Text.AlignVCenter
                     }
                     Accessible.name: "Page " + text
-                    Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                     onClicked: logique.transmission(record)
                 }
             }
@@ -182,23 +181,21 @@ Page {
                 Layout.topMargin: 16
                 Layout.fillWidth: true
                 spacing: 12
-                Button {
+                ActionButton {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     text: "Retour à la liste"
                     font.capitalization: Font.MixedCase
                     Accessible.name: text
-                    Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                     onClicked: screen.retourinscrits()
                 }
-                Button {
+                ActionButton {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     text: "Valider"
                     highlighted: true
                     font.capitalization: Font.MixedCase
                     Accessible.name: "Valider la recherche"
-                    Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                     onClicked: screen.validerecherche()
                 }
             }

@@ -42,29 +42,26 @@ Page {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Button {
+            ActionButton {
                 Layout.fillWidth: true
                 text: "Retour"
                 font.capitalization: Font.MixedCase
                 Accessible.name: "Retour à la boite aux lettres"
-                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.retour()
             }
-            Button {
+            ActionButton {
                 Layout.fillWidth: true
                 text: "Supprimer"
                 font.capitalization: Font.MixedCase
                 Accessible.name: "Supprimer le message"
-                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.supprimer()
             }
-            Button {
+            ActionButton {
                 Layout.fillWidth: true
                 text: "Répondre"
                 highlighted: true
                 font.capitalization: Font.MixedCase
                 Accessible.name: "Répondre au message"
-                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.repondre()
             }
         }

@@ -39,21 +39,19 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        Button {
+        ActionButton {
             Layout.fillWidth: true
             text: "Retour"
             font.capitalization: Font.MixedCase
             Accessible.name: "Retour"
-            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
             onClicked: form.retour()
         }
-        Button {
+        ActionButton {
             Layout.fillWidth: true
             text: "Envoyer"
             highlighted: true
             font.capitalization: Font.MixedCase
             Accessible.name: "Envoyer le message"
-            Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
             onClicked: form.envoyer(area.text)
             BusyIndicator {
                 anchors.right: parent.right

@@ -34,12 +34,11 @@ Page {
                 onTextEdited: screen.tapepseudo = text
                 onAccepted: screen.rechercher()
             }
-            Button {
+            ActionButton {
                 text: "Rechercher"
                 highlighted: true
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
-                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.rechercher()
             }
         }
@@ -113,7 +112,6 @@ Page {
                                 highlighted: true
                                 font.capitalization: Font.MixedCase
                                 Accessible.name: text + " : " + resultat.modelData.pseudo
-                                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                                 onClicked: resultat.logique.transmissiondonnees(record)
                             }
                         }

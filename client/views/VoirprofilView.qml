@@ -40,7 +40,7 @@ Page {
                 Photo { source: screen.photod; Accessible.name: "Photo 4 de " + screen.pseudo }
             }
 
-            Button {
+            ActionButton {
                 objectName: "coupdecoeur"
                 Layout.fillWidth: true
                 text: "Envoyer un coup de coeur"
@@ -48,7 +48,6 @@ Page {
                 font.capitalization: Font.MixedCase
                 enabled: !screen.busy
                 Accessible.name: text + " à " + screen.pseudo
-                Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press
                 onClicked: screen.coupdecoeurs()
             }
 

@@ -2,7 +2,6 @@
 
 #include "Events/customevent.h"
 #include "app/environment.h"
-#include "app/media/mediaconnection.h"
 #include "app/ops/room.h"
 #include "app/ops/wire.h"
 #include "app/screens.h"
@@ -56,7 +55,7 @@ void chatroom2::created()
         if (isLive())
             creationvideo();
     });
-    m_link->connectTo(MediaConnection::address(Environment::instance().settings().mediaHost));
+    m_link->connectToServer();
     makeTimer(3000, [this] {
         poll(ops::recuperationpseudo(),
             [this](const ops::RoomPresence &answer) { recupPseudo(answer); });

@@ -1,7 +1,6 @@
 #include "duoscreen.h"
 
 #include "app/environment.h"
-#include "app/media/mediaconnection.h"
 #include "app/ops/duo.h"
 #include "app/ops/wire.h"
 #include "app/screens.h"
@@ -41,7 +40,7 @@ void DuoScreen::created()
         if (isLive() && !m_ended)
             creationvideo();
     });
-    m_link->connectTo(MediaConnection::address(Environment::instance().settings().mediaHost));
+    m_link->connectToServer();
     // The timers do not wait for the connection.
     makeTimer(1000, [this] {
         poll(ops::quitter2duo(partenaire()),

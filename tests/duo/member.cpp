@@ -129,7 +129,8 @@ private:
         for (const Record &row : list->listeconnectes()->rows()) {
             listemessage renderer;
             renderer.setRow(row);
-            if (row.value(u"auteur"_s) != auteur || renderer.kind() != listemessage::DuoRequest)
+            if (row.value(u"auteur"_s) != auteur
+                || renderer.kind() != ops::LiveMessageKind::DuoRequest)
                 continue;
             const QVariantMap event = renderer.press(true);
             list->onListEvent(event.value(u"type"_s).toString(), event.value(u"data"_s).toMap());

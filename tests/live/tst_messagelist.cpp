@@ -79,7 +79,7 @@ private Q_SLOTS:
         listemessage renderer;
         renderer.setRow(row(u"Paul"_s, u"Paul vous a demande en duo"_s));
         renderer.setRow(row(u"Zoe"_s, u"salut"_s));
-        QCOMPARE(renderer.kind(), listemessage::TextMessage);
+        QCOMPARE(renderer.kind(), ops::LiveMessageKind::TextMessage);
         QCOMPARE(renderer.lireouaccepter(), u"Lire"_s);
         QCOMPARE(renderer.infomessages(), u"message de Zoe"_s);
     }

@@ -79,6 +79,17 @@ Request areacontacter(const QString &pseudo, const QString &message)
     return writing(u"areacontacter"_s, { { u"pseudo"_s, pseudo }, { u"message"_s, message } });
 }
 
+LiveMessageKind liveMessageKind(const QString &auteur, const QString &message)
+{
+    if (message == auteur + u" vous a demande en duo"_s)
+        return LiveMessageKind::DuoRequest;
+    if (message == u"a ignore votre message"_s)
+        return LiveMessageKind::IgnoredNotice;
+    if (message == auteur + u" a refuse votre demande de duo"_s)
+        return LiveMessageKind::RefusalNotice;
+    return LiveMessageKind::TextMessage;
+}
+
 Call<LiveMessages> messages()
 {
     return { reading(u"messages"_s), [](const QByteArray &body) {

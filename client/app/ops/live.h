@@ -44,6 +44,10 @@ Request areacontacter(const QString &pseudo, const QString &message);
 struct LiveMessages {
     QList<Record> rows; ///< auteur, message, photo, indice
 };
+/// What a live message row stands for, told by its text.
+enum class LiveMessageKind { DuoRequest, IgnoredNotice, RefusalNotice, TextMessage };
+/// Exact comparisons, tried in order; anything else is a text message.
+LiveMessageKind liveMessageKind(const QString &auteur, const QString &message);
 Call<LiveMessages> messages();
 Request ignorermess(const QString &indice);
 Request supprmess(const QString &indice);

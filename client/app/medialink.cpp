@@ -1,0 +1,9 @@
+#include "medialink.h"
+
+#include "environment.h"
+#include "media/mediaconnection.h"
+
+void MediaLink::connectToServer()
+{
+    connectTo(MediaConnection::address(Environment::instance().settings().mediaHost));
+}
