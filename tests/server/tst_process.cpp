@@ -22,6 +22,7 @@ class ProcessTest : public QObject {
 private Q_SLOTS:
     void answeredWritesSurviveAKill_data() { ServerFixture::addEngineRows(); }
     void answeredWritesSurviveAKill();
+    void backupUnderLoadKeepsEveryAnsweredWrite();
     void firstLineGivesThePort_data();
     void firstLineGivesThePort();
     void logsKeepNoSecrets();
@@ -61,6 +62,28 @@ QString token(
         .object()
         .value(u"token"_s)
         .toString();
+}
+
+// The texts of a member's live messages and of their mails.
+std::pair<QSet<QString>, QSet<QString>> textsOf(
+    QNetworkAccessManager &network, quint16 port, const QString &pseudo)
+{
+    const QString bob = token(
+        network, port, u"loginpseudo"_s, { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s } });
+    HttpReply live { 200, call(network, port, u"messages"_s, {}, bob), {} };
+    const QStringList liveTexts = live.xmlTexts(u"message"_s);
+    QSet<QString> mailTexts;
+    const QJsonArray mails
+        = QJsonDocument::fromJson(call(network, port, u"recupmessage"_s, {}, bob)).array();
+    for (const auto &mail : mails) {
+        const Fields which { { u"indice"_s, mail.toObject().value(u"indice"_s).toString() } };
+        mailTexts.insert(QJsonDocument::fromJson(
+            call(network, port, u"liremessagebal/infomessage"_s, which, bob))
+                             .object()
+                             .value(u"message"_s)
+                             .toString());
+    }
+    return { QSet<QString>(liveTexts.cbegin(), liveTexts.cend()), mailTexts };
 }
 
 Fields registration(const QString &pseudo)
@@ -179,6 +202,106 @@ void ProcessTest::answeredWritesSurviveAKill()
         QVERIFY(check.waitForFinished(60'000));
         QVERIFY2(
             check.exitCode() == 0, check.readAllStandardOutput() + check.readAllStandardError());
+    }
+}
+
+// Writers that go on until told to stop, each on a connection of its own.
+struct Writers {
+    static constexpr int Readers = 10;
+    quint16 port;
+    QString anna;
+    QSet<QString> live, mail, members;
+    int sent = 0, inFlight = 0;
+    bool running = true;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
+
+    void write(QNetworkAccessManager *network)
+    {
+        if (!running)
+            return;
+        const int n = sent++;
+        const QString text = u"texte %1"_s.arg(n);
+        const QString pseudo = u"Ecrivain%1"_s.arg(n);
+        // Spread over several readers: each reads back only its latest 200.
+        const QString to = u"Lecteur%1"_s.arg(n / 3 % Readers);
+        QNetworkReply *reply = n % 3 == 0 ? send(*network, port, u"areacontacter"_s,
+                                   { { u"pseudo"_s, to }, { u"message"_s, text } }, anna)
+            : n % 3 == 1                  ? send(*network, port, u"envoimessage"_s,
+                                   { { u"pseudo"_s, to }, { u"area"_s, text } }, anna)
+                         : send(*network, port, u"insertioninscrits"_s, registration(pseudo));
+        ++inFlight;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [=, this] {
+            const QByteArray body = reply->readAll();
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+                if (n % 3 == 0)
+                    live.insert(text);
+                else if (n % 3 == 1)
+                    mail.insert(text);
+                else if (!QJsonDocument::fromJson(body)["token"_L1].toString().isEmpty())
+                    members.insert(pseudo);
+            }
+            --inFlight;
+            reply->deleteLater();
+            write(network);
+        });
+    }
+    void start(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            write(networks.emplace_back(std::make_unique<QNetworkAccessManager>()).get());
+    }
+};
+
+void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
+{
+    QTemporaryDir data, copies;
+    const QString backup = copies.filePath(u"backup"_s), restored = copies.filePath(u"data"_s);
+    const QString binary = qEnvironmentVariable("VELUNOR_SERVER_BIN");
+    QNetworkAccessManager network;
+    Writers writers;
+    QSet<QString> live, mail, members;
+    {
+        ServerProcess server({ u"--data"_s, data.path() });
+        QVERIFY(server.port() != 0);
+        writers.port = server.port();
+        writers.anna
+            = token(network, server.port(), u"insertioninscrits"_s, registration(u"Anna"_s));
+        for (int i = 0; i < Writers::Readers; ++i) {
+            QVERIFY(!token(
+                network, server.port(), u"insertioninscrits"_s, registration(u"Lecteur%1"_s.arg(i)))
+                         .isEmpty());
+        }
+        writers.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(writers.live.size() + writers.mail.size() >= 300, 60'000);
+        // What was answered before the backup began must all be in it.
+        live = writers.live, mail = writers.mail, members = writers.members;
+        const int sentBefore = writers.sent;
+        QProcess run;
+        run.start(binary, { u"backup"_s, u"--data"_s, data.path(), backup });
+        QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 60'000);
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError());
+        QVERIFY(writers.sent > sentBefore); // the writers went on during the backup
+        writers.running = false;
+        QTRY_COMPARE_WITH_TIMEOUT(writers.inFlight, 0, 30'000);
+    }
+    QVERIFY(!members.isEmpty());
+    QCOMPARE_NE(QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, data.path() }), 0);
+    QCOMPARE_EQ(QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, restored }), 0);
+    ServerProcess again({ u"--data"_s, restored });
+    QVERIFY(again.port() != 0);
+    QSet<QString> liveStored, mailStored;
+    for (int i = 0; i < Writers::Readers; ++i) {
+        const auto [liveTexts, mailTexts] = textsOf(network, again.port(), u"Lecteur%1"_s.arg(i));
+        liveStored += liveTexts;
+        mailStored += mailTexts;
+    }
+    QVERIFY(liveStored.contains(live));
+    QVERIFY(mailStored.contains(mail));
+    for (const QString &pseudo : std::as_const(members)) {
+        QVERIFY2(!token(network, again.port(), u"loginpseudo"_s,
+                     { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s } })
+                      .isEmpty(),
+            qPrintable(pseudo));
     }
 }
 
