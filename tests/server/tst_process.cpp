@@ -1,5 +1,6 @@
 // The server binary as a process: killed with SIGKILL while members write, every answered
 // write survives; its first line gives the port; its log keeps no secrets.
+#include "app/options.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
 #include "serverprocess.h"
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class ProcessTest : public QObject {
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void firstLineGivesThePort_data();
     void firstLineGivesThePort();
     void logsKeepNoSecrets();
+    void settingsFile_data();
+    void settingsFile();
     void hashesRunInAHelperThatEndsWithTheServer();
 };
 
@@ -374,6 +379,64 @@ void ProcessTest::hashesRunInAHelperThatEndsWithTheServer()
         return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
     };
     QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
+}
+
+void ProcessTest::settingsFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("error"); // a part of the refusal; empty: taken
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<QByteArray>("smtpPassword");
+    const QByteArray base = "data=/srv/velunor\nlatest-version=9.9.9\nquiet=true\n";
+    QTest::newRow("from the file")
+        << base << 0644 << QStringList() << QString() << u"9.9.9"_s << QByteArray();
+    QTest::newRow("command line wins")
+        << base << 0644 << QStringList { u"--latest-version"_s, u"3.0.0"_s } << QString()
+        << u"3.0.0"_s << QByteArray();
+    QTest::newRow("secret, owner only")
+        << base + "smtp-password=s3cret\n"
+        << 0600 << QStringList() << QString() << u"9.9.9"_s << QByteArray("s3cret");
+    QTest::newRow("secret, group may read")
+        << base + "smtp-password=s3cret\n"
+        << 0640 << QStringList() << u"readable by others"_s << QString() << QByteArray();
+    QTest::newRow("pg password, others may read")
+        << base + "pg=\"host=db password=p\"\n"
+        << 0604 << QStringList() << u"readable by others"_s << QString() << QByteArray();
+    QTest::newRow("unknown key") << base + "colour=blue\n"
+                                 << 0644 << QStringList() << u"colour"_s << QString()
+                                 << QByteArray();
+    QTest::newRow("values checked")
+        << base + "port=99999\n"
+        << 0644 << QStringList() << u"--port"_s << QString() << QByteArray();
+}
+
+void ProcessTest::settingsFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, mode);
+    QFETCH(QStringList, command);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"velunor.ini"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
+    file.close();
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    QString refusal;
+    const auto config = parseOptions(
+        QStringList { u"velunor-server"_s, u"--config"_s, path } + command, &refusal);
+    if (!error.isEmpty()) {
+        QVERIFY(!config);
+        QVERIFY2(refusal.contains(error), qPrintable(refusal));
+        return;
+    }
+    QVERIFY2(config, qPrintable(refusal));
+    QCOMPARE_EQ(config->dataDir, u"/srv/velunor"_s);
+    QTEST(config->latestVersion, "latest");
+    QVERIFY(!config->logRequests);
+    QTEST(config->smtpPassword, "smtpPassword");
 }
 
 QTEST_GUILESS_MAIN(ProcessTest)
