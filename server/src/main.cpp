@@ -1,4 +1,5 @@
 #include "app/backup.h"
+#include "app/logformat.h"
 #include "app/options.h"
 #include "app/server.h"
 #include "auth/hashhelper.h"
@@ -77,6 +78,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    if (config->logFormat == "json"_L1)
+        LogFormat::useJson();
     quitOnSignals(app);
     SystemClock clock;
     VelunorServer server(*config, clock);

@@ -5,6 +5,7 @@
 #include "serverfixture.h"
 #include "serverprocess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void backupUnderLoadKeepsEveryAnsweredWrite();
     void firstLineGivesThePort_data();
     void firstLineGivesThePort();
+    void logsKeepNoSecrets_data();
     void logsKeepNoSecrets();
     void settingsFile_data();
     void settingsFile();
@@ -328,10 +330,18 @@ void ProcessTest::firstLineGivesThePort()
     QVERIFY(version.contains("<version>1.2.0</version>"));
 }
 
+void ProcessTest::logsKeepNoSecrets_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("plain") << u"plain"_s;
+    QTest::newRow("json") << u"json"_s;
+}
+
 void ProcessTest::logsKeepNoSecrets()
 {
+    QFETCH(QString, format);
     QTemporaryDir data;
-    ServerProcess server({ u"--data"_s, data.path() }, true);
+    ServerProcess server({ u"--data"_s, data.path(), u"--log-format"_s, format }, true);
     QVERIFY(server.port() != 0);
     QNetworkAccessManager network;
     Fields anna = registration(u"Anna"_s);
@@ -343,8 +353,33 @@ void ProcessTest::logsKeepNoSecrets()
         { { u"pseudo"_s, u"Anna"_s }, { u"passe"_s, u"Zq9PassWord"_s } });
     call(network, server.port(), u"areacontacter"_s,
         { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"texte-intime-42"_s } }, token);
+    // The balancer's request id, to follow a request from its log to this one.
+    QNetworkRequest traced(QUrl(u"http://127.0.0.1:%1/api/checkVersion"_s.arg(server.port())));
+    traced.setRawHeader("X-Request-Id", "7F000001:A1B2_0042");
+    QNetworkReply *reply = network.post(traced, QByteArray());
+    QTRY_VERIFY(reply->isFinished());
+    reply->deleteLater();
     server.stop();
     const QByteArray log = server.log();
+    if (format == "json"_L1) {
+        bool traceFound = false;
+        for (const QByteArray &line : log.trimmed().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            QVERIFY2(
+                QDateTime::fromString(entry["time"_L1].toString(), Qt::ISODateWithMs).timeSpec()
+                    == Qt::UTC,
+                line.constData());
+            QVERIFY2(entry["time"_L1].toString().endsWith(u'Z'), line.constData());
+            QVERIFY2(!entry["level"_L1].toString().isEmpty()
+                    && !entry["category"_L1].toString().isEmpty()
+                    && !entry["message"_L1].toString().isEmpty(),
+                line.constData());
+            traceFound = traceFound
+                || (entry["request_id"_L1] == u"7F000001:A1B2_0042"_s
+                    && entry["message"_L1].toString().startsWith(u"checkVersion "_s));
+        }
+        QVERIFY2(traceFound, log.constData());
+    }
     QVERIFY(log.contains("areacontacter member=1 status=200"));
     QVERIFY(log.contains("loginpseudo"));
     for (const QByteArray &secret :

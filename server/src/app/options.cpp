@@ -118,9 +118,12 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"File holding the mail relay's password (owner-only)."_s, u"file"_s);
     const QCommandLineOption mailFrom(
         u"mail-from"_s, u"Sender of the service's mail."_s, u"address"_s, ServerConfig().mailFrom);
+    const QCommandLineOption logFormat(u"log-format"_s,
+        u"Log lines: plain, or json (one object a line)."_s, u"format"_s, u"plain"_s);
     const QCommandLineOption configFile(
         u"config"_s, u"Settings file (INI, keys are these options' names)."_s, u"file"_s);
-    parser.addOptions({ retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile });
+    parser.addOptions(
+        { retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile, logFormat });
     parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
         redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
         maxConnections, perAddress, trustedProxy, quiet, demo, relayKey });
@@ -186,6 +189,7 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         : settings.secrets.value(u"smtp-password"_s);
     config.smtpPassword = smtpPassword.value_or(QByteArray());
     config.mailFrom = parser.value(mailFrom);
+    config.logFormat = parser.value(logFormat);
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
@@ -216,6 +220,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--header-timeout-ms and --idle-timeout-ms want a positive number"_s;
     else if (config.maxConnections < 0 || config.maxPerAddress < 0)
         *error = u"--max-connections and --max-per-address want 0 or more"_s;
+    else if (config.logFormat != "plain"_L1 && config.logFormat != "json"_L1)
+        *error = u"--log-format is plain or json"_s;
     else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)
         *error = u"--pwhash is interactive or min"_s;
     else
