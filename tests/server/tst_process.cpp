@@ -26,6 +26,7 @@ class ProcessTest : public QObject {
 private Q_SLOTS:
     void answeredWritesSurviveAKill_data() { ServerFixture::addEngineRows(); }
     void answeredWritesSurviveAKill();
+    void backupUnderLoadKeepsEveryAnsweredWrite_data() { ServerFixture::addEngineRows(); }
     void backupUnderLoadKeepsEveryAnsweredWrite();
     void firstLineGivesThePort_data();
     void firstLineGivesThePort();
@@ -212,6 +213,8 @@ void ProcessTest::answeredWritesSurviveAKill()
     }
 }
 
+namespace {
+
 // Writers that go on until told to stop, each on a connection of its own.
 struct Writers {
     static constexpr int Readers = 10;
@@ -259,16 +262,43 @@ struct Writers {
     }
 };
 
+// PostgreSQL's own tool, run to its end.
+QString runPgTool(const QString &name, const QStringList &args)
+{
+    const QString program
+        = QStandardPaths::findExecutable(name, { u"/usr/lib/postgresql/15/bin"_s, u"/usr/bin"_s });
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(120'000) || tool.exitCode() != 0)
+        return name + u": "_s + QString::fromLocal8Bit(tool.readAllStandardError());
+    return {};
+}
+
+} // namespace
+
 void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
 {
+    QFETCH(QString, engine);
     QTemporaryDir data, copies;
     const QString backup = copies.filePath(u"backup"_s), restored = copies.filePath(u"data"_s);
     const QString binary = qEnvironmentVariable("VELUNOR_SERVER_BIN");
+    QStringList args { u"--data"_s, data.path() }, restoredArgs { u"--data"_s, restored };
+    PgCluster *pg = nullptr;
+    QString conninfo;
+    if (engine == "postgres"_L1) {
+        if (!PgCluster::available())
+            QSKIP("PostgreSQL server binaries are not installed");
+        QString error;
+        pg = ServerFixture::cluster(&error);
+        QVERIFY2(pg, qPrintable(error));
+        conninfo = pg->createDatabase();
+        args << u"--db"_s << u"postgres"_s << u"--pg"_s << conninfo;
+    }
     QNetworkAccessManager network;
     Writers writers;
     QSet<QString> live, mail, members;
     {
-        ServerProcess server({ u"--data"_s, data.path() });
+        ServerProcess server(args);
         QVERIFY(server.port() != 0);
         writers.port = server.port();
         writers.anna
@@ -284,7 +314,13 @@ void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
         live = writers.live, mail = writers.mail, members = writers.members;
         const int sentBefore = writers.sent;
         QProcess run;
-        run.start(binary, { u"backup"_s, u"--data"_s, data.path(), backup });
+        if (pg) {
+            run.start(QStandardPaths::findExecutable(
+                          u"pg_dump"_s, { u"/usr/lib/postgresql/15/bin"_s, u"/usr/bin"_s }),
+                { u"--format=custom"_s, u"--file="_s + backup, u"--dbname="_s + conninfo });
+        } else {
+            run.start(binary, { u"backup"_s, u"--data"_s, data.path(), backup });
+        }
         QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 60'000);
         QVERIFY2(run.exitCode() == 0, run.readAllStandardError());
         QVERIFY(writers.sent > sentBefore); // the writers went on during the backup
@@ -292,9 +328,18 @@ void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
         QTRY_COMPARE_WITH_TIMEOUT(writers.inFlight, 0, 30'000);
     }
     QVERIFY(!members.isEmpty());
-    QCOMPARE_NE(QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, data.path() }), 0);
-    QCOMPARE_EQ(QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, restored }), 0);
-    ServerProcess again({ u"--data"_s, restored });
+    if (pg) {
+        const QString target = pg->createDatabase();
+        const QString failure = runPgTool(u"pg_restore"_s,
+            { u"--no-owner"_s, u"--exit-on-error"_s, u"--dbname="_s + target, backup });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        restoredArgs << u"--db"_s << u"postgres"_s << u"--pg"_s << target;
+    } else {
+        QCOMPARE_NE(
+            QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, data.path() }), 0);
+        QCOMPARE_EQ(QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, restored }), 0);
+    }
+    ServerProcess again(restoredArgs);
     QVERIFY(again.port() != 0);
     QSet<QString> liveStored, mailStored;
     for (int i = 0; i < Writers::Readers; ++i) {
