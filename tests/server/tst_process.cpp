@@ -2,6 +2,7 @@
 // write survives; its first line gives the port; its log keeps no secrets.
 #include "app/options.h"
 #include "pgcluster.h"
+#include "photoupload.h"
 #include "serverfixture.h"
 #include "serverprocess.h"
 
@@ -295,6 +296,7 @@ void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
         args << u"--db"_s << u"postgres"_s << u"--pg"_s << conninfo;
     }
     QNetworkAccessManager network;
+    const QByteArray jpeg = picture("JPEG");
     Writers writers;
     QSet<QString> live, mail, members;
     {
@@ -308,6 +310,10 @@ void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
                 network, server.port(), u"insertioninscrits"_s, registration(u"Lecteur%1"_s.arg(i)))
                          .isEmpty());
         }
+        // Anna, the first member, is number 1.
+        QCOMPARE_EQ(call(network, server.port(), u"envoi"_s, upload(u"1"_s, clientBase64(jpeg)),
+                        writers.anna),
+            "ok"_ba);
         writers.start(100);
         QTRY_VERIFY_WITH_TIMEOUT(writers.live.size() + writers.mail.size() >= 300, 60'000);
         // What was answered before the backup began must all be in it.
@@ -334,6 +340,10 @@ void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
             { u"--no-owner"_s, u"--exit-on-error"_s, u"--dbname="_s + target, backup });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         restoredArgs << u"--db"_s << u"postgres"_s << u"--pg"_s << target;
+        // The photos stay in the data folder, copied beside the dump.
+        QVERIFY(QDir().mkpath(restored));
+        QCOMPARE_EQ(
+            QProcess::execute(u"cp"_s, { u"-a"_s, data.filePath(u"photos"_s), restored }), 0);
     } else {
         QCOMPARE_NE(
             QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, data.path() }), 0);
@@ -349,6 +359,18 @@ void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
     }
     QVERIFY(liveStored.contains(live));
     QVERIFY(mailStored.contains(mail));
+    const QString reader = token(network, again.port(), u"loginpseudo"_s,
+        { { u"pseudo"_s, u"Lecteur0"_s }, { u"passe"_s, u"secret1"_s } });
+    const QString address
+        = QJsonDocument::fromJson(call(network, again.port(), u"voirprofil/recupprofil"_s,
+                                      { { u"pseudo"_s, u"Anna"_s } }, reader))
+              .object()
+              .value(u"photoa"_s)
+              .toString();
+    QNetworkReply *photo = network.get(QNetworkRequest(QUrl(address)));
+    QTRY_VERIFY(photo->isFinished());
+    photo->deleteLater();
+    QCOMPARE_EQ(QImage::fromData(photo->readAll()), QImage::fromData(jpeg));
     for (const QString &pseudo : std::as_const(members)) {
         QVERIFY2(!token(network, again.port(), u"loginpseudo"_s,
                      { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s } })
