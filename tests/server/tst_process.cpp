@@ -6,6 +6,7 @@
 #include "serverfixture.h"
 #include "serverprocess.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
@@ -426,10 +427,19 @@ void ProcessTest::logsKeepNoSecrets()
     QNetworkReply *reply = network.post(traced, QByteArray());
     QTRY_VERIFY(reply->isFinished());
     reply->deleteLater();
+    // Without it, a digest of the idempotency key, never the key itself.
+    const QByteArray key = "cle-0123456789-abcdef";
+    QNetworkRequest keyed(QUrl(u"http://127.0.0.1:%1/api/checkVersion"_s.arg(server.port())));
+    keyed.setRawHeader("Idempotency-Key", key);
+    reply = network.post(keyed, QByteArray());
+    QTRY_VERIFY(reply->isFinished());
+    reply->deleteLater();
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
     server.stop();
     const QByteArray log = server.log();
     if (format == "json"_L1) {
-        bool traceFound = false;
+        bool traceFound = false, digestFound = false;
         for (const QByteArray &line : log.trimmed().split('\n')) {
             const QJsonObject entry = QJsonDocument::fromJson(line).object();
             QVERIFY2(
@@ -444,13 +454,14 @@ void ProcessTest::logsKeepNoSecrets()
             traceFound = traceFound
                 || (entry["request_id"_L1] == u"7F000001:A1B2_0042"_s
                     && entry["message"_L1].toString().startsWith(u"checkVersion "_s));
+            digestFound = digestFound || entry["request_id"_L1] == digest;
         }
-        QVERIFY2(traceFound, log.constData());
+        QVERIFY2(traceFound && digestFound, log.constData());
     }
     QVERIFY(log.contains("areacontacter member=1 status=200"));
     QVERIFY(log.contains("loginpseudo"));
     for (const QByteArray &secret :
-        { QByteArray("Zq9PassWord"), token.toLatin1(), QByteArray("texte-intime-42") })
+        { QByteArray("Zq9PassWord"), token.toLatin1(), QByteArray("texte-intime-42"), key })
         QVERIFY2(!log.contains(secret), log.constData());
 }
 
