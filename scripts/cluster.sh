@@ -126,6 +126,9 @@ start)
   for n in $servers; do start_server "$n"; done
   # Every connection reaches the servers from HAProxy's address: it adds the member's to
   # X-Forwarded-For, which the servers trust from it alone, and caps connections itself.
+  # Its log lines, when kept, are the usual HTTP ones ending with the request's id.
+  id_log=""
+  [ -n "${CLUSTER_HAPROXY_LOG:-}" ] && id_log='    log-format "%ci:%cp [%tr] %ft %b/%s %TR/%Tw/%Tc/%Tr/%Ta %ST %B %CC %CS %tsc %ac/%fc/%bc/%sc/%rc %sq/%bq %hr %hs %{+Q}r %ID"'
   {
     cat <<CFG
 global
@@ -166,6 +169,11 @@ frontend velunor
     bind 127.0.0.1:$base
     maxconn ${CLUSTER_MAXCONN:-18000}
     option forwardfor
+    # Each request's id goes to the servers (X-Request-Id, in their logs' request_id) and into
+    # this log, so that a request can be followed from one to the other.
+    unique-id-format %{+X}o%ci:%cp_%fi:%fp_%Ts_%rt:%pid
+    unique-id-header X-Request-Id
+$id_log
     default_backend servers
 backend servers
     # A member's requests go to one process while it is up, so that his next poll there sees at

@@ -1,3 +1,5 @@
+#include "app/backup.h"
+#include "app/logformat.h"
 #include "app/options.h"
 #include "app/server.h"
 #include "auth/hashhelper.h"
@@ -66,12 +68,18 @@ int main(int argc, char *argv[])
     app.setApplicationName(u"velunor-server"_s);
     if (app.arguments().value(1) == "moderate"_L1)
         return moderate(app.arguments().mid(2));
+    if (app.arguments().value(1) == "backup"_L1)
+        return runBackup(app.arguments().mid(1));
+    if (app.arguments().value(1) == "restore"_L1)
+        return runRestore(app.arguments().mid(1));
     QString error;
     const auto config = parseOptions(app.arguments(), &error);
     if (!config) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    if (config->logFormat == "json"_L1)
+        LogFormat::useJson();
     quitOnSignals(app);
     SystemClock clock;
     VelunorServer server(*config, clock);

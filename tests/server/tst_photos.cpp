@@ -1,6 +1,7 @@
 // Photo upload, the four slots, deletion, and serving the files.
 #include "hostilejpegs.h"
 #include "pgcluster.h"
+#include "photoupload.h"
 #include "serverfixture.h"
 
 #include <QBuffer>
@@ -24,38 +25,6 @@ private Q_SLOTS:
     void refusedPhotoPausesItsSender();
     void photoPathsAreChecked();
 };
-
-namespace {
-
-QByteArray picture(const char *format, const QSize &size = QSize(300, 200))
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 80);
-    return bytes;
-}
-
-/// Base64 with a line feed every 76 characters, as the client sends it.
-QString clientBase64(const QByteArray &bytes)
-{
-    const QByteArray base64 = bytes.toBase64();
-    QString lines;
-    for (qsizetype i = 0; i < base64.size(); i += 76)
-        lines += QString::fromLatin1(base64.mid(i, 76)) + u'\n';
-    return lines;
-}
-
-Fields upload(const QString &number, const QString &image)
-{
-    const QString padded = u"000"_s + number;
-    return { { u"image"_s, image }, { u"chiffre1"_s, padded.right(2) },
-        { u"chiffre2"_s, padded.right(4).left(2) }, { u"indice"_s, number } };
-}
-
-} // namespace
 
 void PhotosTest::uploadAndDelete()
 {

@@ -1,9 +1,13 @@
 // The server binary as a process: killed with SIGKILL while members write, every answered
 // write survives; its first line gives the port; its log keeps no secrets.
+#include "app/options.h"
 #include "pgcluster.h"
+#include "photoupload.h"
 #include "serverfixture.h"
 #include "serverprocess.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -15,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class ProcessTest : public QObject {
@@ -22,9 +28,14 @@ class ProcessTest : public QObject {
 private Q_SLOTS:
     void answeredWritesSurviveAKill_data() { ServerFixture::addEngineRows(); }
     void answeredWritesSurviveAKill();
+    void backupUnderLoadKeepsEveryAnsweredWrite_data() { ServerFixture::addEngineRows(); }
+    void backupUnderLoadKeepsEveryAnsweredWrite();
     void firstLineGivesThePort_data();
     void firstLineGivesThePort();
+    void logsKeepNoSecrets_data();
     void logsKeepNoSecrets();
+    void settingsFile_data();
+    void settingsFile();
     void hashesRunInAHelperThatEndsWithTheServer();
 };
 
@@ -61,6 +72,28 @@ QString token(
         .object()
         .value(u"token"_s)
         .toString();
+}
+
+// The texts of a member's live messages and of their mails.
+std::pair<QSet<QString>, QSet<QString>> textsOf(
+    QNetworkAccessManager &network, quint16 port, const QString &pseudo)
+{
+    const QString bob = token(
+        network, port, u"loginpseudo"_s, { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s } });
+    HttpReply live { 200, call(network, port, u"messages"_s, {}, bob), {} };
+    const QStringList liveTexts = live.xmlTexts(u"message"_s);
+    QSet<QString> mailTexts;
+    const QJsonArray mails
+        = QJsonDocument::fromJson(call(network, port, u"recupmessage"_s, {}, bob)).array();
+    for (const auto &mail : mails) {
+        const Fields which { { u"indice"_s, mail.toObject().value(u"indice"_s).toString() } };
+        mailTexts.insert(QJsonDocument::fromJson(
+            call(network, port, u"liremessagebal/infomessage"_s, which, bob))
+                             .object()
+                             .value(u"message"_s)
+                             .toString());
+    }
+    return { QSet<QString>(liveTexts.cbegin(), liveTexts.cend()), mailTexts };
 }
 
 Fields registration(const QString &pseudo)
@@ -182,6 +215,171 @@ void ProcessTest::answeredWritesSurviveAKill()
     }
 }
 
+namespace {
+
+// Writers that go on until told to stop, each on a connection of its own.
+struct Writers {
+    static constexpr int Readers = 10;
+    quint16 port;
+    QString anna;
+    QSet<QString> live, mail, members;
+    int sent = 0, inFlight = 0;
+    bool running = true;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
+
+    void write(QNetworkAccessManager *network)
+    {
+        if (!running)
+            return;
+        const int n = sent++;
+        const QString text = u"texte %1"_s.arg(n);
+        const QString pseudo = u"Ecrivain%1"_s.arg(n);
+        // Spread over several readers: each reads back only its latest 200.
+        const QString to = u"Lecteur%1"_s.arg(n / 3 % Readers);
+        QNetworkReply *reply = n % 3 == 0 ? send(*network, port, u"areacontacter"_s,
+                                   { { u"pseudo"_s, to }, { u"message"_s, text } }, anna)
+            : n % 3 == 1                  ? send(*network, port, u"envoimessage"_s,
+                                   { { u"pseudo"_s, to }, { u"area"_s, text } }, anna)
+                         : send(*network, port, u"insertioninscrits"_s, registration(pseudo));
+        ++inFlight;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [=, this] {
+            const QByteArray body = reply->readAll();
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+                if (n % 3 == 0)
+                    live.insert(text);
+                else if (n % 3 == 1)
+                    mail.insert(text);
+                else if (!QJsonDocument::fromJson(body)["token"_L1].toString().isEmpty())
+                    members.insert(pseudo);
+            }
+            --inFlight;
+            reply->deleteLater();
+            write(network);
+        });
+    }
+    void start(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            write(networks.emplace_back(std::make_unique<QNetworkAccessManager>()).get());
+    }
+};
+
+// PostgreSQL's own tool, run to its end.
+QString runPgTool(const QString &name, const QStringList &args)
+{
+    const QString program
+        = QStandardPaths::findExecutable(name, { u"/usr/lib/postgresql/15/bin"_s, u"/usr/bin"_s });
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(120'000) || tool.exitCode() != 0)
+        return name + u": "_s + QString::fromLocal8Bit(tool.readAllStandardError());
+    return {};
+}
+
+} // namespace
+
+void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir data, copies;
+    const QString backup = copies.filePath(u"backup"_s), restored = copies.filePath(u"data"_s);
+    const QString binary = qEnvironmentVariable("VELUNOR_SERVER_BIN");
+    QStringList args { u"--data"_s, data.path() }, restoredArgs { u"--data"_s, restored };
+    PgCluster *pg = nullptr;
+    QString conninfo;
+    if (engine == "postgres"_L1) {
+        if (!PgCluster::available())
+            QSKIP("PostgreSQL server binaries are not installed");
+        QString error;
+        pg = ServerFixture::cluster(&error);
+        QVERIFY2(pg, qPrintable(error));
+        conninfo = pg->createDatabase();
+        args << u"--db"_s << u"postgres"_s << u"--pg"_s << conninfo;
+    }
+    QNetworkAccessManager network;
+    const QByteArray jpeg = picture("JPEG");
+    Writers writers;
+    QSet<QString> live, mail, members;
+    {
+        ServerProcess server(args);
+        QVERIFY(server.port() != 0);
+        writers.port = server.port();
+        writers.anna
+            = token(network, server.port(), u"insertioninscrits"_s, registration(u"Anna"_s));
+        for (int i = 0; i < Writers::Readers; ++i) {
+            QVERIFY(!token(
+                network, server.port(), u"insertioninscrits"_s, registration(u"Lecteur%1"_s.arg(i)))
+                         .isEmpty());
+        }
+        // Anna, the first member, is number 1.
+        QCOMPARE_EQ(call(network, server.port(), u"envoi"_s, upload(u"1"_s, clientBase64(jpeg)),
+                        writers.anna),
+            "ok"_ba);
+        writers.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(writers.live.size() + writers.mail.size() >= 300, 60'000);
+        // What was answered before the backup began must all be in it.
+        live = writers.live, mail = writers.mail, members = writers.members;
+        const int sentBefore = writers.sent;
+        QProcess run;
+        if (pg) {
+            run.start(QStandardPaths::findExecutable(
+                          u"pg_dump"_s, { u"/usr/lib/postgresql/15/bin"_s, u"/usr/bin"_s }),
+                { u"--format=custom"_s, u"--file="_s + backup, u"--dbname="_s + conninfo });
+        } else {
+            run.start(binary, { u"backup"_s, u"--data"_s, data.path(), backup });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 60'000);
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError());
+        QVERIFY(writers.sent > sentBefore); // the writers went on during the backup
+        writers.running = false;
+        QTRY_COMPARE_WITH_TIMEOUT(writers.inFlight, 0, 30'000);
+    }
+    QVERIFY(!members.isEmpty());
+    if (pg) {
+        const QString target = pg->createDatabase();
+        const QString failure = runPgTool(u"pg_restore"_s,
+            { u"--no-owner"_s, u"--exit-on-error"_s, u"--dbname="_s + target, backup });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        restoredArgs << u"--db"_s << u"postgres"_s << u"--pg"_s << target;
+        // The photos stay in the data folder, copied beside the dump.
+        QVERIFY(QDir().mkpath(restored));
+        QCOMPARE_EQ(
+            QProcess::execute(u"cp"_s, { u"-a"_s, data.filePath(u"photos"_s), restored }), 0);
+    } else {
+        QCOMPARE_NE(
+            QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, data.path() }), 0);
+        QCOMPARE_EQ(QProcess::execute(binary, { u"restore"_s, backup, u"--data"_s, restored }), 0);
+    }
+    ServerProcess again(restoredArgs);
+    QVERIFY(again.port() != 0);
+    QSet<QString> liveStored, mailStored;
+    for (int i = 0; i < Writers::Readers; ++i) {
+        const auto [liveTexts, mailTexts] = textsOf(network, again.port(), u"Lecteur%1"_s.arg(i));
+        liveStored += liveTexts;
+        mailStored += mailTexts;
+    }
+    QVERIFY(liveStored.contains(live));
+    QVERIFY(mailStored.contains(mail));
+    const QString reader = token(network, again.port(), u"loginpseudo"_s,
+        { { u"pseudo"_s, u"Lecteur0"_s }, { u"passe"_s, u"secret1"_s } });
+    const QString address
+        = QJsonDocument::fromJson(call(network, again.port(), u"voirprofil/recupprofil"_s,
+                                      { { u"pseudo"_s, u"Anna"_s } }, reader))
+              .object()
+              .value(u"photoa"_s)
+              .toString();
+    QNetworkReply *photo = network.get(QNetworkRequest(QUrl(address)));
+    QTRY_VERIFY(photo->isFinished());
+    photo->deleteLater();
+    QCOMPARE_EQ(QImage::fromData(photo->readAll()), QImage::fromData(jpeg));
+    for (const QString &pseudo : std::as_const(members)) {
+        QVERIFY2(!token(network, again.port(), u"loginpseudo"_s,
+                     { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s } })
+                      .isEmpty(),
+            qPrintable(pseudo));
+    }
+}
+
 void ProcessTest::firstLineGivesThePort_data()
 {
     QTest::addColumn<QStringList>("extra");
@@ -200,10 +398,18 @@ void ProcessTest::firstLineGivesThePort()
     QVERIFY(version.contains("<version>1.2.0</version>"));
 }
 
+void ProcessTest::logsKeepNoSecrets_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("plain") << u"plain"_s;
+    QTest::newRow("json") << u"json"_s;
+}
+
 void ProcessTest::logsKeepNoSecrets()
 {
+    QFETCH(QString, format);
     QTemporaryDir data;
-    ServerProcess server({ u"--data"_s, data.path() }, true);
+    ServerProcess server({ u"--data"_s, data.path(), u"--log-format"_s, format }, true);
     QVERIFY(server.port() != 0);
     QNetworkAccessManager network;
     Fields anna = registration(u"Anna"_s);
@@ -215,12 +421,47 @@ void ProcessTest::logsKeepNoSecrets()
         { { u"pseudo"_s, u"Anna"_s }, { u"passe"_s, u"Zq9PassWord"_s } });
     call(network, server.port(), u"areacontacter"_s,
         { { u"pseudo"_s, u"Bob"_s }, { u"message"_s, u"texte-intime-42"_s } }, token);
+    // The balancer's request id, to follow a request from its log to this one.
+    QNetworkRequest traced(QUrl(u"http://127.0.0.1:%1/api/checkVersion"_s.arg(server.port())));
+    traced.setRawHeader("X-Request-Id", "7F000001:A1B2_0042");
+    QNetworkReply *reply = network.post(traced, QByteArray());
+    QTRY_VERIFY(reply->isFinished());
+    reply->deleteLater();
+    // Without it, a digest of the idempotency key, never the key itself.
+    const QByteArray key = "cle-0123456789-abcdef";
+    QNetworkRequest keyed(QUrl(u"http://127.0.0.1:%1/api/checkVersion"_s.arg(server.port())));
+    keyed.setRawHeader("Idempotency-Key", key);
+    reply = network.post(keyed, QByteArray());
+    QTRY_VERIFY(reply->isFinished());
+    reply->deleteLater();
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
     server.stop();
     const QByteArray log = server.log();
+    if (format == "json"_L1) {
+        bool traceFound = false, digestFound = false;
+        for (const QByteArray &line : log.trimmed().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            QVERIFY2(
+                QDateTime::fromString(entry["time"_L1].toString(), Qt::ISODateWithMs).timeSpec()
+                    == Qt::UTC,
+                line.constData());
+            QVERIFY2(entry["time"_L1].toString().endsWith(u'Z'), line.constData());
+            QVERIFY2(!entry["level"_L1].toString().isEmpty()
+                    && !entry["category"_L1].toString().isEmpty()
+                    && !entry["message"_L1].toString().isEmpty(),
+                line.constData());
+            traceFound = traceFound
+                || (entry["request_id"_L1] == u"7F000001:A1B2_0042"_s
+                    && entry["message"_L1].toString().startsWith(u"checkVersion "_s));
+            digestFound = digestFound || entry["request_id"_L1] == digest;
+        }
+        QVERIFY2(traceFound && digestFound, log.constData());
+    }
     QVERIFY(log.contains("areacontacter member=1 status=200"));
     QVERIFY(log.contains("loginpseudo"));
     for (const QByteArray &secret :
-        { QByteArray("Zq9PassWord"), token.toLatin1(), QByteArray("texte-intime-42") })
+        { QByteArray("Zq9PassWord"), token.toLatin1(), QByteArray("texte-intime-42"), key })
         QVERIFY2(!log.contains(secret), log.constData());
 }
 
@@ -251,6 +492,64 @@ void ProcessTest::hashesRunInAHelperThatEndsWithTheServer()
         return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
     };
     QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
+}
+
+void ProcessTest::settingsFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("error"); // a part of the refusal; empty: taken
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<QByteArray>("smtpPassword");
+    const QByteArray base = "data=/srv/velunor\nlatest-version=9.9.9\nquiet=true\n";
+    QTest::newRow("from the file")
+        << base << 0644 << QStringList() << QString() << u"9.9.9"_s << QByteArray();
+    QTest::newRow("command line wins")
+        << base << 0644 << QStringList { u"--latest-version"_s, u"3.0.0"_s } << QString()
+        << u"3.0.0"_s << QByteArray();
+    QTest::newRow("secret, owner only")
+        << base + "smtp-password=s3cret\n"
+        << 0600 << QStringList() << QString() << u"9.9.9"_s << QByteArray("s3cret");
+    QTest::newRow("secret, group may read")
+        << base + "smtp-password=s3cret\n"
+        << 0640 << QStringList() << u"readable by others"_s << QString() << QByteArray();
+    QTest::newRow("pg password, others may read")
+        << base + "pg=\"host=db password=p\"\n"
+        << 0604 << QStringList() << u"readable by others"_s << QString() << QByteArray();
+    QTest::newRow("unknown key") << base + "colour=blue\n"
+                                 << 0644 << QStringList() << u"colour"_s << QString()
+                                 << QByteArray();
+    QTest::newRow("values checked")
+        << base + "port=99999\n"
+        << 0644 << QStringList() << u"--port"_s << QString() << QByteArray();
+}
+
+void ProcessTest::settingsFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, mode);
+    QFETCH(QStringList, command);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"velunor.ini"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
+    file.close();
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    QString refusal;
+    const auto config = parseOptions(
+        QStringList { u"velunor-server"_s, u"--config"_s, path } + command, &refusal);
+    if (!error.isEmpty()) {
+        QVERIFY(!config);
+        QVERIFY2(refusal.contains(error), qPrintable(refusal));
+        return;
+    }
+    QVERIFY2(config, qPrintable(refusal));
+    QCOMPARE_EQ(config->dataDir, u"/srv/velunor"_s);
+    QTEST(config->latestVersion, "latest");
+    QVERIFY(!config->logRequests);
+    QTEST(config->smtpPassword, "smtpPassword");
 }
 
 QTEST_GUILESS_MAIN(ProcessTest)

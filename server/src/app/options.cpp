@@ -4,9 +4,67 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Secrets a settings file may hold itself, when only its owner can read it.
+const QStringList SecretKeys { u"redis-password"_s, u"smtp-password"_s, u"media-relay-key"_s };
+
+struct Settings {
+    QStringList arguments; // the file's options, to go before the command line's
+    QHash<QString, QByteArray> secrets;
+    QString error;
+};
+
+QString configPath(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--config"_L1)
+            return arguments.value(i + 1);
+        if (arguments[i].startsWith("--config="_L1))
+            return arguments[i].mid(9);
+    }
+    return {};
+}
+
+// An INI file whose keys are the options' names; `flags` take true or false.
+Settings readSettings(const QString &path, const QStringList &flags)
+{
+    Settings settings;
+    const QSettings file(path, QSettings::IniFormat);
+    if (!QFileInfo(path).isReadable() || file.status() != QSettings::NoError) {
+        settings.error = u"--config: cannot read %1"_s.arg(path);
+        return settings;
+    }
+    bool holdsSecret = false;
+    for (const QString &key : file.allKeys()) {
+        const QVariant value = file.value(key);
+        const QString text = value.typeId() == QMetaType::QStringList
+            ? value.toStringList().join(u',')
+            : value.toString();
+        if (SecretKeys.contains(key)) {
+            settings.secrets.insert(key, text.toUtf8());
+            holdsSecret = true;
+        } else if (flags.contains(key)) {
+            if (text == "true"_L1)
+                settings.arguments << u"--"_s + key;
+        } else {
+            settings.arguments << u"--"_s + key << text;
+            holdsSecret = holdsSecret || (key == "pg"_L1 && text.contains("password"_L1));
+        }
+    }
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (holdsSecret && (QFile::permissions(path) & others))
+        settings.error = u"--config: %1 holds a secret and is readable by others"_s.arg(path);
+    return settings;
+}
+
+} // namespace
 
 std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error)
 {
@@ -60,11 +118,28 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"File holding the mail relay's password (owner-only)."_s, u"file"_s);
     const QCommandLineOption mailFrom(
         u"mail-from"_s, u"Sender of the service's mail."_s, u"address"_s, ServerConfig().mailFrom);
-    parser.addOptions({ retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom });
+    const QCommandLineOption logFormat(u"log-format"_s,
+        u"Log lines: plain, or json (one object a line)."_s, u"format"_s, u"plain"_s);
+    const QCommandLineOption configFile(
+        u"config"_s, u"Settings file (INI, keys are these options' names)."_s, u"file"_s);
+    parser.addOptions(
+        { retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile, logFormat });
     parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
         redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
         maxConnections, perAddress, trustedProxy, quiet, demo, relayKey });
-    if (!parser.parse(arguments)) {
+    // The file's options come first, so that the command line's win.
+    QStringList merged = arguments;
+    Settings settings;
+    if (const QString path = configPath(arguments); !path.isEmpty()) {
+        settings = readSettings(path, { u"quiet"_s, u"demo"_s });
+        if (!settings.error.isEmpty()) {
+            *error = settings.error;
+            return std::nullopt;
+        }
+        for (qsizetype i = 0; i < settings.arguments.size(); ++i)
+            merged.insert(1 + i, settings.arguments[i]);
+    }
+    if (!parser.parse(merged)) {
         *error = parser.errorText();
         return std::nullopt;
     }
@@ -85,7 +160,7 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.redisUser = parser.value(redisUser);
     const std::optional<QByteArray> redisPassword = parser.isSet(redisPasswordFile)
         ? secretFrom(parser.value(redisPasswordFile))
-        : QByteArray();
+        : settings.secrets.value(u"redis-password"_s);
     config.redisPassword = redisPassword.value_or(QByteArray());
     config.latestVersion = parser.value(latest);
     config.updateUrl = parser.value(update);
@@ -98,6 +173,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         QFile file(parser.value(relayKey));
         if (file.open(QIODevice::ReadOnly))
             config.mediaRelayKey = file.readAll().trimmed();
+    } else {
+        config.mediaRelayKey = settings.secrets.value(u"media-relay-key"_s);
     }
     config.headerTimeoutMs = parser.value(headerTimeout).toInt();
     config.idleTimeoutMs = parser.value(idleTimeout).toInt();
@@ -109,9 +186,10 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.smtpUser = parser.value(smtpUser);
     const std::optional<QByteArray> smtpPassword = parser.isSet(smtpPasswordFile)
         ? secretFrom(parser.value(smtpPasswordFile))
-        : QByteArray();
+        : settings.secrets.value(u"smtp-password"_s);
     config.smtpPassword = smtpPassword.value_or(QByteArray());
     config.mailFrom = parser.value(mailFrom);
+    config.logFormat = parser.value(logFormat);
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
@@ -127,7 +205,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
             = u"--redis-password-file wants a readable file with the password on its first line, not readable by others"_s;
     else if (!config.redisUser.isEmpty() && config.redisPassword.isEmpty())
         *error = u"--redis-user wants --redis-password-file"_s;
-    else if (parser.isSet(relayKey) && config.mediaRelayKey.size() < 32)
+    else if ((parser.isSet(relayKey) || !config.mediaRelayKey.isEmpty())
+        && config.mediaRelayKey.size() < 32)
         *error = u"--media-relay-key-file wants a readable file of at least 32 characters"_s;
     else if (!smtpPassword)
         *error = u"--smtp-password-file wants a readable file, not readable by others"_s;
@@ -141,6 +220,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--header-timeout-ms and --idle-timeout-ms want a positive number"_s;
     else if (config.maxConnections < 0 || config.maxPerAddress < 0)
         *error = u"--max-connections and --max-per-address want 0 or more"_s;
+    else if (config.logFormat != "plain"_L1 && config.logFormat != "json"_L1)
+        *error = u"--log-format is plain or json"_s;
     else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)
         *error = u"--pwhash is interactive or min"_s;
     else

@@ -13,6 +13,7 @@
 #include "front/forwarded.h"
 #include "live/livestate.h"
 #include "live/roomstate.h"
+#include "logformat.h"
 #include "media/mediagate.h"
 #include "photos/photostore.h"
 #include "replay/replays.h"
@@ -156,19 +157,23 @@ void VelunorServer::run(
     std::optional<Params> params;
     qint64 member = 0;
     QString token;
+    const QByteArray requestId = LogFormat::requestId(
+        headerValue(req, "x-request-id"), headerValue(req, "idempotency-key"));
     try {
         if (auto refusal = admit(s, op, req, params, member, token)) {
-            logRequest(op.path, member, refusal->statusCode(), timer.nsecsElapsed() / 1000);
+            logRequest(
+                op.path, member, refusal->statusCode(), timer.nsecsElapsed() / 1000, requestId);
             return respond(std::move(*refusal));
         }
     } catch (const StorageError &) {
-        logRequest(op.path, member, Status::InternalServerError, timer.nsecsElapsed() / 1000);
+        logRequest(
+            op.path, member, Status::InternalServerError, timer.nsecsElapsed() / 1000, requestId);
         return respond(Reply::error(Status::InternalServerError, u"stockage indisponible"_s));
     }
-    const Respond logged
-        = respond.observed([this, path = op.path, member, timer](const QHttpServerResponse &r) {
-              logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000);
-          });
+    const Respond logged = respond.observed(
+        [this, path = op.path, member, timer, requestId](const QHttpServerResponse &r) {
+            logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000, requestId);
+        });
     const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
     if (!key.isEmpty() && !ReplayId::validKey(key))
         return logged(Reply::badRequest(u"cle d'idempotence invalide"_s));
@@ -185,9 +190,10 @@ void VelunorServer::run(
     m_replays->handle(s, replay, logged, apply, !op.asyncHandler);
 }
 
-void VelunorServer::logRequest(
-    const QString &path, qint64 member, Status status, qint64 micros) const
+void VelunorServer::logRequest(const QString &path, qint64 member, Status status, qint64 micros,
+    const QByteArray &requestId) const
 {
+    const LogFormat::RequestScope scope(requestId);
     if (m_config.logRequests)
         qCInfo(lcRequests, "%s member=%lld status=%d %lldus", qPrintable(path), member, int(status),
             micros);

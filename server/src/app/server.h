@@ -55,7 +55,7 @@ private:
         std::optional<Params> &params, qint64 &member, QString &token);
     void run(Services &s, const Operation &op, const Request &req, const Respond &respond);
     void logRequest(const QString &path, qint64 member, QHttpServerResponse::StatusCode status,
-        qint64 micros) const;
+        qint64 micros, const QByteArray &requestId = {}) const;
     void sweepPresence();
     int connectionLimit() const;
     bool startLiveState(QString *error);

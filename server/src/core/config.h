@@ -35,5 +35,6 @@ struct ServerConfig {
     QByteArray smtpPassword; // read from a file
     QString mailFrom = QStringLiteral("velunor <ne-pas-repondre@velunor.invalid>");
     bool logRequests = true;
+    QString logFormat = QStringLiteral("plain"); // or json: one object a line
     bool demo = false;
 };
