@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "app/memorycache.h"
 #include "app/screenstack.h"
+#include "app/settings.h"
 #include "app/velunor.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     // Qt's device-independent pixels are the 160 dpi reference on phones and tablets; the
     // desktop follows the platform's own scaling.
     QGuiApplication app(argc, argv);
+    Settings::readStartOptions(QGuiApplication::arguments());
     QGuiApplication::setApplicationName(QStringLiteral("velunor"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     language::useFrench(app);

@@ -11,7 +11,7 @@ Environment &Environment::instance()
 }
 
 Environment::Environment()
-    : m_settings(Settings::fromBuild())
+    : m_settings(Settings::atStart())
 {
     m_transport = std::make_shared<SessionTransport>(
         std::make_shared<HttpTransport>(m_settings.serviceUrl));
