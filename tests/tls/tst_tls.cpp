@@ -80,7 +80,7 @@ private Q_SLOTS:
         const QSslCertificate own = QSslCertificate::fromPath(m_tls + u"/server.pem"_s).value(0);
         const QByteArray pin = transportsecurity::publicKeyPin(own);
         transport.setPin(wrongPin ? QByteArray(pin).replace(0, 4, "AAAA") : pin);
-        Reply *reply = transport.send({ "checkVersion", {} });
+        Reply *reply = transport.send({ Operation(u"op"_s, u"probe"_s), {} });
         QSignalSpy finished(reply, &Reply::finished);
         QSignalSpy failed(reply, &Reply::failed);
         QVERIFY(QTest::qWaitFor([&] { return finished.size() + failed.size() > 0; }, 10000));
@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         HttpTransport transport(QUrl(u"http://192.0.2.1/api/"_s));
         transport.setToken("secret-token");
-        Reply *reply = transport.send({ "checkVersion", {} });
+        Reply *reply = transport.send({ Operation(u"op"_s, u"probe"_s), {} });
         QSignalSpy failed(reply, &Reply::failed);
         QVERIFY(failed.wait(1000));
         QCOMPARE(failed.value(0).value(0).value<Failure>().kind, Failure::Insecure);
