@@ -21,6 +21,9 @@
 # Redis on others, for runs that compare one process with several on one machine;
 # CLUSTER_SERVER_QUOTA=0.5 caps each server at that many cores (a CPU cgroup of its own, in
 # 20 ms periods), a machine smaller than a core.
+# CLUSTER_TLS=1 makes HAProxy take HTTPS only (TLS 1.2 and later, forward-secret AEAD ciphers),
+# with the certificate of scripts/tls-local.sh (made if missing) or CLUSTER_TLS_CERT (chain and
+# key in one file), and answer with Strict-Transport-Security; the servers behind stay in clear.
 # Everything listens on loopback only. HAProxy reaches the servers from an address of its own
 # ($balancer), the only one whose X-Forwarded-For they trust: a connection from 127.0.0.1, which
 # every local process uses, is taken at its own address. (A local process could still bind
@@ -129,9 +132,17 @@ start)
   # Its log lines, when kept, are the usual HTTP ones ending with the request's id.
   id_log=""
   [ -n "${CLUSTER_HAPROXY_LOG:-}" ] && id_log='    log-format "%ci:%cp [%tr] %ft %b/%s %TR/%Tw/%Tc/%Tr/%Ta %ST %B %CC %CS %tsc %ac/%fc/%bc/%sc/%rc %sq/%bq %hr %hs %{+Q}r %ID"'
+  tls_bind="" scheme=http
+  if [ "${CLUSTER_TLS:-0}" = 1 ]; then
+    cert="${CLUSTER_TLS_CERT:-$("$(dirname "$0")/tls-local.sh" "$build")/server-bundle.pem}"
+    tls_bind=" ssl crt $cert alpn http/1.1" scheme=https
+  fi
   {
     cat <<CFG
 global
+    ssl-default-bind-options ssl-min-ver TLSv1.2 no-tls-tickets
+    ssl-default-bind-ciphers ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305
+    ssl-default-bind-ciphersuites TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256
     # HAProxy reserves two descriptors a connection, but server connections are shared by
     # all members (a request carries its member's token) and capped per server, so 18,000
     # members fit in this machine's 20,000 descriptors.
@@ -166,7 +177,8 @@ ${CLUSTER_HAPROXY_LOG:+    option httplog}
     option redispatch 1
     retry-on conn-failure empty-response
 frontend velunor
-    bind 127.0.0.1:$base
+    bind 127.0.0.1:$base$tls_bind
+${tls_bind:+    http-response set-header Strict-Transport-Security \"max-age=31536000\"}
     maxconn ${CLUSTER_MAXCONN:-18000}
     option forwardfor
     # Each request's id goes to the servers (X-Request-Id, in their logs' request_id) and into
@@ -195,7 +207,7 @@ CFG
     for n in $servers; do echo "    server s$n 127.0.0.1:$((base + n))"; done
   } >"$state/haproxy.cfg"
   "${others[@]}" haproxy -D -p "$state/haproxy.pid" -f "$state/haproxy.cfg"
-  echo "cluster on http://127.0.0.1:$base/ (servers $((base + 1))-$((base + ${CLUSTER_SERVERS:-3})), redis $redis_port, postgres $pg_port)"
+  echo "cluster on $scheme://127.0.0.1:$base/ (servers $((base + 1))-$((base + ${CLUSTER_SERVERS:-3})), redis $redis_port, postgres $pg_port)"
   ;;
 restart-server)
   n="${3:?server number}"

@@ -1,5 +1,8 @@
 #include "httptransport.h"
 
+#include "buildconfig.h"
+#include "transportsecurity.h"
+
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -70,6 +73,8 @@ QString describe(const Failure &failure, const QString &networkError)
         return u"aborted"_s;
     case Failure::Unsaved:
         return u"not saved"_s;
+    case Failure::Insecure:
+        return u"insecure: "_s + networkError;
     case Failure::Unreachable:
         break;
     }
@@ -157,6 +162,9 @@ private:
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status > 0 && status != 200)
             return fail(Failure::refused(status));
+        if (m_reply->property(transportsecurity::PinRefused).toBool()
+            || m_reply->error() == QNetworkReply::SslHandshakeFailedError)
+            return fail({ Failure::Insecure });
         if (m_reply->error() == QNetworkReply::OperationCanceledError)
             return fail({ Failure::Aborted });
         if (m_reply->error() == QNetworkReply::TimeoutError)
@@ -187,12 +195,25 @@ private:
     bool m_done = false;
 };
 
+/// A request refused before any connection: it fails once the caller has connected.
+class RefusedReply final : public Reply {
+public:
+    RefusedReply()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT failed({ Failure::Insecure }); }, Qt::QueuedConnection);
+    }
+    void abort() override { disconnect(); }
+};
+
 } // namespace
 
 HttpTransport::HttpTransport(const QUrl &base, Limits limits)
     : m_base(base)
     , m_limits(limits)
     , m_log(std::make_shared<FailureLog>(limits.quietLogMs))
+    , m_ssl(transportsecurity::configuration())
+    , m_pin(VELUNOR_SERVICE_PIN)
 {
     m_manager.setTransferTimeout(m_limits.inactivityMs);
     // The token must never reach another host.
@@ -201,7 +222,13 @@ HttpTransport::HttpTransport(const QUrl &base, Limits limits)
 
 Reply *HttpTransport::send(const Request &request)
 {
-    QNetworkRequest http(m_base.resolved(QUrl(request.operation.path)));
+    const QUrl url = m_base.resolved(QUrl(request.operation.path));
+    if (!transportsecurity::allowed(url)) {
+        m_log->failed(url.path(), u"cleartext to another host refused"_s);
+        return new RefusedReply;
+    }
+    QNetworkRequest http(url);
+    http.setSslConfiguration(m_ssl);
     http.setHeader(
         QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8"_ba);
     if (!m_token.isEmpty())
@@ -214,5 +241,7 @@ Reply *HttpTransport::send(const Request &request)
     for (const auto &[key, value] : request.params)
         pairs << QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     const QByteArray body = pairs.join('&');
-    return new HttpReply(m_manager.post(http, body), request, m_limits, m_log);
+    QNetworkReply *reply = m_manager.post(http, body);
+    transportsecurity::enforcePin(reply, m_pin);
+    return new HttpReply(reply, request, m_limits, m_log);
 }

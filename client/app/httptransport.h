@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 
@@ -46,6 +47,8 @@ public:
     }
     Reply *send(const Request &request) override;
     void setToken(const QByteArray &token) override { m_token = token; }
+    /// The service's public key pin (base64 SHA-256); the build's by default, empty for none.
+    void setPin(const QByteArray &pin) { m_pin = pin; }
     QByteArray token() const override { return m_token; }
 
 private:
@@ -54,4 +57,6 @@ private:
     QByteArray m_token;
     QNetworkAccessManager m_manager;
     std::shared_ptr<FailureLog> m_log;
+    QSslConfiguration m_ssl;
+    QByteArray m_pin;
 };

@@ -48,6 +48,8 @@ struct Failure {
         Malformed, ///< an answer that cannot be taken, such as one over the size limit
         Aborted, ///< dropped on the way by the network layer
         Unsaved, ///< the answer could not be written to the file asked (Request::saveTo)
+        Insecure, ///< refused before sending: cleartext to another host, a certificate or pin
+                  ///< refused
     };
     Kind kind = Unreachable;
     int httpStatus = 0;

@@ -1,6 +1,7 @@
 #include "accountmessages.h"
 
 #include "app/transport.h"
+#include "app/transportsecurity.h"
 #include "passwordrule.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,8 @@ QString failure(const Failure &failure, const QString &undone, const QString &un
     if (failure.kind == Failure::Refused && failure.httpStatus == 429)
         message
             = u"Trop de demandes pour le moment. Patientez quelques minutes avant de réessayer."_s;
+    else if (failure.kind == Failure::Insecure)
+        message = transportsecurity::insecureNotice();
     else if (failure.kind == Failure::Refused)
         message = u"Le service a rencontré un problème. Réessayez plus tard."_s;
     else

@@ -39,5 +39,29 @@ else
       -e "s#@ORIGIN@#$origin#g" -e "s#@RELAY_KEY@#$key#g" \
       "$here/media-edge-nginx.conf.in" >"$prefix/nginx.conf")
 fi
+# MEDIA_TLS_PORT=<port>: rtmps:// there too, TLS 1.2+ ended by nginx's stream module and
+# passed on in clear to the RTMP port on loopback; certificate and key from MEDIA_TLS_CERT and
+# MEDIA_TLS_KEY, or the local ones of scripts/tls-local.sh.
+if [ -n "${MEDIA_TLS_PORT:-}" ]; then
+  [[ "$MEDIA_TLS_PORT" =~ ^[0-9]+$ ]] || { echo "media.sh: bad TLS port $MEDIA_TLS_PORT" >&2; exit 2; }
+  if [ -z "${MEDIA_TLS_CERT:-}" ]; then
+    tls=$("$here/../tls-local.sh" "$2")
+    MEDIA_TLS_CERT=$tls/server.pem MEDIA_TLS_KEY=$tls/server.key
+  fi
+  conf=$(printf 'load_module /usr/lib/nginx/modules/ngx_stream_module.so;\n'; cat "$prefix/nginx.conf")
+  cat >"$prefix/nginx.conf" <<CONF
+$conf
+stream {
+    server {
+        listen 127.0.0.1:$MEDIA_TLS_PORT ssl;
+        ssl_certificate $MEDIA_TLS_CERT;
+        ssl_certificate_key ${MEDIA_TLS_KEY:?MEDIA_TLS_KEY with MEDIA_TLS_CERT};
+        ssl_protocols TLSv1.2 TLSv1.3;
+        ssl_ciphers ECDHE+AESGCM:ECDHE+CHACHA20;
+        proxy_pass 127.0.0.1:$port;
+    }
+}
+CONF
+fi
 # exec keeps the pid: whoever started this script stops the server by that pid.
 exec nginx -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/logs/error.log"

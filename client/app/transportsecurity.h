@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+
+/// What the client asks of a connection before anything with the member's token goes over it.
+namespace transportsecurity {
+
+/// Whether `url` may be used: encrypted schemes anywhere, http:// and rtmp:// to this machine only.
+bool allowed(const QUrl &url);
+
+/// The system's trust, plus the development authority of the build (VELUNOR_EXTRA_CA) and of
+/// the environment (VELUNOR_CA_FILE) when set.
+QSslConfiguration configuration();
+
+/// The base64 SHA-256 of a certificate's public key, as pins are written.
+QByteArray publicKeyPin(const QSslCertificate &certificate);
+
+/// The property set on a reply aborted for its pin.
+inline constexpr char PinRefused[] = "velunorPinRefused";
+
+/// Aborts `reply` once encrypted if the service's key does not match `pin` (empty: no pin).
+void enforcePin(QNetworkReply *reply, const QByteArray &pin);
+
+/// The notices shown to the member.
+QString insecureNotice();
+QString cleartextNotice();
+
+} // namespace transportsecurity
