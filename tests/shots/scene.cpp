@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include "app/ops/wire.h"
+#include "app/screenstack.h"
 #include "cast.h"
 
 #include <QEventLoop>
@@ -92,4 +93,17 @@ QByteArray SceneContext::registerMember(const QString &pseudo, const QString &ge
         .value(wire::token)
         .toString()
         .toUtf8();
+}
+
+void registerThroughTheForm(const QString &pseudo, const QString &annee)
+{
+    QObject *form = ScreenStack::instance().current();
+    form->setProperty("pseudo", pseudo);
+    form->setProperty("passe", u"secret1"_s);
+    form->setProperty("annee", annee);
+    form->setProperty("codepostal", u"35000"_s);
+    form->setProperty("ville", u"Rennes"_s);
+    QMetaObject::invokeMethod(form, "vousetesfemmes");
+    QMetaObject::invokeMethod(form, "vousrecherchezhommes");
+    QMetaObject::invokeMethod(form, "valider");
 }

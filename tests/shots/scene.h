@@ -38,6 +38,10 @@ struct SceneContext {
 /// The item of that objectName in the client's window, or null.
 QQuickItem *viewItem(const QString &objectName);
 
+/// Fills the registration form on screen (a woman looking for men, in Rennes) and presses its
+/// validate button, as the member would.
+void registerThroughTheForm(const QString &pseudo, const QString &annee = QStringLiteral("1991"));
+
 struct Scene {
     QString name;
     QString description;
