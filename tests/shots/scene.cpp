@@ -1,8 +1,10 @@
 #include "scene.h"
 
+#include "app/environment.h"
 #include "app/ops/wire.h"
 #include "app/screenstack.h"
 #include "cast.h"
+#include "session/sessionpseudo.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -106,4 +108,10 @@ void registerThroughTheForm(const QString &pseudo, const QString &annee)
     QMetaObject::invokeMethod(form, "vousetesfemmes");
     QMetaObject::invokeMethod(form, "vousrecherchezhommes");
     QMetaObject::invokeMethod(form, "valider");
+}
+
+void signInAs(const QString &pseudo, const QByteArray &token)
+{
+    Environment::instance().transport().setToken(token);
+    sessionpseudo::instance().setPseudo(pseudo);
 }
