@@ -1,4 +1,5 @@
 #include "app/ops/account.h"
+#include "openalerts.h"
 #include "session/sessionpseudo.h"
 #include "testenv.h"
 #include "views/compte.h"
@@ -11,15 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList openMessages()
-{
-    QStringList out;
-    for (Alert *a : AlertHost::instance().alerts())
-        if (a->isOpen())
-            out << a->message();
-    return out;
-}
 
 // The one open question, answered.
 void answer(bool yes)

@@ -5,6 +5,7 @@
 #include "app/ops/safety.h"
 #include "app/ops/signin.h"
 #include "app/screenstack.h"
+#include "openalerts.h"
 #include "popup/alert.h"
 #include "popup/alerthost.h"
 #include "serverprocess.h"
@@ -59,15 +60,6 @@ struct OtherDevice {
 template <typename S> S *current()
 {
     return qobject_cast<S *>(ScreenStack::instance().current());
-}
-
-QStringList openMessages()
-{
-    QStringList out;
-    for (Alert *a : AlertHost::instance().alerts())
-        if (a->isOpen())
-            out << a->message();
-    return out;
 }
 
 void answerYes()

@@ -1,3 +1,4 @@
+#include "openalerts.h"
 #include "testenv.h"
 #include "views/motdepasseoublie.h"
 #include "views/nouveaumotdepasse.h"
@@ -8,15 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList openMessages()
-{
-    QStringList out;
-    for (Alert *a : AlertHost::instance().alerts())
-        if (a->isOpen())
-            out << a->message();
-    return out;
-}
 
 // The logic of the screen on top, which another screen opened, started as its view would.
 template <typename S> std::unique_ptr<S> top()

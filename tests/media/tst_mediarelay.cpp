@@ -6,11 +6,11 @@
 #include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
+#include "relayedcamera.h"
 #include "syntheticsource.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int waitMs = 10'000;
-const QColor annaMark(255, 128, 0);
+const QColor annaMark = RelayedCamera::annaMark;
 const QByteArray forged(64, 'a');
 
 } // namespace
@@ -28,20 +28,13 @@ class TestMediaRelay : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        const QString keyFile = MediaServices::writeRelayKey(m_dir.path());
-        QVERIFY(!keyFile.isEmpty());
-        QVERIFY2(m_services.start(true, { u"--media-relay-key-file"_s, keyFile }),
-            qPrintable(m_services.error()));
-        QVERIFY(m_edge.startEdge(m_services.serviceHost(), m_services.mediaHost(), keyFile));
+        QVERIFY(m_relay.writeKey());
+        const QString failure = m_relay.start({}, waitMs);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         for (const QString &pseudo : { u"Anna"_s, u"Bruno"_s, u"Chloe"_s, u"Denis"_s })
             QVERIFY(!m_services.token(pseudo).isEmpty());
         m_revoked = m_services.token(u"Denis"_s);
         QVERIFY(m_services.signOut(m_revoked));
-
-        m_anna = onCamera(
-            m_services.mediaHost(), m_services.token(u"Anna"_s), u"Anna"_s, &m_camera, waitMs);
-        QVERIFY(m_anna);
     }
 
     void twoViewersOnTheEdge()
@@ -110,16 +103,14 @@ private:
 
     QByteArray keyText() const
     {
-        QFile file(m_dir.filePath(u"relay.key"_s));
+        QFile file(m_relay.keyFile);
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
     }
 
-    QTemporaryDir m_dir;
-    MediaServices m_services;
-    LocalMediaServer m_edge;
+    RelayedCamera m_relay;
+    MediaServices &m_services = m_relay.services;
+    LocalMediaServer &m_edge = m_relay.edge;
     QByteArray m_revoked;
-    SyntheticSource m_camera { { .size = { 320, 240 }, .mark = annaMark } };
-    std::unique_ptr<MediaConnection> m_anna;
 };
 
 QTEST_MAIN(TestMediaRelay)

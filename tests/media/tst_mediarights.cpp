@@ -8,10 +8,10 @@
 #include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
+#include "relayedcamera.h"
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +21,7 @@ namespace {
 constexpr int waitMs = 10'000;
 // How long a player is given to show that nothing comes.
 constexpr int silenceMs = 2500;
-const QColor annaMark(255, 128, 0);
+const QColor annaMark = RelayedCamera::annaMark;
 
 } // namespace
 
@@ -30,21 +30,16 @@ class TestMediaRights : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        const QString keyFile = MediaServices::writeRelayKey(m_dir.path());
-        QVERIFY(!keyFile.isEmpty());
-        QStringList arguments { u"--media-relay-key-file"_s, keyFile };
+        QVERIFY(m_relay.writeKey());
+        QStringList arguments;
         QString error;
         if (RedisInstance::available()) {
             QVERIFY2(m_redis.start(&error), qPrintable(error));
             arguments << m_redis.serverArguments() << u"--redis-prefix"_s << u"rights:"_s;
         }
-        QVERIFY2(m_services.start(true, arguments), qPrintable(m_services.error()));
-        QVERIFY(m_edge.startEdge(m_services.serviceHost(), m_services.mediaHost(), keyFile));
         // Anna is on camera under her own name throughout.
-        m_anna = onCamera(
-            m_services.mediaHost(), m_services.token(u"Anna"_s), u"Anna"_s, &m_camera, waitMs);
-        QVERIFY(m_anna);
+        error = m_relay.start(arguments, waitMs);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void blockEndsTheStream_data()
@@ -164,12 +159,10 @@ private:
             url, u"Anna"_s, &screen.sink, QSize(160, 120), IncomingStream::Sound::LeftOut);
     }
 
-    QTemporaryDir m_dir;
     RedisInstance m_redis;
-    MediaServices m_services;
-    LocalMediaServer m_edge;
-    SyntheticSource m_camera { { .size = { 320, 240 }, .mark = annaMark } };
-    std::unique_ptr<MediaConnection> m_anna;
+    RelayedCamera m_relay;
+    MediaServices &m_services = m_relay.services;
+    LocalMediaServer &m_edge = m_relay.edge;
 };
 
 QTEST_MAIN(TestMediaRights)

@@ -18,24 +18,12 @@ const QVariantMap zoe { { u"pseudo"_s, u"Zoe"_s }, { u"indice"_s, u"9"_s } };
 
 } // namespace
 
-class TestCoupdecoeur : public QObject {
+class TestCoupdecoeur : public MenuScreenTest<coupdecoeur> {
     Q_OBJECT
 
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<coupdecoeur> screen;
-
 private Q_SLOTS:
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        ScreenStack::instance().open(u"menu"_s);
-        screen.reset(env->open<coupdecoeur>(u"coupdecoeur"_s));
-    }
-    void cleanup()
-    {
-        screen.reset();
-        env.reset();
-    }
+    void init() { openFromMenu(u"coupdecoeur"_s); }
+    void cleanup() { closeScreen(); }
 
     void entriesWithTheirTexts()
     {

@@ -32,11 +32,8 @@ QStringList numbers(const QVariantList &pages)
 
 } // namespace
 
-class TestLesinscrits : public QObject {
+class TestLesinscrits : public MenuScreenTest<lesinscrits> {
     Q_OBJECT
-
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<lesinscrits> screen;
 
     QString param(const QString &name, const QString &key) const
     {
@@ -48,17 +45,8 @@ class TestLesinscrits : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        ScreenStack::instance().open(u"menu"_s);
-        screen.reset(env->open<lesinscrits>(u"lesinscrits"_s));
-    }
-    void cleanup()
-    {
-        screen.reset();
-        env.reset();
-    }
+    void init() { openFromMenu(u"lesinscrits"_s); }
+    void cleanup() { closeScreen(); }
 
     void openingAsksForPageOneUnfiltered()
     {

@@ -27,24 +27,12 @@ QStringList shown(const recherche &screen)
 
 } // namespace
 
-class TestRecherche : public QObject {
+class TestRecherche : public MenuScreenTest<recherche> {
     Q_OBJECT
 
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<recherche> screen;
-
 private Q_SLOTS:
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        ScreenStack::instance().open(u"menu"_s);
-        screen.reset(env->open<recherche>(u"recherche"_s));
-    }
-    void cleanup()
-    {
-        screen.reset();
-        env.reset();
-    }
+    void init() { openFromMenu(u"recherche"_s); }
+    void cleanup() { closeScreen(); }
 
     void openingSearchesTheEmptyText()
     {

@@ -1,5 +1,6 @@
 #include "Events/customevent.h"
 #include "IR/listemessage.h"
+#include "openalerts.h"
 #include "session/sessionpseudo.h"
 #include "testenv.h"
 #include "views/compte.h"
@@ -25,15 +26,6 @@ enum Place { Profile, LiveRow, Mail };
 QString blockedByMe()
 {
     return u"Vous avez bloqué ce membre. Débloquez-le d'abord."_s;
-}
-
-QStringList openMessages()
-{
-    QStringList out;
-    for (Alert *a : AlertHost::instance().alerts())
-        if (a->isOpen())
-            out << a->message();
-    return out;
 }
 
 } // namespace

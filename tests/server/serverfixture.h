@@ -95,3 +95,13 @@ private:
         QSKIP("PostgreSQL server binaries are not installed");                                     \
     ServerFixture name(engine);                                                                    \
     QVERIFY2((name).error().isEmpty(), qPrintable((name).error()))
+
+/// Starts two server processes on one PostgreSQL database (the second on the first's), skipping
+/// when PostgreSQL's binaries are absent.
+#define VELUNOR_PG_PAIR(first, second)                                                             \
+    if (!PgCluster::available())                                                                   \
+        QSKIP("PostgreSQL server binaries are not installed");                                     \
+    ServerFixture first(QStringLiteral("postgres"));                                               \
+    QVERIFY2((first).error().isEmpty(), qPrintable((first).error()));                              \
+    ServerFixture second(QStringLiteral("postgres"), (first).config().pgConnInfo);                 \
+    QVERIFY2((second).error().isEmpty(), qPrintable((second).error()))

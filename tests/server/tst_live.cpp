@@ -232,12 +232,7 @@ void LiveTest::pollsFollowEveryWrite()
 
 void LiveTest::presenceIsSharedBetweenProcesses()
 {
-    if (!PgCluster::available())
-        QSKIP("PostgreSQL server binaries are not installed");
-    ServerFixture first(u"postgres"_s);
-    QVERIFY2(first.error().isEmpty(), qPrintable(first.error()));
-    ServerFixture second(u"postgres"_s, first.config().pgConnInfo);
-    QVERIFY2(second.error().isEmpty(), qPrintable(second.error()));
+    VELUNOR_PG_PAIR(first, second);
     const QString anna = first.signUp(u"Anna"_s, u"2"_s);
     const QString bob = second.signUp(u"Bob"_s);
     // Each process publishes what it has seen every few seconds.

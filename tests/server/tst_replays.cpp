@@ -302,12 +302,7 @@ void ReplaysTest::memoryIsBoundedAndAnswersWaiters()
 
 void ReplaysTest::processesShareFirstAnswers()
 {
-    if (!PgCluster::available())
-        QSKIP("PostgreSQL server binaries are not installed");
-    ServerFixture first(u"postgres"_s);
-    QVERIFY2(first.error().isEmpty(), qPrintable(first.error()));
-    ServerFixture second(u"postgres"_s, first.config().pgConnInfo);
-    QVERIFY2(second.error().isEmpty(), qPrintable(second.error()));
+    VELUNOR_PG_PAIR(first, second);
     const HttpReply zoe = first.post(u"insertioninscrits"_s, registration(u"Zoe"_s), {}, Key);
     const QString token = zoe.object().value(u"token"_s).toString();
     QVERIFY(!token.isEmpty());

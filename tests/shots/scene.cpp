@@ -1,7 +1,10 @@
 #include "scene.h"
 
+#include "app/environment.h"
 #include "app/ops/wire.h"
+#include "app/screenstack.h"
 #include "cast.h"
+#include "session/sessionpseudo.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -92,4 +95,23 @@ QByteArray SceneContext::registerMember(const QString &pseudo, const QString &ge
         .value(wire::token)
         .toString()
         .toUtf8();
+}
+
+void registerThroughTheForm(const QString &pseudo, const QString &annee)
+{
+    QObject *form = ScreenStack::instance().current();
+    form->setProperty("pseudo", pseudo);
+    form->setProperty("passe", u"secret1"_s);
+    form->setProperty("annee", annee);
+    form->setProperty("codepostal", u"35000"_s);
+    form->setProperty("ville", u"Rennes"_s);
+    QMetaObject::invokeMethod(form, "vousetesfemmes");
+    QMetaObject::invokeMethod(form, "vousrecherchezhommes");
+    QMetaObject::invokeMethod(form, "valider");
+}
+
+void signInAs(const QString &pseudo, const QByteArray &token)
+{
+    Environment::instance().transport().setToken(token);
+    sessionpseudo::instance().setPseudo(pseudo);
 }

@@ -22,12 +22,6 @@ namespace {
 
 const QStringList quiet { u"--pwhash"_s, u"min"_s, u"--quiet"_s };
 
-void signInAs(const QString &pseudo, const QByteArray &token)
-{
-    Environment::instance().transport().setToken(token);
-    sessionpseudo::instance().setPseudo(pseudo);
-}
-
 /// Another member's camera: a synthetic stream published under his pseudonym, with his token.
 void publish(
     const SceneContext &context, const QString &pseudo, const QByteArray &token, const QColor &mark)

@@ -7,16 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void signInAs(const QString &pseudo, const QByteArray &token)
-{
-    Environment::instance().transport().setToken(token);
-    sessionpseudo::instance().setPseudo(pseudo);
-}
-
-} // namespace
-
 VELUNOR_SCENE({ u"lire-message-long"_s,
     u"reading a message with long lines and a word longer than the screen"_s,
     { u"--pwhash"_s, u"min"_s, u"--quiet"_s }, 1500, [](SceneContext &context) {

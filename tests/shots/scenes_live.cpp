@@ -10,12 +10,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The client becomes Lucie, as a sign-in would make it.
-void signInAs(const QString &pseudo, const QByteArray &token)
-{
-    Environment::instance().transport().setToken(token);
-    sessionpseudo::instance().setPseudo(pseudo);
-}
-
 void askDuo(SceneContext &context, const QByteArray &from, const QString &to)
 {
     context.call(ops::demandeduolive(to), from);

@@ -22,12 +22,6 @@ namespace {
 
 const QStringList serverArguments { u"--pwhash"_s, u"min"_s, u"--quiet"_s };
 
-void signInAs(const QString &pseudo, const QByteArray &token)
-{
-    Environment::instance().transport().setToken(token);
-    sessionpseudo::instance().setPseudo(pseudo);
-}
-
 void write(
     const SceneContext &context, const QByteArray &from, const QString &to, const QString &text)
 {

@@ -8,6 +8,8 @@
 #include "popup/alerthost.h"
 #include "virtualclock.h"
 
+#include <QObject>
+
 #include <memory>
 
 /// A fake transport, a virtual clock, a fake media layer and an empty stack for the life of
@@ -43,5 +45,25 @@ struct TestEnv {
         auto *screen = new S;
         screen->start(ScreenStack::instance().currentData());
         return screen;
+    }
+};
+
+/// A test of one screen's logic, opened from the menu afresh for each test function: init()
+/// calls openFromMenu(), cleanup() calls closeScreen().
+template <typename S> class MenuScreenTest : public QObject {
+protected:
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<S> screen;
+
+    void openFromMenu(const QString &kind)
+    {
+        env = std::make_unique<TestEnv>();
+        ScreenStack::instance().open(QStringLiteral("menu"));
+        screen.reset(env->open<S>(kind));
+    }
+    void closeScreen()
+    {
+        screen.reset();
+        env.reset();
     }
 };

@@ -20,15 +20,7 @@ QObject *screen()
 
 void registerSophie()
 {
-    QObject *form = screen();
-    form->setProperty("pseudo", u"Sophie"_s);
-    form->setProperty("passe", u"secret1"_s);
-    form->setProperty("annee", u"1991"_s);
-    form->setProperty("codepostal", u"35000"_s);
-    form->setProperty("ville", u"Rennes"_s);
-    QMetaObject::invokeMethod(form, "vousetesfemmes");
-    QMetaObject::invokeMethod(form, "vousrecherchezhommes");
-    QMetaObject::invokeMethod(form, "valider");
+    registerThroughTheForm(u"Sophie"_s);
 }
 
 /// Sophie's account screen, with Paul blocked; then what follows.

@@ -20,15 +20,7 @@ const QStringList demoServer { u"--demo"_s, u"--pwhash"_s, u"min"_s, u"--quiet"_
 
 void registerSophie()
 {
-    QObject *form = ScreenStack::instance().current();
-    form->setProperty("pseudo", u"Sophie"_s);
-    form->setProperty("passe", u"secret1"_s);
-    form->setProperty("annee", u"1991"_s);
-    form->setProperty("codepostal", u"35000"_s);
-    form->setProperty("ville", u"Rennes"_s);
-    QMetaObject::invokeMethod(form, "vousetesfemmes");
-    QMetaObject::invokeMethod(form, "vousrecherchezhommes");
-    QMetaObject::invokeMethod(form, "valider");
+    registerThroughTheForm(u"Sophie"_s);
 }
 
 /// Sophie opens Julien's profile from the lobby; then what follows.

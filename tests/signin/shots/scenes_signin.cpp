@@ -8,24 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Fills the first screen and presses its validate button, as the member would.
-void registerThroughTheForm(const QString &pseudo, const QString &annee)
-{
-    QObject *form = ScreenStack::instance().current();
-    form->setProperty("pseudo", pseudo);
-    form->setProperty("passe", u"secret1"_s);
-    form->setProperty("annee", annee);
-    form->setProperty("codepostal", u"35000"_s);
-    form->setProperty("ville", u"Rennes"_s);
-    QMetaObject::invokeMethod(form, "vousetesfemmes");
-    QMetaObject::invokeMethod(form, "vousrecherchezhommes");
-    QMetaObject::invokeMethod(form, "valider");
-}
-
-} // namespace
-
 VELUNOR_SCENE(
     { u"inscription-controle"_s, u"the registration form with a check's message"_s, { u"--demo"_s },
         1500, [](SceneContext &) { registerThroughTheForm(u"Sophie"_s, u"2015"_s); } });
