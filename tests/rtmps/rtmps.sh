@@ -27,7 +27,11 @@ http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), H).serve_forever()' "$se
 pids+=($!)
 MEDIA_TLS_PORT=$tls "$src/scripts/services/media.sh" start "$work" $rtmp 127.0.0.1:$service >"$work/media.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do free $tls || break; sleep 0.1; done
+# The TLS listener may answer before the RTMP listener behind it or the service: a publish
+# then meets a reset connection. Wait for all three.
+for port in $service $rtmp $tls; do
+  for _ in $(seq 100); do free $port || break; sleep 0.1; done
+done
 ca="$work/tls/ca.pem" stray="$work/tls/unknown-ca.pem"
 url="rtmps://127.0.0.1:$tls/mivra/enregistrements/essai?token=t"
 failed=0
