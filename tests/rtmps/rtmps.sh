@@ -29,9 +29,17 @@ MEDIA_TLS_PORT=$tls "$src/scripts/services/media.sh" start "$work" $rtmp 127.0.0
 pids+=($!)
 # The TLS listener may answer before the RTMP listener behind it or the service: a publish
 # then meets a reset connection. Wait for all three.
-for port in $service $rtmp $tls; do
-  for _ in $(seq 100); do free $port || break; sleep 0.1; done
+# The media script makes the certificates first (keys drawn anew), which takes a while on a busy
+# machine.
+for _ in $(seq 600); do
+  free $service || free $rtmp || free $tls || break
+  sleep 0.1
 done
+if free $service || free $rtmp || free $tls; then
+  echo "FAIL: the media server or the service did not listen within 60 s"
+  cat "$work/media.log"
+  exit 1
+fi
 ca="$work/tls/ca.pem" stray="$work/tls/unknown-ca.pem"
 url="rtmps://127.0.0.1:$tls/mivra/enregistrements/essai?token=t"
 failed=0
