@@ -30,6 +30,7 @@ packages=(
   libboost-dev
   # several processes: shared live state, the load balancer
   redis-server libhiredis-dev haproxy
+  prometheus # the metrics' tests: promtool checks a scrape, a real Prometheus scrapes a cluster
   curl # the cluster scripts and tests talk HTTP through it
   # photo
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick

@@ -1,6 +1,7 @@
 #include "core/httpfront.h"
 
 #include "frontcore.h"
+#include "metrics/hooks.h"
 #include "session.h"
 
 #include <QLoggingCategory>
@@ -128,11 +129,14 @@ void HttpFront::Impl::admit(Session::Socket socket)
     std::string address = peer.address().to_string();
     switch (core.connections.admit(address)) {
     case Connections::Admission::Admitted:
+        Metrics::front.accepted.add();
         break;
     case Connections::Admission::Full:
+        Metrics::front.cut(Metrics::Cut::MaxConnections);
         qCDebug(lcFront) << "connection refused: no room";
         return;
     case Connections::Admission::AddressFull:
+        Metrics::front.cut(Metrics::Cut::MaxPerAddress);
         qCDebug(lcFront) << "connection refused: too many from one address";
         return;
     }

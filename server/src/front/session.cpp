@@ -90,8 +90,9 @@ void Session::close()
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
-void Session::waitFor(int ms)
+void Session::waitFor(int ms, Metrics::Cut why)
 {
+    m_waiting.store(why, std::memory_order_relaxed);
     m_deadline.store(steadyMs() + ms, std::memory_order_relaxed);
 }
 
@@ -108,7 +109,8 @@ void Session::waitForRequest()
         return parse(); // the next request came with the last one
     Connections::idle(m_links, steadyMs());
     const FrontLimits &limits = m_core.limits;
-    waitFor(m_fresh ? limits.headerTimeoutMs : limits.idleTimeoutMs);
+    waitFor(m_fresh ? limits.headerTimeoutMs : limits.idleTimeoutMs,
+        m_fresh ? Metrics::Cut::HeaderTimeout : Metrics::Cut::IdleTimeout);
     readSome();
 }
 
@@ -134,7 +136,7 @@ void Session::parse()
         // The headers' time counts from the request's first byte.
         m_started = true;
         Connections::busy(m_links);
-        waitFor(m_core.limits.headerTimeoutMs);
+        waitFor(m_core.limits.headerTimeoutMs, Metrics::Cut::HeaderTimeout);
     }
     for (;;) {
         ErrorCode ec;
@@ -176,7 +178,7 @@ bool Session::admitHeader()
     }
     m_parser->body_limit(std::uint64_t(limit));
     m_parser->eager(true);
-    waitFor(m_core.limits.bodyTimeoutMs);
+    waitFor(m_core.limits.bodyTimeoutMs, Metrics::Cut::BodyTimeout);
     if (beast::iequals(req[http::field::expect], "100-continue") && m_buffer.size() == 0) {
         ErrorCode ignored; // a client that does not read it sends its body after a while anyway
         m_socket.write_some(asio::buffer(ContinueLine, sizeof ContinueLine - 1), ignored);
@@ -226,7 +228,7 @@ void Session::send(Wire::Answer answer)
         return;
     if (beast::buffer_bytes(rest) == 0)
         return onSent({});
-    waitFor(m_core.limits.writeTimeoutMs);
+    waitFor(m_core.limits.writeTimeoutMs, Metrics::Cut::WriteTimeout);
     asio::async_write(m_socket, rest,
         [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onSent(ec); });
 }
@@ -245,6 +247,8 @@ void Session::onSent(ErrorCode ec)
 
 void Session::refuse(int status, const char *reason)
 {
+    if (status == 413 || status == 431)
+        Metrics::front.cut(status == 413 ? Metrics::Cut::BodySize : Metrics::Cut::HeaderSize);
     m_keepAlive = false;
     m_fresh = false;
     m_parser.reset();

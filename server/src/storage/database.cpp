@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "core/config.h"
+#include "metrics/hooks.h"
 #include "migrations.h"
 
 #include <QAtomicInt>
@@ -156,7 +157,9 @@ QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
         query.bindValue(int(i), nullText ? QVariant(u""_s) : value);
     }
+    Metrics::RoundTrip trip(Metrics::database);
     if (!query.exec()) {
+        trip.fail();
         const std::string failure = describeFailure(query.lastQuery(), query.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());
         throw StorageError(failure);
@@ -210,7 +213,9 @@ void Database::transaction(const std::function<void()> &work)
         throw;
     }
     m_transactionDepth = 0;
+    Metrics::RoundTrip trip(Metrics::database);
     if (!m_db.commit()) {
+        trip.fail();
         m_afterCommit.clear();
         const std::string failure = describeFailure("COMMIT", m_db.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());
