@@ -1,0 +1,191 @@
+// The metrics and health answers: the exposition's arithmetic, counts that match the requests
+// sent, a scrape that promtool accepts, readiness while draining, the listener's option.
+#include "app/options.h"
+#include "app/server.h"
+#include "metrics/registry.h"
+#include "serverfixture.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void withMetrics(ServerConfig &config)
+{
+    config.metricsListen = u"127.0.0.1:0"_s;
+}
+
+// The value of the sample `series` (name and labels as written) in a scrape; -1 when absent.
+double sampleOf(const QByteArray &scrape, const QString &series)
+{
+    for (const QByteArray &line : scrape.split('\n')) {
+        if (line.startsWith(series.toUtf8() + ' '))
+            return line.mid(series.size() + 1).toDouble();
+    }
+    return -1;
+}
+
+} // namespace
+
+class MetricsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void histogramBuckets_data();
+    void histogramBuckets();
+    void labelsEscaped();
+    void countsMatchRequests();
+    void promtoolAcceptsScrape();
+    void readyWhileNotDraining();
+    void listenOption_data();
+    void listenOption();
+};
+
+void MetricsTest::histogramBuckets_data()
+{
+    QTest::addColumn<qint64>("ns");
+    QTest::addColumn<QString>("firstBucket"); // the smallest le that counts it
+    QTest::newRow("below the first bound") << qint64(1) << u"0.0001"_s;
+    QTest::newRow("on a bound") << qint64(100'000) << u"0.0001"_s;
+    QTest::newRow("just past a bound") << qint64(100'001) << u"0.00025"_s;
+    QTest::newRow("a second") << qint64(1'000'000'000) << u"1"_s;
+    QTest::newRow("past the last bound") << qint64(60'000'000'000) << u"+Inf"_s;
+}
+
+void MetricsTest::histogramBuckets()
+{
+    QFETCH(qint64, ns);
+    QFETCH(QString, firstBucket);
+    Histogram h;
+    h.observeNs(ns);
+    Exposition out;
+    out.histogram("t", "", h);
+    const QByteArray text = QByteArray::fromStdString(out.text());
+    bool reached = false;
+    for (const QByteArray &line : text.split('\n')) {
+        static const QRegularExpression bucket(u"^t_bucket[{]le=\"([^\"]+)\"[}] (\\d+)$"_s);
+        const auto m = bucket.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            continue;
+        reached = reached || m.captured(1) == firstBucket;
+        QCOMPARE(m.captured(2).toInt(), reached ? 1 : 0);
+    }
+    QVERIFY2(reached, text.constData());
+    QCOMPARE(sampleOf(text, u"t_count"_s), 1.0);
+    QCOMPARE(sampleOf(text, u"t_sum"_s), double(ns) / 1e9);
+}
+
+void MetricsTest::labelsEscaped()
+{
+    QCOMPARE(QString::fromStdString(Exposition::label("k", "a\"b\\c\nd")), uR"(k="a\"b\\c\nd")"_s);
+}
+
+void MetricsTest::countsMatchRequests()
+{
+    ServerFixture server(u"sqlite"_s, {}, withMetrics);
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    constexpr int Answered = 7;
+    constexpr int Refused = 3;
+    for (int i = 0; i < Answered; ++i)
+        QCOMPARE(server.post(u"checkVersion"_s, { { u"version"_s, u"1.0.0"_s } }).status, 200);
+    for (int i = 0; i < Refused; ++i)
+        QCOMPARE(server.post(u"login/nbremessages"_s, {}, u"inconnu"_s).status, 401);
+    const HttpReply scrape
+        = server.get(u"http://127.0.0.1:%1/metrics"_s.arg(server.server().metricsPort()));
+    QCOMPARE(scrape.status, 200);
+    const QString answered = uR"({operation="checkVersion",result="answered",status="200"})"_s;
+    const QString refused = uR"({operation="login/nbremessages",result="refused",status="401"})"_s;
+    const QStringList lines {
+        u"velunor_requests_total"_s + answered,
+        u"velunor_request_duration_seconds_count"_s + answered,
+        u"velunor_request_duration_seconds_bucket"_s + answered.chopped(1) + uR"(,le="+Inf"})"_s,
+    };
+    for (const QString &series : lines)
+        QCOMPARE(sampleOf(scrape.body, series), double(Answered));
+    QCOMPARE(sampleOf(scrape.body, u"velunor_requests_total"_s + refused), double(Refused));
+    QCOMPARE(sampleOf(scrape.body, u"velunor_request_duration_seconds_count"_s + refused),
+        double(Refused));
+}
+
+void MetricsTest::promtoolAcceptsScrape()
+{
+    const QString promtool = QStandardPaths::findExecutable(u"promtool"_s);
+    if (promtool.isEmpty())
+        QSKIP("promtool is not installed (Debian package prometheus)");
+    ServerFixture server(u"sqlite"_s, {}, withMetrics);
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    // A little of everything: sign-ups (the sign-in pool), polls, a refusal, a bad path.
+    for (int i = 0; i < 3; ++i) {
+        const QString token = server.signUp(u"Membre%1"_s.arg(i));
+        QVERIFY(!token.isEmpty());
+        server.post(u"login/nbremessages"_s, {}, token);
+        server.post(u"login/dialoguedirect"_s, {}, token);
+    }
+    server.post(u"login/nbremessages"_s);
+    server.post(u"nulle-part"_s);
+    const HttpReply scrape
+        = server.get(u"http://127.0.0.1:%1/metrics"_s.arg(server.server().metricsPort()));
+    QCOMPARE(scrape.status, 200);
+    QProcess check;
+    check.start(promtool, { u"check"_s, u"metrics"_s });
+    QVERIFY(check.waitForStarted());
+    check.write(scrape.body);
+    check.closeWriteChannel();
+    QVERIFY(check.waitForFinished(20'000));
+    const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+}
+
+void MetricsTest::readyWhileNotDraining()
+{
+    ServerFixture server(u"sqlite"_s, {}, withMetrics);
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    const QString base = u"http://127.0.0.1:%1/"_s.arg(server.server().metricsPort());
+    QCOMPARE(server.get(base + u"readyz"_s).status, 200);
+    server.server().readiness().beginDrain();
+    const HttpReply draining = server.get(base + u"readyz"_s);
+    QCOMPARE(draining.status, 503);
+    QCOMPARE(draining.body.trimmed(), "draining");
+    QCOMPARE(server.get(base + u"healthz"_s).status, 200);
+    // Nothing but the three answers there, and nothing of them on the service's port.
+    QCOMPARE(server.get(base + u"api/checkVersion"_s).status, 404);
+    QCOMPARE(server.get(u"http://127.0.0.1:%1/metrics"_s.arg(server.port())).status, 404);
+}
+
+void MetricsTest::listenOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::newRow("loopback, its own port")
+        << QStringList { u"--metrics-listen=127.0.0.1:9464"_s } << QString();
+    QTest::newRow("a free port") << QStringList { u"--metrics-listen=127.0.0.1:0"_s } << QString();
+    QTest::newRow("IPv6") << QStringList { u"--metrics-listen=[::1]:9464"_s } << QString();
+    QTest::newRow("the service's address and port")
+        << QStringList { u"--metrics-listen=127.0.0.1:8700"_s } << u"must not be"_s;
+    QTest::newRow("every address, the service's port")
+        << QStringList { u"--metrics-listen=0.0.0.0:8700"_s } << u"must not be"_s;
+    QTest::newRow("the service on every address") << QStringList { u"--listen=0.0.0.0"_s,
+        u"--metrics-listen=127.0.0.1:8700"_s } << u"must not be"_s;
+    QTest::newRow("no port") << QStringList { u"--metrics-listen=127.0.0.1"_s }
+                             << u"address:port"_s;
+    QTest::newRow("a name") << QStringList { u"--metrics-listen=localhost:9464"_s }
+                            << u"address:port"_s;
+}
+
+void MetricsTest::listenOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QString refusal;
+    const auto config = parseOptions(
+        QStringList { u"velunor-server"_s, u"--data=/tmp/x"_s, u"--port=8700"_s } + arguments,
+        &refusal);
+    QCOMPARE(!config, !error.isEmpty());
+    QVERIFY2(refusal.contains(error), qPrintable(refusal));
+}
+
+QTEST_GUILESS_MAIN(MetricsTest)
+#include "tst_metrics.moc"
