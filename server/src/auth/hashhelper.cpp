@@ -1,5 +1,6 @@
 #include "hashhelper.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <condition_variable>
 #include <vector>
 
 namespace {
@@ -118,9 +118,9 @@ bool HashHelper::answers(int timeoutMs)
         wait->done.notify_all();
     });
     std::unique_lock lock(wait->mutex);
-    return sent
-        && wait->done.wait_for(
-            lock, std::chrono::milliseconds(timeoutMs), [&] { return wait->answered; });
+    return sent && wait->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return wait->answered;
+    });
 }
 
 HashHelper *HashHelper::shared()

@@ -37,7 +37,8 @@ void appendNumber(std::string &out, double value)
         return;
     }
     char buffer[32];
-    const auto done = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+    const auto done
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
     out.append(buffer, done.ptr);
 }
 
