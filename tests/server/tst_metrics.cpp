@@ -5,9 +5,11 @@
 #include "metrics/registry.h"
 #include "serverfixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -159,32 +161,56 @@ void MetricsTest::listenOption_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error"); // empty: accepted
-    QTest::newRow("loopback, its own port")
-        << QStringList { u"--metrics-listen=127.0.0.1:9464"_s } << QString();
-    QTest::newRow("a free port") << QStringList { u"--metrics-listen=127.0.0.1:0"_s } << QString();
-    QTest::newRow("IPv6") << QStringList { u"--metrics-listen=[::1]:9464"_s } << QString();
+    QTest::addColumn<QString>("settings"); // a settings file's text, if any
+    QTest::addColumn<QString>("listen"); // what the server takes, when accepted
+    QTest::newRow("loopback, its own port") << QStringList { u"--metrics-listen=127.0.0.1:9464"_s }
+                                            << QString() << QString() << QString();
+    QTest::newRow("a free port") << QStringList { u"--metrics-listen=127.0.0.1:0"_s } << QString()
+                                 << QString() << QString();
+    QTest::newRow("IPv6") << QStringList { u"--metrics-listen=[::1]:9464"_s } << QString()
+                          << QString() << QString();
+    QTest::newRow("in the settings file")
+        << QStringList() << QString() << u"metrics-listen = 127.0.0.1:9464\n"_s
+        << u"127.0.0.1:9464"_s;
+    QTest::newRow("the command line over the file")
+        << QStringList { u"--metrics-listen=127.0.0.1:9465"_s } << QString()
+        << u"metrics-listen = 127.0.0.1:9464\n"_s << u"127.0.0.1:9465"_s;
     QTest::newRow("the service's address and port")
-        << QStringList { u"--metrics-listen=127.0.0.1:8700"_s } << u"must not be"_s;
+        << QStringList { u"--metrics-listen=127.0.0.1:8700"_s } << u"must not be"_s << QString()
+        << QString();
     QTest::newRow("every address, the service's port")
-        << QStringList { u"--metrics-listen=0.0.0.0:8700"_s } << u"must not be"_s;
-    QTest::newRow("the service on every address") << QStringList { u"--listen=0.0.0.0"_s,
-        u"--metrics-listen=127.0.0.1:8700"_s } << u"must not be"_s;
-    QTest::newRow("no port") << QStringList { u"--metrics-listen=127.0.0.1"_s }
-                             << u"address:port"_s;
+        << QStringList { u"--metrics-listen=0.0.0.0:8700"_s } << u"must not be"_s << QString()
+        << QString();
+    QTest::newRow("the service on every address")
+        << QStringList { u"--listen=0.0.0.0"_s, u"--metrics-listen=127.0.0.1:8700"_s }
+        << u"must not be"_s << QString() << QString();
+    QTest::newRow("no port") << QStringList { u"--metrics-listen=127.0.0.1"_s } << u"address:port"_s
+                             << QString() << QString();
     QTest::newRow("a name") << QStringList { u"--metrics-listen=localhost:9464"_s }
-                            << u"address:port"_s;
+                            << u"address:port"_s << QString() << QString();
 }
 
 void MetricsTest::listenOption()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
+    QFETCH(QString, settings);
+    QFETCH(QString, listen);
+    QTemporaryDir dir;
+    if (!settings.isEmpty()) {
+        QFile file(dir.filePath(u"velunor.ini"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings.toUtf8());
+        arguments.prepend(u"--config="_s + file.fileName());
+    }
     QString refusal;
     const auto config = parseOptions(
         QStringList { u"velunor-server"_s, u"--data=/tmp/x"_s, u"--port=8700"_s } + arguments,
         &refusal);
     QCOMPARE(!config, !error.isEmpty());
     QVERIFY2(refusal.contains(error), qPrintable(refusal));
+    if (config && !listen.isEmpty())
+        QCOMPARE(config->metricsListen, listen);
 }
 
 QTEST_GUILESS_MAIN(MetricsTest)

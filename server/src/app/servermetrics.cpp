@@ -50,6 +50,8 @@ void collectPools(Exposition &out, const std::vector<const WorkerPool *> &pools,
         Exposition::Type::Histogram);
     for (const WorkerPool *pool : pools)
         out.histogram("velunor_pool_wait_seconds", label(pool), pool->waits());
+    out.histogram("velunor_pool_wait_seconds", Exposition::label("pool", "serving"),
+        Metrics::front.servingWait);
 }
 
 } // namespace

@@ -113,6 +113,11 @@ void HttpFront::Impl::accept()
 void HttpFront::Impl::expire()
 {
     core.connections.expire(steadyMs());
+    for (const auto &loop : core.loops) // how long work waits for each serving thread
+        asio::post(*loop, [posted = std::chrono::steady_clock::now()] {
+            Metrics::front.servingWait.observeNs(
+                (std::chrono::steady_clock::now() - posted).count());
+        });
     sweep->expires_after(sweepPeriod(core.limits));
     sweep->async_wait([this](ErrorCode ec) {
         if (!ec)

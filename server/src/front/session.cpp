@@ -202,7 +202,9 @@ void Session::handOver()
         m_method, std::move(m_path), std::move(headers), std::move(body), m_addressText);
     m_parser.reset();
     m_self = shared_from_this();
+    Metrics::front.handed.add();
     Respond respond([weak = weak_from_this(), close = !m_keepAlive](QHttpServerResponse &&r) {
+        Metrics::front.answered.add();
         const auto self = weak.lock();
         if (!self)
             return;

@@ -65,6 +65,11 @@ void collectHooks(Exposition &out)
     using T = Exposition::Type;
     out.family("velunor_connections_accepted_total", "Connections the front took in.", T::Counter);
     out.sample("velunor_connections_accepted_total", {}, double(front.accepted.value()));
+    out.family("velunor_requests_in_flight",
+        "Requests handed to the service and not yet answered, on every pool.", T::Gauge);
+    // Answered first: read the other way round, an answer between the reads could show -1.
+    const std::uint64_t answered = front.answered.value();
+    out.sample("velunor_requests_in_flight", {}, double(front.handed.value() - answered));
     out.family("velunor_connections_cut_total",
         "Connections refused or closed by one of the front's limits.", T::Counter);
     for (size_t i = 0; i < front.cuts.size(); ++i)

@@ -25,6 +25,9 @@ const char *cutName(Cut cut);
 
 struct Front {
     Counter accepted;
+    Counter handed; ///< requests handed to the service
+    Counter answered; ///< and answered (in hand: the difference)
+    Histogram servingWait; ///< how long a job posted to a serving loop waits for it
     std::array<Counter, size_t(Cut::Count)> cuts;
     void cut(Cut why)
     {
