@@ -20,7 +20,7 @@ for _ in $(seq 300); do grep -q '^metrics on' "$work/server.out" 2>/dev/null && 
 port=$(sed -n 's/^listening on 127.0.0.1://p' "$work/server.out")
 metrics=$(sed -n 's/^metrics on //p' "$work/server.out")
 "$build/bench/server/velunor-server-bench" --port "$port" --members "$members" --seconds "$seconds" \
-    --label metrics --accounts "$work/accounts.txt" | tee "$work/bench.out"
+    --label metrics --accounts "$work/accounts.txt" --server-pid "$server_pid" | tee "$work/bench.out"
 sleep 1 # the answers still on their way when the load program stopped counting
 curl -s "http://$metrics/metrics" >"$work/scrape"
 python3 - "$work/bench.out" "$work/scrape" <<'PY'

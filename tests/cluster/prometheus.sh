@@ -13,7 +13,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # Prometheus on a free port of its own, with a temporary configuration and data folder.
 prom_dir=$(mktemp -d)
-for _ in $(seq 50); do prom_port=$((30000 + RANDOM % 20000)); free "$prom_port" && break; done
+# Below the cluster's ports and the ephemeral ones, which other tests' connections take.
+for _ in $(seq 50); do prom_port=$((10000 + RANDOM % 10000)); free "$prom_port" && break; done
 cat >"$prom_dir/prometheus.yml" <<CFG
 global:
   scrape_interval: 1s
@@ -33,6 +34,13 @@ value() { query "$1" | python3 -c 'import json,sys; r=json.load(sys.stdin)["data
 load() { for _ in $(seq 30); do curl -s -o /dev/null -m 5 -X POST --data 'version=1' "http://127.0.0.1:$base/api/checkVersion"; done; }
 total='sum(velunor_requests_total)'
 
+for _ in $(seq 120); do
+  curl -s -o /dev/null -m 2 "http://127.0.0.1:$prom_port/-/ready" && break
+  kill -0 "$prom_pid" 2>/dev/null || break
+  sleep 0.5
+done
+curl -s -o /dev/null -m 2 "http://127.0.0.1:$prom_port/-/ready" \
+  || { echo "FAIL: Prometheus did not start:"; tail -20 "$prom_dir/log"; exit 1; }
 up=""
 for _ in $(seq 60); do
   up=$(value 'sum(up{job="velunor"})')

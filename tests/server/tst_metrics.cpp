@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "app/server.h"
 #include "metrics/registry.h"
+#include "rawclient.h"
 #include "serverfixture.h"
 
 #include <QFile>
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void histogramBuckets();
     void labelsEscaped();
     void countsMatchRequests();
+    void cutsByReason_data();
+    void cutsByReason();
     void promtoolAcceptsScrape();
     void readyWhileNotDraining();
     void listenOption_data();
@@ -110,6 +113,68 @@ void MetricsTest::countsMatchRequests()
     QCOMPARE(sampleOf(scrape.body, u"velunor_requests_total"_s + refused), double(Refused));
     QCOMPARE(sampleOf(scrape.body, u"velunor_request_duration_seconds_count"_s + refused),
         double(Refused));
+}
+
+void MetricsTest::cutsByReason_data()
+{
+    // What happens on a connection to the server at `port`.
+    using Act = std::function<void(RawClient &, quint16 port)>;
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<QString>("reason");
+    const QByteArray head = "POST /api/checkVersion HTTP/1.1\r\nHost: x\r\n";
+    QTest::newRow("silent") << Act([](RawClient &c, quint16) { QVERIFY(c.closedWithin(3000)); })
+                            << u"header_timeout"_s;
+    QTest::newRow("half a request") << Act([head](RawClient &c, quint16) {
+        QVERIFY(c.send(head));
+        QVERIFY(c.closedWithin(3000));
+    }) << u"header_timeout"_s;
+    QTest::newRow("idle after an answer") << Act([](RawClient &c, quint16) {
+        QVERIFY(c.send(RawClient::post("checkVersion", "version=1")));
+        QCOMPARE(c.read().status, 200);
+        QVERIFY(c.closedWithin(3000));
+    }) << u"idle_timeout"_s;
+    QTest::newRow("headers too large") << Act([](RawClient &c, quint16) {
+        c.send(RawClient::post("checkVersion", {}, "X-Pad: " + QByteArray(20'000, 'a') + "\r\n"));
+        QCOMPARE(c.read().status, 431);
+    }) << u"header_size"_s;
+    QTest::newRow("body too large") << Act([head](RawClient &c, quint16) {
+        QVERIFY(c.send(head + "Content-Length: 99999999\r\n\r\n"));
+        QCOMPARE(c.read().status, 413);
+    }) << u"body_size"_s;
+    QTest::newRow("third from one address") << Act([](RawClient &, quint16 port) {
+        RawClient second(port);
+        RawClient third(port);
+        QVERIFY(third.closedWithin(3000));
+    }) << u"max_per_address"_s;
+}
+
+void MetricsTest::cutsByReason()
+{
+    QFETCH(std::function<void(RawClient &, quint16)>, act);
+    QFETCH(QString, reason);
+    ServerFixture server(u"sqlite"_s, {}, [](ServerConfig &config) {
+        withMetrics(config);
+        config.headerTimeoutMs = 300;
+        config.idleTimeoutMs = 300;
+        config.maxPerAddress = 2;
+    });
+    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+    const QString url = u"http://127.0.0.1:%1/metrics"_s.arg(server.server().metricsPort());
+    const QString series = uR"(velunor_connections_cut_total{reason="%1"})"_s.arg(reason);
+    const double before = sampleOf(server.get(url).body, series);
+    QVERIFY(before >= 0);
+    {
+        RawClient client(server.port());
+        act(client, server.port());
+    }
+    // The sweep that closes a connection counts it; the scrape may come a moment after.
+    double after = before;
+    for (int i = 0; i < 50 && after == before; ++i) {
+        after = sampleOf(server.get(url).body, series);
+        if (after == before)
+            QTest::qWait(20);
+    }
+    QCOMPARE(after, before + 1);
 }
 
 void MetricsTest::promtoolAcceptsScrape()
