@@ -62,6 +62,12 @@ echo "velunor_requests_total over the cluster: ${before:-none} then ${after:-non
 python3 -c "import sys; sys.exit(0 if float('${after:-0}') >= float('${before:-0}') + 30 else 1)" \
   || fail "velunor_requests_total did not rise by the 30 requests sent"
 
+# The gauges read from PostgreSQL and Redis at scrape time are there for every server.
+for gauge in velunor_members_present velunor_room_members velunor_duos; do
+  n=$(value "count($gauge)")
+  [ "$n" = 3 ] || fail "$gauge from ${n:-no} servers of 3"
+done
+
 # The database stopped: readiness fails, liveness does not.
 readyz() { curl -s -o /dev/null -w '%{http_code}' -m 5 "http://127.0.0.1:$((base + 21))/$1"; }
 [ "$(readyz readyz)" = 200 ] || fail "/readyz answered $(readyz readyz) before the database stopped"
