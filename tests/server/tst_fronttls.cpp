@@ -25,6 +25,8 @@ private Q_SLOTS:
     void versionsAndCiphers_data();
     void versionsAndCiphers();
     void clearTextGetsNoAnswer();
+    void limitsHoldOverTls_data();
+    void limitsHoldOverTls();
     void stalledHandshakesAreCut_data();
     void stalledHandshakesAreCut();
     void hangupRenewsTheCertificate_data();
@@ -58,23 +60,55 @@ public:
         return m_socket.isEncrypted() || m_socket.waitForEncrypted(ms);
     }
     QByteArray serial() const { return m_socket.peerCertificate().serialNumber(); }
-    /// Sends checkVersion on the connection; the answer's status, 0 without one.
-    int checkVersion()
+    void send(const QByteArray &bytes)
     {
-        m_socket.write(RawClient::post("checkVersion"));
-        QByteArray inbox;
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    /// The status of the next answer; 0 when the connection ends or `ms` pass before it.
+    int read(int ms = 5000)
+    {
         QElapsedTimer clock;
         clock.start();
-        while (!inbox.contains("</checkVersion>") && clock.elapsed() < 5000) {
-            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(500))
-                continue;
-            inbox += m_socket.readAll();
+        for (;;) {
+            if (const qsizetype end = m_inbox.indexOf("\r\n\r\n"); end >= 0) {
+                const QByteArray head = m_inbox.left(end).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                const qsizetype length = at < 0 ? 0 : head.mid(at + 15).split('\r')[0].toLongLong();
+                if (m_inbox.size() >= end + 4 + length) {
+                    m_inbox.remove(0, end + 4 + length);
+                    return head.startsWith("http/1.1 ") ? head.mid(9, 3).toInt() : 0;
+                }
+            }
+            if (!waitForMore(ms - int(clock.elapsed())))
+                return 0;
         }
-        return inbox.startsWith("HTTP/1.1 ") ? inbox.mid(9, 3).toInt() : 0;
+    }
+    bool closedWithin(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (waitForMore(ms - int(clock.elapsed()))) { }
+        return m_socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    int checkVersion()
+    {
+        send(RawClient::post("checkVersion"));
+        return read();
     }
 
 private:
+    bool waitForMore(int ms)
+    {
+        if (ms <= 0 || m_socket.state() != QAbstractSocket::ConnectedState
+            || (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(ms)))
+            return false;
+        m_inbox += m_socket.readAll();
+        return true;
+    }
+
     QSslSocket m_socket;
+    QByteArray m_inbox;
 };
 
 /// What `openssl s_client` negotiates with `extra` arguments: its summary, or its error.
@@ -183,6 +217,45 @@ void FrontTlsTest::clearTextGetsNoAnswer()
     QCOMPARE(answer.status, 0);
     QVERIFY(!answer.head.startsWith("HTTP"));
     QVERIFY(client.closedWithin(3000));
+}
+
+void FrontTlsTest::limitsHoldOverTls_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    const QByteArray request = "POST /api/checkVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    QTest::newRow("headers of 64 KiB")
+        << request + "X-Big: " + QByteArray(64 * 1024, 'a') + "\r\n\r\n"
+        << QByteArray() << 431;
+    QTest::newRow("1 GB declared") << request + "Content-Length: 1000000000\r\n\r\n"
+                                   << QByteArray() << 413;
+    // The body goes only once "100 Continue" has come.
+    QTest::newRow("100-continue") << request + "Expect: 100-continue\r\nContent-Length: 9\r\n\r\n"
+                                  << "version=1"_ba << 200;
+    // Half a request after the handshake: cut at the headers' deadline.
+    QTest::newRow("headers that never end") << request << QByteArray() << 0;
+}
+
+void FrontTlsTest::limitsHoldOverTls()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const auto server = fixture([](ServerConfig &c) { c.headerTimeoutMs = 400; });
+    QVERIFY2(server->error().isEmpty(), qPrintable(server->error()));
+    TlsClient client(server->port(), file(u"ca.pem"_s));
+    QVERIFY(client.encrypted());
+    client.send(head);
+    if (!body.isEmpty()) {
+        QCOMPARE(client.read(), 100);
+        client.send(body);
+    }
+    QCOMPARE(client.read(), status);
+    if (status == 200)
+        QCOMPARE(client.checkVersion(), 200);
+    else
+        QVERIFY(client.closedWithin(3000));
 }
 
 void FrontTlsTest::stalledHandshakesAreCut_data()
