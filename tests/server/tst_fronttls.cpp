@@ -29,6 +29,7 @@ private Q_SLOTS:
     void limitsHoldOverTls();
     void stalledHandshakesAreCut_data();
     void stalledHandshakesAreCut();
+    void stalledHandshakesGoFirstAtTheLimit();
     void hangupRenewsTheCertificate_data();
     void hangupRenewsTheCertificate();
     void badKeysRefusedAtStart_data();
@@ -292,6 +293,24 @@ void FrontTlsTest::stalledHandshakesAreCut()
     TlsClient served(server->port(), file(u"ca.pem"_s));
     QVERIFY(served.encrypted());
     QCOMPARE(served.checkVersion(), 200);
+}
+
+// At the connection limit a handshake that stalls counts as an open connection, and is the one
+// closed to let a new member in, long before its deadline.
+void FrontTlsTest::stalledHandshakesGoFirstAtTheLimit()
+{
+    const auto server = fixture([](ServerConfig &c) { c.maxConnections = 2; });
+    QVERIFY2(server->error().isEmpty(), qPrintable(server->error()));
+    RawClient stalled(server->port());
+    QVERIFY(stalled.send(HalfClientHello));
+    TlsClient member(server->port(), file(u"ca.pem"_s));
+    QVERIFY(member.encrypted());
+    QCOMPARE(member.checkVersion(), 200);
+    TlsClient next(server->port(), file(u"ca.pem"_s));
+    QVERIFY(next.encrypted());
+    QCOMPARE(next.checkVersion(), 200);
+    QVERIFY(stalled.closedWithin(2000));
+    QCOMPARE(member.checkVersion(), 200);
 }
 
 void FrontTlsTest::hangupRenewsTheCertificate_data()
