@@ -1,19 +1,18 @@
-# Cross-builds for 64-bit ARM (Linux phones) with Debian's multiarch Qt for arm64.
-# The build-time tools (moc, rcc, qmlcachegen...) run on the build machine, from its own Qt.
+# Cross-builds for 64-bit ARM (Linux phones) with Debian's multiarch arm64 libraries, installed
+# beside the build machine's own (scripts/install-deps-arm64.sh).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+# Multiarch: one root, the libraries and CMake packages under /usr/lib/aarch64-linux-gnu.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
-set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "")
+set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config for arm64")
 
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu /usr/lib/aarch64-linux-gnu/cmake)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-set(CMAKE_PREFIX_PATH /usr/lib/aarch64-linux-gnu/cmake)
+# Qt's code generators (moc, rcc, qmlcachegen, qmltyperegistrar...) run on the build machine.
+set(QT_HOST_PATH /usr CACHE PATH "The build machine's Qt")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake
+    CACHE PATH "CMake packages of the build machine's Qt")
 
-set(QT_HOST_PATH /usr CACHE PATH "Qt for the build machine, whose tools generate code")
-# Tests run through the emulator (qemu-user), loading arm64 libraries from the multiarch tree.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# Tests run under user-mode qemu, which loads the arm64 dynamic linker and libraries from the
+# multiarch root.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L / CACHE STRING "Runs arm64 programs")
