@@ -13,6 +13,6 @@ set(QT_HOST_PATH /usr CACHE PATH "The build machine's Qt")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake
     CACHE PATH "CMake packages of the build machine's Qt")
 
-# Tests run under user-mode qemu, which loads the arm64 dynamic linker and libraries from the
-# multiarch root.
+# CTest runs the tests under user-mode qemu itself (no binfmt_misc registration needed), which
+# loads the arm64 dynamic linker and libraries from the multiarch root.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L / CACHE STRING "Runs arm64 programs")
