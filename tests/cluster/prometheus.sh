@@ -27,7 +27,9 @@ CFG
 prometheus --config.file="$prom_dir/prometheus.yml" --storage.tsdb.path="$prom_dir/data" \
   --web.listen-address="127.0.0.1:$prom_port" >"$prom_dir/log" 2>&1 &
 prom_pid=$!
-trap 'kill "$prom_pid" 2>/dev/null; wait "$prom_pid" 2>/dev/null; rm -rf "$prom_dir"; "$src/scripts/cluster.sh" stop "$build" >/dev/null; rm -rf "$CLUSTER_STATE"' EXIT
+# Each step may fail (Prometheus already gone) without skipping the cluster's stop.
+trap 'kill "$prom_pid" 2>/dev/null || true; wait "$prom_pid" 2>/dev/null || true; rm -rf "$prom_dir"
+  "$src/scripts/cluster.sh" stop "$build" >/dev/null; rm -rf "$CLUSTER_STATE"' EXIT
 query() { curl -s -m 5 "http://127.0.0.1:$prom_port/api/v1/query" --data-urlencode "query=$1"; }
 # The query's single value, or nothing.
 value() { query "$1" | python3 -c 'import json,sys; r=json.load(sys.stdin)["data"]["result"]; print(r[0]["value"][1] if r else "")' 2>/dev/null || true; }
