@@ -64,11 +64,11 @@ The client of a French-language dating and live-chat service, for the desktop,
 tablets and phones: who is connected, live messages, video duos, the chat room,
 the members list with filters, crushes, mail, and the member's own profile and
 photos. It keeps nothing on the device between runs.")
-# Loaded at run time, so the library scan cannot see them: the QML modules the screens import,
-# Qt's own texts in French, the Wayland platform of phones.
+# Loaded at run time, so the library scan cannot see them: the QML modules the screens import
+# and Qt's own texts in French (its dialogs); the Wayland platform of phones is recommended.
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, \
 qml6-module-qtquick-layouts, qml6-module-qtquick-dialogs, qml6-module-qtquick-window, \
 qml6-module-qtqml-workerscript, qml6-module-qtqml-models, qml6-module-qt-labs-folderlistmodel, \
-qml6-module-qtquick-shapes, qml6-module-qtmultimedia")
-set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
+qml6-module-qtquick-shapes, qml6-module-qtmultimedia, qt6-translations-l10n")
+set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "qt6-wayland")
