@@ -27,5 +27,15 @@ tail -1 /velunor-security.txt
 systemctl stop velunor-server
 systemctl show velunor-server -p Result
 [ "$(systemctl show velunor-server -p Result --value)" = success ] || fail "stopped badly"
+
+# The maintainer scripts under a running systemd: removal stops the service, installation
+# starts it.
+systemctl start velunor-server
+dpkg -r velunor-server >/dev/null
+systemctl is-active -q velunor-server && fail "still running after dpkg -r"
+echo "dpkg -r: stopped"
+dpkg -i /root/packages/velunor-server_*.deb >/dev/null
+systemctl is-active -q velunor-server || fail "not started by dpkg -i: $(systemctl status velunor-server)"
+echo "dpkg -i: started"
 echo "boot-check: ok"
 systemctl poweroff

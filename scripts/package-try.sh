@@ -37,8 +37,8 @@ deb $mirror bookworm-updates main
 deb http://deb.debian.org/debian-security bookworm-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-mkdir -p "$root/tmp/packages"
-cp "$server_deb" "$client_deb" "$root/tmp/packages/"
+mkdir -p "$root/root/packages"
+cp "$server_deb" "$client_deb" "$root/root/packages/"
 export root work
 
 # In the root, with apt's caches of the build folder: the packages' dependencies from the
@@ -49,13 +49,13 @@ install_packages() {
     mount --bind "$work/apt-archives" "$root/var/cache/apt/archives"
     mount --bind "$work/apt-lists" "$root/var/lib/apt/lists"
     local deps=""
-    for deb in "$root"/tmp/packages/*.deb; do
+    for deb in "$root"/root/packages/*.deb; do
         deps+="${deps:+, }$(dpkg-deb -f "$deb" Depends)"
     done
     chroot "$root" apt-get -q update >/dev/null
     DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get -q -y --no-install-recommends \
         satisfy "$deps" >/dev/null
-    chroot "$root" sh -c 'dpkg -i /tmp/packages/*.deb'
+    chroot "$root" sh -c 'dpkg -i /root/packages/*.deb'
 }
 export -f install_packages
 step "installing $(basename "$server_deb") and $(basename "$client_deb")"
