@@ -28,6 +28,8 @@ struct ServerConfig {
     int idleTimeoutMs = 60'000; // a kept-alive connection without a request
     int maxConnections = 0; // 0: what the descriptor limit leaves
     int maxPerAddress = 256; // connections from one address; 0: no cap
+    QString tlsCert; // PEM chain; with tlsKey the front speaks TLS only, else clear HTTP
+    QString tlsKey; // PEM key, readable by its owner only
     QString trustedProxy; // a balancer whose X-Forwarded-For names the member's address
     int reportRetentionDays = 365; // reports about a deleted member, kept for moderation
     QString smtpUrl; // the mail relay, e.g. smtp://relay:25; empty: mails go to <data>/outbox
