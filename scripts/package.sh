@@ -2,7 +2,8 @@
 # Builds the Debian packages into <builddir>/packages and checks them with lintian:
 # velunor and velunor-server from <builddir> (default build/), and the arm64 client from
 # <arm64-builddir> (default build-arm64/) when that build exists.
-# Usage: scripts/package.sh [--no-build] [builddir [arm64-builddir]]
+# Usage: scripts/package.sh [--no-build] [builddir [arm64-builddir]]   ("" as arm64-builddir:
+# none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_first=1
@@ -11,7 +12,7 @@ if [ "${1:-}" = "--no-build" ]; then
     shift
 fi
 build=${1:-build}
-arm64=${2:-build-arm64}
+arm64=${2-build-arm64}
 # Reproducible dates in the changelog and metainfo: the last commit's.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH
@@ -33,7 +34,9 @@ fi
 rm -f "$build"/packages/*.deb
 package "$build" "client;server"
 
-if [ -f "$arm64/CMakeCache.txt" ]; then
+if [ -z "$arm64" ]; then
+    echo "package.sh: no arm64 build asked for"
+elif [ -f "$arm64/CMakeCache.txt" ]; then
     # dpkg-shlibdeps reads the arm64 libraries' dependency data (multiarch).
     DEB_HOST_ARCH=arm64 package "$arm64" client
     cp "$arm64"/packages/velunor_*_arm64.deb "$build/packages/"

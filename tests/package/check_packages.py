@@ -55,7 +55,7 @@ def unit_settings(path):
 class Packages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        result = subprocess.run([str(SOURCE / "scripts/package.sh"), "--no-build", str(BUILD)],
+        result = subprocess.run([str(SOURCE / "scripts/package.sh"), "--no-build", str(BUILD), ""],
                                 capture_output=True, text=True)
         if result.returncode != 0:
             raise AssertionError(f"package.sh failed:\n{result.stdout}\n{result.stderr}")
