@@ -52,7 +52,10 @@ install_packages() {
     for deb in "$root"/root/packages/*.deb; do
         deps+="${deps:+, }$(dpkg-deb -f "$deb" Depends)"
     done
-    chroot "$root" apt-get -q update >/dev/null
+    # Lists younger than a day are used as they are, so that a rerun needs no network.
+    if [ -z "$(find "$root/var/lib/apt/lists" -maxdepth 1 -name '*_Packages*' -mmin -1440)" ]; then
+        chroot "$root" apt-get -q update >/dev/null
+    fi
     DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get -q -y --no-install-recommends \
         satisfy "$deps" >/dev/null
     chroot "$root" sh -c 'dpkg -i /root/packages/*.deb'
