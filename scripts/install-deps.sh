@@ -40,6 +40,7 @@ packages=(
   linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool
+  lintian appstream desktop-file-utils librsvg2-bin debootstrap systemd systemd-container # packages
 )
 
 missing=()
