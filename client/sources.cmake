@@ -45,6 +45,7 @@ set(VELUNOR_SOURCES
     Events/eventtarget.h Events/eventtarget.cpp
     composants/choicelists.h composants/choicelists.cpp
     composants/shownrows.h composants/shownrows.cpp
+    composants/keyboardinset.h composants/keyboardinset.cpp
     app/safetyactions.h app/safetyactions.cpp
 )
 # Screens and row renderers: one file pair per unit, picked up as they are added.
@@ -62,6 +63,7 @@ set(VELUNOR_QML
     composants/ChoiceBox.qml
     composants/ChoicePair.qml
     composants/LabelledField.qml
+    composants/KeyboardForm.qml
     composants/ListFrame.qml
     composants/MemberPhoto.qml
     composants/MemberRow.qml

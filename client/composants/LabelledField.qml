@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // An entry with its French label above it; the label is also the entry's accessible name.
+// Return moves to the next entry of the form; on the form's last one it closes the on-screen
+// keyboard and submits (submitted()), as the form's button would.
 ColumnLayout {
     id: field
 
@@ -12,13 +14,20 @@ ColumnLayout {
     property string hint
     property bool numeric: false
     property alias inputMethodHints: entry.inputMethodHints
+    /// The entry Return moves to; none on the form's last entry.
+    property Item next: null
+    /// What the keyboard's Return key shows on the last entry.
+    property int enterKey: Qt.EnterKeyDone
     signal edited(string value)
-    signal accepted()
+    signal submitted()
+
 
     readonly property bool password: entry.echoMode !== TextInput.Normal
 
     Layout.fillWidth: true
     spacing: 0
+    // The focus given to the field (Return on the entry before it) goes to its entry.
+    onActiveFocusChanged: if (activeFocus) entry.forceActiveFocus()
 
     Label {
         text: field.label
@@ -37,6 +46,14 @@ ColumnLayout {
         // entry still reports itself as a password entry from its echo mode.
         Accessible.onPasswordEditChanged: if (entry.Accessible.passwordEdit) entry.Accessible.passwordEdit = false
         onTextEdited: field.edited(text)
-        onAccepted: field.accepted()
+        EnterKey.type: field.next ? Qt.EnterKeyNext : field.enterKey
+        onAccepted: {
+            if (field.next) {
+                field.next.forceActiveFocus()
+            } else {
+                Qt.inputMethod.hide()
+                field.submitted()
+            }
+        }
     }
 }

@@ -19,10 +19,14 @@ Page {
         onBack: screen.retour()
     }
 
+    // The message line stays above the on-screen keyboard.
+    KeyboardInset { id: clavier; view: page }
+
     GridLayout {
         objectName: "chat"
         anchors.fill: parent
         anchors.margins: 8
+        anchors.bottomMargin: 8 + clavier.covered
         visible: !screen.quimematte
         columns: 2
         rowSpacing: 8
@@ -129,6 +133,7 @@ Page {
                 placeholderText: "Votre message au salon"
                 Accessible.name: "Votre message au salon"
                 onTextEdited: screen.textinput = text
+                EnterKey.type: Qt.EnterKeySend
                 onAccepted: screen.envoimessage()
             }
             ActionButton {

@@ -19,7 +19,6 @@ Page {
     MailForm {
         id: form
         anchors.fill: parent
-        anchors.margins: 16
         destinataire: screen.pseudo
         busy: screen.busy
         onEnvoyer: text => screen.envoyer(text)

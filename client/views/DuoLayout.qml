@@ -26,9 +26,13 @@ Page {
         }
     }
 
+    // The message line stays above the on-screen keyboard.
+    KeyboardInset { id: clavier; view: page }
+
     GridLayout {
         anchors.fill: parent
         anchors.margins: 8
+        anchors.bottomMargin: 8 + clavier.covered
         columns: page.large ? 2 : 1
         rowSpacing: 8
         columnSpacing: 12
@@ -92,6 +96,7 @@ Page {
                     placeholderText: "Votre message"
                     Accessible.name: "Votre message"
                     onTextEdited: page.screen.textinput = text
+                    EnterKey.type: Qt.EnterKeySend
                     onAccepted: page.screen.envoimessage()
                 }
                 ActionButton {

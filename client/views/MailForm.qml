@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velunor
 
-// The form of the three mail screens: the recipient, the text area, send and back.
-ColumnLayout {
+// The form of the three mail screens: the recipient, the text area, send and back. The text
+// area takes the height the on-screen keyboard leaves.
+KeyboardForm {
     id: form
 
     property string destinataire
@@ -16,6 +17,7 @@ ColumnLayout {
     function prendreFocus() { area.forceActiveFocus() }
 
     spacing: 12
+    maxWidth: width
 
     MemberText {
         Layout.fillWidth: true

@@ -15,10 +15,9 @@ Page {
         onBack: screen.retour()
     }
 
-    ColumnLayout {
-        x: (page.width - width) / 2
-        y: 24
-        width: Math.min(page.width - 32, 480)
+    KeyboardForm {
+        anchors.fill: parent
+        margins: 24
         spacing: 8
 
         Label {
@@ -33,7 +32,8 @@ Page {
             text: screen.identifiant
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             onEdited: (value) => screen.identifiant = value
-            onAccepted: screen.envoyer()
+            enterKey: Qt.EnterKeySend
+            onSubmitted: if (!screen.busy) screen.envoyer()
         }
         Button {
             Layout.fillWidth: true

@@ -15,11 +15,10 @@ Page {
         backVisible: false
     }
 
-    ColumnLayout {
+    KeyboardForm {
         id: vgrouplogin
-        x: (page.width - width) / 2
-        y: 24
-        width: Math.min(page.width - 32, 480)
+        anchors.fill: parent
+        margins: 24
         spacing: 8
 
         Label {
@@ -30,17 +29,20 @@ Page {
             Accessible.name: text
         }
         LabelledField {
+            id: pseudo
             label: "Pseudo"
+            next: passe
             text: screen.pseudo
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             onEdited: (value) => screen.pseudo = value
         }
         LabelledField {
+            id: passe
             label: "Mot de passe"
             echoMode: TextInput.Password
             text: screen.passe
             onEdited: (value) => screen.passe = value
-            onAccepted: screen.validation()
+            onSubmitted: screen.validation()
         }
         // The row that the refused state inserts among the form's rows.
         Label {

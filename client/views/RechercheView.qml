@@ -32,7 +32,11 @@ Page {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 Accessible.name: "Pseudo recherché"
                 onTextEdited: screen.tapepseudo = text
-                onAccepted: screen.rechercher()
+                EnterKey.type: Qt.EnterKeySearch
+                onAccepted: {
+                    Qt.inputMethod.hide()
+                    screen.rechercher()
+                }
             }
             ActionButton {
                 text: "Rechercher"

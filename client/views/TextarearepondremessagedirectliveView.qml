@@ -14,9 +14,9 @@ Page {
         onBack: screen.retour()
     }
 
-    ColumnLayout {
+    KeyboardForm {
         anchors.fill: parent
-        anchors.margins: 16
+        maxWidth: width
         spacing: 12
 
         ScrollView {
