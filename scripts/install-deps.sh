@@ -14,7 +14,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-models
   qml6-module-qttest qml6-module-qtquick-shapes
-  qml6-module-qtquick-virtualkeyboard # the on-screen keyboard of phones (QT_IM_MODULE=qtvirtualkeyboard)
+  qml6-module-qtquick-virtualkeyboard qt6-virtualkeyboard-plugin # the on-screen keyboard (QT_IM_MODULE=qtvirtualkeyboard)
   qml6-module-qtqml # its type data, which qmllint needs to resolve Connections, Qt.* enums
   qt6-multimedia-dev qml6-module-qtmultimedia
   qt6-httpserver-dev qt6-websockets-dev

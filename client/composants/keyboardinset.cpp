@@ -59,11 +59,10 @@ QRectF KeyboardInset::keyboard() const
 {
     if (m_keyboardSet)
         return m_keyboard;
+    // A keyboard drawn in the window (an InputPanel) reports its place in the window; a phone
+    // shell's, over a full-screen window, in the screen, which is the same.
     QInputMethod *method = inputMethod();
-    if (!method->isVisible())
-        return {};
-    // The input method gives it in the focused entry's coordinates.
-    return method->inputItemTransform().mapRect(method->keyboardRectangle());
+    return method->isVisible() ? method->keyboardRectangle() : QRectF();
 }
 
 void KeyboardInset::setKeyboard(const QRectF &rect)

@@ -1,0 +1,8 @@
+#include "viewfixture.h"
+
+#include <QQmlExtensionPlugin>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(VelunorPlugin)
+
+QUICK_TEST_MAIN_WITH_SETUP(touch_views, FixtureSetup<ViewFixture>)
