@@ -40,6 +40,9 @@ void KeyboardInset::setView(QObject *object)
         connect(m_view, &QQuickItem::heightChanged, this, &KeyboardInset::update);
         connect(m_view, &QQuickItem::yChanged, this, &KeyboardInset::update);
         connect(m_view, &QQuickItem::windowChanged, this, &KeyboardInset::watchWindow);
+        // Rows that settle later (lists filled by an answer) move the focused entry down.
+        if (m_view->metaObject()->indexOfSignal("contentHeightChanged()") >= 0)
+            connect(m_view, SIGNAL(contentHeightChanged()), this, SLOT(schedule()));
         watchWindow(m_view->window());
     }
     update();
@@ -111,11 +114,13 @@ void KeyboardInset::schedule()
 qreal KeyboardInset::contentYShowing(
     qreal contentY, qreal visible, qreal top, qreal bottom, qreal first, qreal last)
 {
+    // The margin shrinks for an item that only just fits; one taller than the view shows its top.
+    const qreal margin = std::clamp((visible - (bottom - top)) / 2, qreal(0), Margin);
     qreal y = contentY;
-    if (bottom - top + 2 * Margin > visible || top - Margin < contentY)
-        y = top - Margin;
-    else if (bottom + Margin > contentY + visible)
-        y = bottom + Margin - visible;
+    if (bottom - top > visible || top - margin < contentY)
+        y = top - margin;
+    else if (bottom + margin > contentY + visible)
+        y = bottom + margin - visible;
     return std::max(first, std::min(y, last));
 }
 
@@ -128,10 +133,10 @@ void KeyboardInset::reveal()
         || m_view->metaObject()->indexOfProperty("contentY") < 0)
         return;
     const qreal visible = m_view->height() - m_covered;
-    QRectF at = focus->mapRectToItem(content, focus->boundingRect());
+    // The item's own box: an entry's bounding rectangle is its text's.
+    QRectF at = focus->mapRectToItem(content, QRectF(0, 0, focus->width(), focus->height()));
     // An entry taller than what is left: its cursor is what must be seen.
-    if (at.height() + 2 * Margin > visible
-        && focus->flags().testFlag(QQuickItem::ItemAcceptsInputMethod)) {
+    if (at.height() > visible && focus->flags().testFlag(QQuickItem::ItemAcceptsInputMethod)) {
         const QRectF cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
         at = focus->mapRectToItem(content, cursor);
     }

@@ -46,9 +46,11 @@ Q_SIGNALS:
     void keyboardChanged();
     void coveredChanged();
 
+private Q_SLOTS:
+    void schedule();
+
 private:
     void update();
-    void schedule();
     void watchWindow(QQuickWindow *window);
 
     QPointer<QQuickItem> m_view;
