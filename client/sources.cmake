@@ -64,6 +64,7 @@ set(VELUNOR_QML
     composants/ChoicePair.qml
     composants/LabelledField.qml
     composants/KeyboardForm.qml
+    composants/PullToRefresh.qml
     composants/ListFrame.qml
     composants/MemberPhoto.qml
     composants/MemberRow.qml

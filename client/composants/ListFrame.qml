@@ -31,7 +31,11 @@ ListView {
     clip: true
     boundsBehavior: Flickable.DragOverBounds
     ScrollIndicator.vertical: ScrollIndicator { }
-    onDragEnded: if (verticalOvershoot <= -pullDistance) askAgain()
+    PullToRefresh {
+        view: frame
+        distance: frame.pullDistance
+        onPulled: frame.askAgain()
+    }
 
     Component.onCompleted: records.answered.connect(() => frame.refreshing = false)
 

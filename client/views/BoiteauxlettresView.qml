@@ -27,6 +27,10 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar { }
         ShownRows { view: defilement }
+        PullToRefresh {
+            view: defilement
+            onPulled: screen.recharger()
+        }
 
         Column {
             id: conteneur

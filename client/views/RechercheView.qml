@@ -61,6 +61,10 @@ Page {
             clip: true
             ScrollIndicator.vertical: ScrollIndicator { }
             ShownRows { view: defilement }
+            PullToRefresh {
+                view: defilement
+                onPulled: screen.recharger()
+            }
 
             Column {
                 id: contenantvgroup

@@ -30,11 +30,23 @@ void boiteauxlettres::created()
     startHeartbeat();
     // A mailbox opened right after a deletion lists once the deletion has settled, so the
     // mail just deleted does not come back.
-    afterWrites([this] {
-        poll(
-            ops::recupmessage(), [this](const ops::Mailbox &mailbox) { construireliste(mailbox); },
-            [this](const Failure &) { construireliste({}); });
-    });
+    afterWrites([this] { charger(); });
+}
+
+void boiteauxlettres::recharger()
+{
+    if (!isLive() || m_enAttente)
+        return;
+    m_enAttente = true;
+    Q_EMIT blocsChanged();
+    charger();
+}
+
+void boiteauxlettres::charger()
+{
+    poll(
+        ops::recupmessage(), [this](const ops::Mailbox &mailbox) { construireliste(mailbox); },
+        [this](const Failure &) { construireliste({}); });
 }
 
 void boiteauxlettres::construireliste(const ops::Mailbox &mailbox)
@@ -42,6 +54,7 @@ void boiteauxlettres::construireliste(const ops::Mailbox &mailbox)
     m_enAttente = false;
     // An answer that is not JSON (or none at all) leaves the list empty, without the line.
     if (mailbox.json) {
+        m_blocs.clear();
         for (const Record &row : mailbox.rows)
             m_blocs.append(bloc(row));
         m_vide = mailbox.rows.isEmpty();

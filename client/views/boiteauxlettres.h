@@ -6,7 +6,8 @@
 #include <QVariantList>
 
 /// The mailbox: one block per mail received, each with its sender's profile, delete and read
-/// buttons carrying the mail's fields. The list is loaded once per screen.
+/// buttons carrying the mail's fields. The list is loaded when the screen opens and when the member
+/// pulls it.
 class boiteauxlettres : public Screen {
     Q_OBJECT
     QML_NAMED_ELEMENT(Boiteauxlettres)
@@ -31,6 +32,8 @@ public:
     QString pseudosupprmess() const { return m_pseudosupprmess; }
 
     Q_INVOKABLE void retourmenu();
+    /// Asks for the mailbox again (a pull on the list), unless its answer is still awaited.
+    Q_INVOKABLE void recharger();
     /// "Son profil", "Supprimer" and "Lire", each with the pressed button's record.
     Q_INVOKABLE void sonprofil(const QVariantMap &data);
     Q_INVOKABLE void supprimer(const QVariantMap &data);
@@ -43,6 +46,7 @@ protected:
     void created() override;
 
 private:
+    void charger();
     void construireliste(const ops::Mailbox &mailbox);
 
     QVariantList m_blocs;

@@ -32,6 +32,16 @@ void recherche::rechercher()
         [this](const ops::FoundMembers &answer) { recuperationpseudo(answer); });
 }
 
+void recherche::recharger()
+{
+    if (!isLive() || isBusy())
+        return;
+    m_contenantvgroup.clear();
+    Q_EMIT resultatsChanged();
+    ask(ops::recuppseudo(m_pseudo),
+        [this](const ops::FoundMembers &answer) { recuperationpseudo(answer); });
+}
+
 void recherche::recuperationpseudo(const ops::FoundMembers &answer)
 {
     if (answer.members.isEmpty())

@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE void rechercher();
     /// A result's contact button, with its data.
     Q_INVOKABLE void transmissiondonnees(const QVariantMap &data);
+    /// Searches the text last sent again (a pull on the results), unless a search is awaited.
+    Q_INVOKABLE void recharger();
     /// The back control.
     Q_INVOKABLE void retouraumenu();
 
