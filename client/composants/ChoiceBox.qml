@@ -18,6 +18,9 @@ ComboBox {
     valueRole: "value"
     topInset: 2
     bottomInset: 2
+    // A finger's size, whatever the style's own.
+    implicitHeight: Math.max(48, implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     Accessible.name: box.label + " : " + box.displayText
     onActivated: (index) => box.chosen(box.valueAt(index))
 

@@ -37,6 +37,7 @@ ColumnLayout {
     TextField {
         id: entry
         Layout.fillWidth: true
+        Layout.minimumHeight: 48 // a finger's size, whatever the style's own
         placeholderText: field.hint
         inputMethodHints: field.numeric ? Qt.ImhDigitsOnly
             : field.password ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase

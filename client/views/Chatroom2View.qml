@@ -129,6 +129,7 @@ Page {
                 id: saisie
                 objectName: "textinput"
                 Layout.fillWidth: true
+                Layout.minimumHeight: 48
                 text: screen.textinput
                 placeholderText: "Votre message au salon"
                 Accessible.name: "Votre message au salon"

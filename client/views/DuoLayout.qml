@@ -92,6 +92,7 @@ Page {
                     id: saisie
                     objectName: "textinput"
                     Layout.fillWidth: true
+                    Layout.minimumHeight: 48
                     text: page.screen.textinput
                     placeholderText: "Votre message"
                     Accessible.name: "Votre message"

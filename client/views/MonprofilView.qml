@@ -37,10 +37,17 @@ Page {
                 Repeater {
                     model: screen.photos
                     // The slot's press reaches the screen from here, outside the delegate.
-                    onItemAdded: (index, item) => item.supprimer.connect(() => screen.supprimer(index))
+                    // Portrait tiles of a quarter of the row, photos being 3 by 4. From the column's
+                    // width, which the grid does not set: the grid's own, read while it lays out,
+                    // made it lay out again inside itself (and crash when the screen turned).
+                    onItemAdded: (index, item) => {
+                        item.supprimer.connect(() => screen.supprimer(index))
+                        item.tileHeight = Qt.binding(() => (column.width - 24) / 4 * 4 / 3)
+                    }
                     delegate: ColumnLayout {
                         id: slot
                         signal supprimer()
+                        property real tileHeight: 0
                         required property var modelData
                         required property int index
                         readonly property string letter: "abcd"[index]
@@ -48,8 +55,7 @@ Page {
                         spacing: 4
                         Rectangle {
                             Layout.fillWidth: true
-                            // Portrait tiles of a quarter of the row, photos being 3 by 4.
-                            Layout.preferredHeight: (slot.parent.width - 24) / 4 * 4 / 3
+                            Layout.preferredHeight: slot.tileHeight
                             color: "#eeeef2"
                             radius: 4
                             Image {

@@ -26,6 +26,7 @@ Page {
             TextField {
                 objectName: "tapepseudo"
                 Layout.fillWidth: true
+                Layout.minimumHeight: 48
                 placeholderText: "Pseudo recherché"
                 text: screen.tapepseudo
                 maximumLength: 100

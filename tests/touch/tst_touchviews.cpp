@@ -1,8 +1,8 @@
-#include "viewfixture.h"
+#include "touchfixture.h"
 
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(VelunorPlugin)
 
-QUICK_TEST_MAIN_WITH_SETUP(touch_views, FixtureSetup<ViewFixture>)
+QUICK_TEST_MAIN_WITH_SETUP(touch_views, FixtureSetup<TouchFixture>)
