@@ -24,6 +24,9 @@ Q_IMPORT_QML_PLUGIN(VelunorPlugin)
 
 int main(int argc, char *argv[])
 {
+    // The on-screen keyboard's scenes: its input method is chosen when the application starts.
+    if (argc > 1 && QByteArray(argv[1]).startsWith("clavier-"))
+        qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const Scene *scene = args.size() == 3 ? SceneRegistry::find(args[1]) : nullptr;
