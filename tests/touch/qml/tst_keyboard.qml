@@ -139,6 +139,25 @@ Item {
             tryVerify(() => !Qt.inputMethod.visible, 2000, "the keyboard is closed")
         }
 
+        // Where no keyboard runs, a rectangle set on the form stands for one.
+        function test_aKeyboardSetByHandCoversTheFormToo() {
+            root.width = 720
+            root.height = 360
+            const page = make(root.forms[1])
+            const form = findChild(page, "formulaire")
+            const entry = fixture.named(page, "Mot de passe")
+            entry.forceActiveFocus()
+            form.inset.keyboard = Qt.rect(0, 150, 720, 210)
+            compare(form.inset.covered, form.mapToItem(root, 0, form.height).y - 150)
+            tryVerify(() => entry.mapToItem(root, 0, entry.height).y <= 150)
+            // Back to the input method's keyboard, which follows its own showing and hiding.
+            form.inset.keyboard = undefined
+            Qt.inputMethod.hide()
+            tryCompare(form.inset, "covered", 0)
+            Qt.inputMethod.show()
+            tryVerify(() => panel.active && form.inset.covered === form.mapToItem(root, 0, form.height).y - panel.y)
+        }
+
         function test_theProfilesLastLineEntryMovesToTheDescription() {
             const page = make(root.forms[6])
             fixture.named(page, "Téléphone").forceActiveFocus()

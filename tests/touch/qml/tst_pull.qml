@@ -21,6 +21,27 @@ Item {
         { kind: "recherche", view: recherche, op: "recuppseudo", guarded: true },
     ]
 
+    // A first answer of n rows for each list.
+    function rows(kind, n) {
+        const out = []
+        for (let i = 0; i < n; ++i)
+            out.push(i)
+        switch (kind) {
+        case "login":
+            return "<dialoguedirect><reponseconnectes><nbreconnectes>" + n + "</nbreconnectes></reponseconnectes>"
+                + out.map(i => "<connecte><pseudo>M" + i + "</pseudo><photo></photo><region>Bretagne</region><genre>1</genre></connecte>").join("")
+                + "</dialoguedirect>"
+        case "lesinscrits":
+            return "<inscrits><page><nbrepage>1</nbrepage><numero>1</numero></page>"
+                + out.map(i => "<profil><pseudo>M" + i + "</pseudo><indice>" + (100 + i) + "</indice><photo></photo><region>Bretagne</region><genre>1</genre></profil>").join("")
+                + "</inscrits>"
+        case "boiteauxlettres":
+            return JSON.stringify(out.map(i => ({ image: "", auteur: "M" + i, lecture: "lu", numero: String(i), indice: String(i), mailenvoyeur: "", genreenvoyeur: "1" })))
+        case "recherche":
+            return JSON.stringify(out.map(i => ({ genre: "1", photoa: "", pseudo: "M" + i, indice: String(i) })))
+        }
+    }
+
     // The page's list: its largest flickable item.
     function listOf(item) {
         let best = null
@@ -66,6 +87,28 @@ Item {
             finger.release(0, list, x, y + distance).commit()
             tryVerify(() => !list.dragging)
             return hinted
+        }
+
+        function test_aFingerFlicksTheList_data() {
+            return root.lists.map(list => ({ tag: list.kind, list: list }))
+        }
+        function test_aFingerFlicksTheList(data) {
+            fixture.open(data.list.kind)
+            const page = createTemporaryObject(data.list.view, root)
+            verify(fixture.reply(data.list.op, root.rows(data.list.kind, 40)))
+            const list = root.listOf(page)
+            tryVerify(() => list.contentHeight > 2 * list.height, 2000, "rows longer than the list")
+            const x = list.width / 2
+            const finger = touchEvent(list)
+            finger.press(0, list, x, list.height - 20).commit()
+            for (let d = 30; d <= 240; d += 30) {
+                finger.move(0, list, x, list.height - 20 - d).commit()
+                wait(5)
+            }
+            finger.release(0, list, x, list.height - 260).commit()
+            verify(list.flicking || list.moving, "the list moves on after the finger")
+            tryVerify(() => !list.moving)
+            verify(list.contentY - list.originY > 240, "scrolled by " + (list.contentY - list.originY))
         }
 
         function test_pullingPastTheThresholdAsksOnce_data() {
