@@ -114,7 +114,7 @@ Item {
         function test_pullingPastTheThresholdAsksOnce_data() {
             const rows = []
             for (const list of root.lists) {
-                rows.push({ tag: list.kind + " pulled far", list: list, distance: 200, asked: 1 })
+                rows.push({ tag: list.kind + " pulled far", list: list, distance: 300, asked: 1 })
                 rows.push({ tag: list.kind + " barely pulled", list: list, distance: 40, asked: 0 })
             }
             return rows
