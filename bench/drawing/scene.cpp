@@ -10,6 +10,7 @@
 #include "app/rtmpmedia.h"
 #include "app/screen.h"
 #include "app/screenstack.h"
+#include "app/steadycursor.h"
 #include "app/velunor.h"
 #include "app/videoarea.h"
 #include "drawing.h"
@@ -105,6 +106,7 @@ int runScene(int argc, char **argv)
     QQuickStyle::setStyle(u"Material"_s);
     language::useFrench(app);
     fonts::registerEmbedded();
+    steadycursor::install();
     velunor shell;
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
