@@ -4,13 +4,16 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QSize>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 class MediaStream;
-class QVideoSink;
 
 /// A screen area that shows one stream's video (the own camera, the partner, a room slot).
-/// The view hands it its video output's sink and size; it shows a picture only while the
-/// stream's pictures come, and a notice otherwise, never a frozen last picture.
+/// The view hands it its video output's sink and size; the stream puts its pictures in sink(),
+/// which passes them on. It shows a picture only while the stream's pictures come, and a notice
+/// otherwise, never a frozen last picture.
 class VideoArea : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,9 +27,10 @@ class VideoArea : public QObject {
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
-    using QObject::QObject;
+    explicit VideoArea(QObject *parent = nullptr);
 
-    QVideoSink *sink() const;
+    /// Where the area's stream puts its pictures; null until the view has given its sink.
+    QVideoSink *sink();
     QObject *sinkObject() const;
     void setSink(QObject *sink);
     /// The laid-out size, or a small default before the view has laid the area out.
@@ -42,6 +46,10 @@ public:
     void show(MediaStream *stream);
     /// Removes the video from the area, then closes its stream.
     void clear();
+    /// While `leader` shows pictures, a picture of this area waits for the leader's next one
+    /// (at most a short while), so that both areas change in one frame of the window rather
+    /// than in two: the own camera beside the partner's video.
+    void followPictures(VideoArea *leader);
 
 Q_SIGNALS:
     void sinkChanged();
@@ -49,9 +57,18 @@ Q_SIGNALS:
     void pictureChanged();
     void noticeChanged();
     void streamChanged();
+    /// A picture went to the view's sink.
+    void pictureShown();
 
 private:
+    void take(const QVideoFrame &frame);
+    void deliver(QVideoFrame frame);
+
     QPointer<QObject> m_sink;
+    QVideoSink m_input; ///< the stream's side of sink()
+    QPointer<VideoArea> m_leader;
+    QVideoFrame m_held;
+    QTimer m_holdLimit;
     QSize m_size;
     QPointer<MediaStream> m_stream;
     QString m_notice;

@@ -16,6 +16,8 @@ DuoScreen::DuoScreen(const DuoTwin &twin, QObject *parent)
     : Screen(parent)
     , m_twin(twin)
 {
+    // The own camera's pictures go with the partner's: one frame of the window for both.
+    m_uiC.followPictures(&m_uiD);
 }
 
 QString DuoScreen::partenaire() const
