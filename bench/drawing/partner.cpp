@@ -22,11 +22,11 @@ int runPartner(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const SceneContext context { QUrl(args[2]), args[3], {} };
-    const QString pseudo = args[4];
+    const QString &pseudo = args[4];
     const QByteArray token = args[5].toLatin1();
     const bool room = args[6] == u"room"_s;
     const bool duo = args[6] == u"duo"_s;
-    const QString partner = args[7];
+    const QString &partner = args[7];
     if (room) {
         context.call(ops::insertionpseudodanschatroom(), token);
         context.call(ops::camoupascam(true), token);

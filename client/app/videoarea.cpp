@@ -4,6 +4,8 @@
 
 #include <QVideoSink>
 
+#include <utility>
+
 namespace {
 const QSize defaultSize { 320, 240 };
 // A picture waits no longer than about one picture of a 15 frames/s stream: a stalled leader
@@ -16,7 +18,7 @@ VideoArea::VideoArea(QObject *parent)
 {
     m_holdLimit.setSingleShot(true);
     m_holdLimit.setInterval(holdLimitMs);
-    connect(&m_holdLimit, &QTimer::timeout, this, [this] { deliver(m_held); });
+    connect(&m_holdLimit, &QTimer::timeout, this, [this] { deliver(std::exchange(m_held, {})); });
     connect(&m_input, &QVideoSink::videoFrameChanged, this, &VideoArea::take);
 }
 
@@ -86,7 +88,7 @@ void VideoArea::followPictures(VideoArea *leader)
     if (leader)
         connect(leader, &VideoArea::pictureShown, this, [this] {
             if (m_held.isValid())
-                deliver(m_held);
+                deliver(std::exchange(m_held, {}));
         });
 }
 
@@ -102,7 +104,7 @@ void VideoArea::take(const QVideoFrame &frame)
     deliver(frame);
 }
 
-void VideoArea::deliver(QVideoFrame frame) // a copy: it may be the held one, cleared here
+void VideoArea::deliver(const QVideoFrame &frame)
 {
     m_held = {};
     m_holdLimit.stop();

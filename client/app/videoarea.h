@@ -62,7 +62,7 @@ Q_SIGNALS:
 
 private:
     void take(const QVideoFrame &frame);
-    void deliver(QVideoFrame frame);
+    void deliver(const QVideoFrame &frame);
 
     QPointer<QObject> m_sink;
     QVideoSink m_input; ///< the stream's side of sink()
