@@ -39,6 +39,8 @@ packages=(
   linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool
+  # the bad-network test bed: loss and cuts, delay and jitter on tap devices
+  nftables vde2
 )
 
 missing=()
