@@ -15,14 +15,17 @@
 #   badnet.sh client-exec CMD...    runs CMD in the client's namespace
 #   badnet.sh run <builddir> CMD... up, serve, CMD in the client's namespace, down on any exit
 #
-# BADNET_ID names one bed (default: this shell's parent process), so that beds run side by side;
-# every command of one bed must see the same BADNET_ID. The loss and cuts are nftables rules of
+# BADNET_ID names one bed, so that beds run side by side; every command of one bed must see the
+# same one ("0" by default; `run` draws its own and hands it to CMD). The loss and cuts are nftables rules of
 # the client's namespace, the delay a wirefilter between two vde switches on tap devices (this
 # kernel has no netem). Nothing outside the bed's own namespaces is touched. Exit code 77: the
 # kernel refuses network namespaces (the test is then skipped).
 set -euo pipefail
 
-id="${BADNET_ID:-$PPID}"
+if [ "${1:-}" = run ] && [ -z "${BADNET_ID:-}" ]; then
+  BADNET_ID="r$$"
+fi
+id="${BADNET_ID:-0}"
 state="/tmp/velunor-badnet.$id"
 client="vbn$id-c"
 servers="vbn$id-s"
@@ -146,11 +149,12 @@ serve() {
   [ -x "$binary" ] || die "$binary is not built"
   tls="$("$here/tls-local.sh" "$build")"
   mkdir -p "$state/data"
+  : >"$state/server.out" # before the server's own redirection, which comes in its fork
   ip netns exec "$servers" "$binary" --listen 127.0.0.1 --port 0 --data "$state/data" --quiet \
-    --pwhash min --trusted-proxy 127.0.0.1 >"$state/server.out" 2>"$state/server.err" &
+    --pwhash min --trusted-proxy 127.0.0.1 --public-url "https://$net.1/" >"$state/server.out" 2>"$state/server.err" &
   echo $! >"$state/server.pid"
   for _ in $(seq 100); do
-    port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$state/server.out")"
+    port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$state/server.out" || true)"
     [ -n "$port" ] && break
     sleep 0.1
   done
@@ -179,9 +183,21 @@ EOF
   echo "badnet: service https://$net.1/api/ (CA $tls/ca.pem)"
 }
 
+# Beds of runs that were killed before their trap could run (a test runner's timeout).
+sweep() {
+  local dir owner
+  for dir in /tmp/velunor-badnet.r*; do
+    [ -d "$dir" ] || continue
+    owner="${dir##*/velunor-badnet.r}"
+    kill -0 "$owner" 2>/dev/null && continue
+    BADNET_ID="r$owner" "$here/badnet.sh" down
+  done
+}
+
 run() {
   local build="$1" rc=0
   shift
+  sweep
   up || exit $?
   trap down EXIT
   trap 'exit 130' INT TERM
