@@ -123,32 +123,51 @@ private:
 
 } // namespace
 
-/// The transport's manager, shared with the replies that send their attempts again.
+/// The transport's network manager, renewed after a stall: Qt hands a connection that is still
+/// trying to connect to the next request, which then waits out the system's growing pauses
+/// between its tries, long after a cut link is back. A new manager has connections of its own;
+/// the old one lives on for the attempts still on it.
 class HttpConnections {
 public:
-    QNetworkAccessManager manager;
-
-    /// An attempt stalled: the connections it may be held behind go, those still connecting
-    /// as well (Qt gives a connecting one to the next request, which then waits out the
-    /// system's growing pauses between connection tries), so that its resend opens a new
-    /// one. Once per spell, as every attempt through a cut link stalls alike.
-    void dropAfterStall(int spellMs)
+    explicit HttpConnections(int inactivityMs)
+        : m_inactivityMs(inactivityMs)
     {
-        if (m_dropped.isValid() && !m_dropped.hasExpired(spellMs))
-            return;
-        m_dropped.start();
-        manager.clearConnectionCache();
+        renew();
+    }
+    std::shared_ptr<QNetworkAccessManager> current() const { return m_current; }
+    /// An attempt stalled: the next ones go through a new manager. Once per spell, as every
+    /// attempt through a cut link stalls alike.
+    void stalled()
+    {
+        if (m_renewed.hasExpired(m_inactivityMs))
+            renew();
     }
 
 private:
-    QElapsedTimer m_dropped;
+    void renew()
+    {
+        m_current = std::make_shared<QNetworkAccessManager>();
+        m_current->setTransferTimeout(m_inactivityMs);
+        // The token must never reach another host.
+        m_current->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        m_renewed.start();
+    }
+
+    int m_inactivityMs;
+    std::shared_ptr<QNetworkAccessManager> m_current;
+    QElapsedTimer m_renewed;
 };
 
 namespace {
 
-/// Sends one attempt of a request: a new QNetworkReply each time, or none once the transport
-/// has gone; `afterStall` when the attempt before it stalled.
-using Post = std::function<QNetworkReply *(bool afterStall)>;
+/// One attempt of a request, with the manager it went through (which must outlive it).
+struct Attempt {
+    std::shared_ptr<QNetworkAccessManager> manager;
+    QNetworkReply *reply = nullptr;
+};
+/// Sends one attempt: a new QNetworkReply each time, or none once the transport has gone;
+/// `afterStall` when the attempt before it stalled.
+using Post = std::function<Attempt(bool afterStall)>;
 
 /// Why an attempt brought nothing, when another may: a stall (no byte moved for the transfer
 /// timeout, as through a cut link) or a connection that failed.
@@ -176,6 +195,9 @@ public:
             openFile(request.saveTo);
         attempt(false);
     }
+    ~HttpReply() override { delete m_reply; } // before its manager may go
+    HttpReply(const HttpReply &) = delete;
+    HttpReply &operator=(const HttpReply &) = delete;
     void abort() override
     {
         m_traffic.end(nullptr);
@@ -194,11 +216,13 @@ private:
         if (m_done)
             return;
         if (m_reply)
-            m_reply->deleteLater();
-        m_reply = m_post(again && m_stalled);
+            m_reply->deleteLater(); // a child of its manager, which goes with it if sooner
+        m_reply = nullptr;
+        Attempt next = m_post(again && m_stalled);
+        m_manager = std::move(next.manager);
+        m_reply = next.reply;
         if (!m_reply)
             return fail({ Failure::Unreachable });
-        m_reply->setParent(this);
         m_body.clear();
         QMetaObject::invokeMethod(
             m_reply, [reply = m_reply] { reply->setReadBufferSize(ReadAheadBytes); },
@@ -314,6 +338,7 @@ private:
     }
 
     Post m_post;
+    std::shared_ptr<QNetworkAccessManager> m_manager; ///< the current attempt's
     QNetworkReply *m_reply = nullptr; ///< the attempt on its way, or the last one
     qint64 m_maxBytes;
     std::shared_ptr<FailureLog> m_log;
@@ -347,14 +372,11 @@ public:
 HttpTransport::HttpTransport(const QUrl &base, Limits limits)
     : m_base(base)
     , m_limits(limits)
-    , m_connections(std::make_shared<HttpConnections>())
+    , m_connections(std::make_shared<HttpConnections>(limits.inactivityMs))
     , m_log(std::make_shared<FailureLog>(limits.quietLogMs))
     , m_ssl(transportsecurity::configuration())
     , m_pin(VELUNOR_SERVICE_PIN)
 {
-    m_connections->manager.setTransferTimeout(m_limits.inactivityMs);
-    // The token must never reach another host.
-    m_connections->manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 Reply *HttpTransport::send(const Request &request)
@@ -380,16 +402,16 @@ Reply *HttpTransport::send(const Request &request)
     for (const auto &[key, value] : request.params)
         pairs << QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     Post post = [connections = std::weak_ptr<HttpConnections>(m_connections), http,
-                    body = pairs.join('&'), pin = m_pin,
-                    spell = m_limits.inactivityMs](bool afterStall) -> QNetworkReply * {
+                    body = pairs.join('&'), pin = m_pin](bool afterStall) -> Attempt {
         const auto link = connections.lock();
         if (!link)
-            return nullptr;
+            return {};
         if (afterStall)
-            link->dropAfterStall(spell);
-        QNetworkReply *reply = link->manager.post(http, body);
-        transportsecurity::enforcePin(reply, pin);
-        return reply;
+            link->stalled();
+        Attempt attempt { link->current(), nullptr };
+        attempt.reply = attempt.manager->post(http, body);
+        transportsecurity::enforcePin(attempt.reply, pin);
+        return attempt;
     };
     return new HttpReply(std::move(post), request, m_limits, m_log, m_traffic);
 }

@@ -130,23 +130,31 @@ private:
                 qPrintable(poll.path));
         }
     }
-    /// Milliseconds until every lobby poll has been answered again, or -1 after `limitMs`.
-    static qint64 recovery(const Member &member, int limitMs)
+    /// Milliseconds until every lobby poll has been answered again, or -1 after `limitMs`;
+    /// each poll's own time printed.
+    static qint64 recovery(const Member &member, const QString &name, int limitMs)
     {
         QHash<QString, int> answered;
+        QHash<QString, qint64> back;
         for (const Poll &poll : lobbyPolls)
             answered[poll.path] = member.net->traffic(poll.path).answered;
         QElapsedTimer clock;
         clock.start();
-        const bool back = QTest::qWaitFor(
+        const bool all = QTest::qWaitFor(
             [&] {
                 for (const Poll &poll : lobbyPolls)
-                    if (member.net->traffic(poll.path).answered == answered[poll.path])
-                        return false;
-                return true;
+                    if (!back.contains(poll.path)
+                        && member.net->traffic(poll.path).answered > answered[poll.path])
+                        back[poll.path] = clock.elapsed();
+                return back.size() == lobbyPolls.size();
             },
             limitMs);
-        return back ? clock.elapsed() : -1;
+        for (const Poll &poll : lobbyPolls)
+            qInfo().noquote() << u"figures: %1 | %2 | answered again after %3 ms | resent %4"_s
+                                     .arg(name, poll.path)
+                                     .arg(back.value(poll.path, -1))
+                                     .arg(member.net->traffic(poll.path).resent);
+        return all ? clock.elapsed() : -1;
     }
     static void printInFlight(const Member &member, const QString &name)
     {
@@ -250,7 +258,7 @@ private Q_SLOTS:
         printInFlight(anna, u"cut"_s);
         QVERIFY2(BadNet::restore(), qPrintable(BadNet::lastError()));
 
-        const qint64 back = recovery(anna, 30000);
+        const qint64 back = recovery(anna, u"cut"_s, 30000);
         qInfo().noquote() << u"figures: cut | lobby answered again %1 ms after the link"_s.arg(
             back);
 
@@ -282,7 +290,7 @@ private Q_SLOTS:
         lobby(anna);
         QTest::qWait(1500);
         QVERIFY2(BadNet::moveAddress(), qPrintable(BadNet::lastError()));
-        const qint64 back = recovery(anna, 30000);
+        const qint64 back = recovery(anna, u"move"_s, 30000);
         qInfo().noquote() << u"figures: move | lobby answered again %1 ms after the move"_s.arg(
             back);
         QVERIFY2(back >= 0 && back <= 3000, qPrintable(u"%1 ms"_s.arg(back)));
