@@ -232,6 +232,10 @@ private Q_SLOTS:
         QCOMPARE(mailCount(bruno), 1);
         QCOMPARE(infos(messages(bruno)).count(u"message de Anna"_s), 0); // read, then answered
         QCOMPARE(alerts().filter(u"n'a pas pu être envoyé"_s), QStringList {});
+        qInfo().noquote() << u"figures: slow | live message and answer delivered once each, "
+                             "mail stored once; requests resent: %1"_s.arg(
+                                 phone.net->traffic(u"areacontacter"_s).resent
+                                 + phone.net->traffic(u"envoimessage"_s).resent);
     }
 
     // Ten seconds without any packet: the lobby carries on by itself once the link is back,
@@ -253,9 +257,11 @@ private Q_SLOTS:
         open<contactbalinscrits>(u"contactbalinscrits"_s, row)->envoyer(u"Tu es là ?"_s);
         open<textarea>(u"textarea"_s, lobbyRow(bruno))->envoimess(u"Coucou Boris"_s);
         QCOMPARE(ScreenStack::instance().currentKind(), u"login"_s);
-        adopt<login>();
+        auto *hall = adopt<login>();
         QTest::qWait(int(10000 - cut.elapsed()));
         printInFlight(anna, u"cut"_s);
+        qInfo().noquote() << u"figures: cut | notices meanwhile: %1 | lobby list failed: %2"_s.arg(
+            alerts().join(u" / "_s), hall->listeconnectes()->isFailed() ? u"yes"_s : u"no"_s);
         QVERIFY2(BadNet::restore(), qPrintable(BadNet::lastError()));
 
         const qint64 back = recovery(anna, u"cut"_s, 30000);
@@ -296,7 +302,7 @@ private Q_SLOTS:
         QVERIFY2(back >= 0 && back <= 3000, qPrintable(u"%1 ms"_s.arg(back)));
         QCOMPARE(anna.net->token(), token);
         QCOMPARE(ScreenStack::instance().currentKind(), u"login"_s);
-        QCOMPARE(alerts(), QStringList {});
+        QCOMPARE(alerts(), QStringList {}); // no notice, the session not ended
         checkPolls(anna, u"moved"_s, 6000);
     }
 };
