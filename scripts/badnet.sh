@@ -159,6 +159,8 @@ serve() {
     sleep 0.1
   done
   [ -n "$port" ] || die "the server did not start: $(cat "$state/server.err")"
+  # For a media server started beside it (server-exec), which asks the service at this port.
+  echo "127.0.0.1:$port" >"$state/service-local"
   # Timeouts longer than any cut of a test: the link's faults are the client's to handle.
   cat >"$state/haproxy.cfg" <<EOF
 global
@@ -203,7 +205,7 @@ run() {
   trap 'exit 130' INT TERM
   serve "$build"
   ip netns exec "$client" env BADNET_ID="$id" BADNET_SCRIPT="$here/badnet.sh" \
-    BADNET_SERVICE_URL="$(cat "$state/service-url")" \
+    BADNET_SERVICE_URL="$(cat "$state/service-url")" BADNET_SERVICE_LOCAL="$(cat "$state/service-local")" \
     VELUNOR_CA_FILE="$("$here/tls-local.sh" "$build")/ca.pem" "$@" || rc=$?
   return "$rc"
 }
