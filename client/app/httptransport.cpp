@@ -171,7 +171,7 @@ using Post = std::function<Attempt(bool afterStall)>;
 
 /// Why an attempt brought nothing, when another may: a stall (no byte moved for the transfer
 /// timeout, as through a cut link) or a connection that failed.
-enum class Miss { None, Stalled, Unconnected };
+enum class Miss { Stalled, Unconnected };
 
 class HttpReply final : public Reply {
 public:
