@@ -212,7 +212,6 @@ HttpTransport::HttpTransport(const QUrl &base, Limits limits)
     : m_base(base)
     , m_limits(limits)
     , m_log(std::make_shared<FailureLog>(limits.quietLogMs))
-    , m_ssl(transportsecurity::configuration())
     , m_pin(VELUNOR_SERVICE_PIN)
 {
     m_manager.setTransferTimeout(m_limits.inactivityMs);
@@ -228,7 +227,11 @@ Reply *HttpTransport::send(const Request &request)
         return new RefusedReply;
     }
     QNetworkRequest http(url);
-    http.setSslConfiguration(m_ssl);
+    if (url.scheme() == u"https") {
+        if (!m_ssl)
+            m_ssl = transportsecurity::configuration();
+        http.setSslConfiguration(*m_ssl);
+    }
     http.setHeader(
         QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8"_ba);
     if (!m_token.isEmpty())

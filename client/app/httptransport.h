@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTransport)
 
@@ -57,6 +58,7 @@ private:
     QByteArray m_token;
     QNetworkAccessManager m_manager;
     std::shared_ptr<FailureLog> m_log;
-    QSslConfiguration m_ssl;
+    /// Made with the first https request: building it loads the TLS backend and its libraries.
+    std::optional<QSslConfiguration> m_ssl;
     QByteArray m_pin;
 };
