@@ -12,7 +12,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
-#include <QWindow>
+#include <QQuickWindow>
 
 #include <cmath>
 
@@ -64,7 +64,13 @@ void velunor::initialisation(QWindow *window)
         = descriptor.open(QIODevice::ReadOnly) ? descriptor.readAll() : QByteArray();
     m_version = versionnumber::parse(versionnumber::fromDescriptor(text));
     Q_EMIT versionChanged();
-    sendCheckVersion();
+    // The question can wait for the first screen: the request starts the network stack.
+    auto *quick = qobject_cast<QQuickWindow *>(window);
+    if (quick && !quick->isExposed())
+        connect(quick, &QQuickWindow::frameSwapped, this, &velunor::sendCheckVersion,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        sendCheckVersion();
 }
 
 void velunor::sendCheckVersion()
