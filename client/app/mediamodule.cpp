@@ -26,10 +26,11 @@ Entries load()
     const QStringList places { dir + QStringLiteral("/velunor_media"),
         dir + QStringLiteral("/" VELUNOR_MODULE_DIR "/velunor_media"),
         QStringLiteral(VELUNOR_MEDIA_BUILT) };
+    QStringList errors;
     for (const QString &place : places) {
         QLibrary library(place);
         if (!library.load()) {
-            qCDebug(lcMediaModule) << library.errorString();
+            errors << library.errorString();
             continue;
         }
         const auto newFactory
@@ -41,7 +42,7 @@ Entries load()
         }
         qCWarning(lcMediaModule) << "media module without its entry points:" << place;
     }
-    qCWarning(lcMediaModule) << "no media module could be loaded from" << places;
+    qCWarning(lcMediaModule) << "no media module could be loaded:" << errors;
     return {};
 }
 
