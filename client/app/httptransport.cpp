@@ -374,7 +374,6 @@ HttpTransport::HttpTransport(const QUrl &base, Limits limits)
     , m_limits(limits)
     , m_connections(std::make_shared<HttpConnections>(limits.inactivityMs))
     , m_log(std::make_shared<FailureLog>(limits.quietLogMs))
-    , m_ssl(transportsecurity::configuration())
     , m_pin(VELUNOR_SERVICE_PIN)
 {
 }
@@ -387,7 +386,11 @@ Reply *HttpTransport::send(const Request &request)
         return new RefusedReply;
     }
     QNetworkRequest http(url);
-    http.setSslConfiguration(m_ssl);
+    if (url.scheme() == u"https") {
+        if (!m_ssl)
+            m_ssl = transportsecurity::configuration();
+        http.setSslConfiguration(*m_ssl);
+    }
     http.setHeader(
         QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8"_ba);
     if (!m_token.isEmpty())

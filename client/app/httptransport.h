@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTransport)
 
@@ -78,7 +79,8 @@ private:
     QByteArray m_token;
     std::shared_ptr<HttpConnections> m_connections;
     std::shared_ptr<FailureLog> m_log;
-    QSslConfiguration m_ssl;
+    /// Made with the first https request: building it loads the TLS backend and its libraries.
+    std::optional<QSslConfiguration> m_ssl;
     QByteArray m_pin;
     std::shared_ptr<QHash<QString, Traffic>> m_traffic
         = std::make_shared<QHash<QString, Traffic>>();
