@@ -11,7 +11,7 @@ set(VELUNOR_SOURCES
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
     app/medialink.h app/medialink.cpp
-    app/rtmpmedia.h app/rtmpmedia.cpp
+    app/mediamodule.h app/mediamodule.cpp
     app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
     app/sessiontransport.h app/sessiontransport.cpp

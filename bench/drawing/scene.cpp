@@ -58,8 +58,8 @@ public:
         connect(window, &QQuickWindow::frameSwapped, this, [this] { ++m_figures.framesDrawn; });
         for (const char *name : { "uiC", "uiD" }) {
             auto *area = screen->property(name).value<VideoArea *>();
-            if (area && area->sink())
-                connect(area->sink(), &QVideoSink::videoFrameChanged, this,
+            if (auto *sink = area ? qobject_cast<QVideoSink *>(area->sink()) : nullptr)
+                connect(sink, &QVideoSink::videoFrameChanged, this,
                     [this](const QVideoFrame &frame) { m_figures.videoFrames += frame.isValid(); });
         }
         m_cpuStart = cpuMicroseconds();

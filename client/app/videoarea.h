@@ -4,22 +4,18 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QSize>
-#include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 class MediaStream;
 
 /// A screen area that shows one stream's video (the own camera, the partner, a room slot).
-/// The view hands it its video output's sink and size; the stream puts its pictures in sink(),
-/// which passes them on. It shows a picture only while the stream's pictures come, and a notice
-/// otherwise, never a frozen last picture.
+/// The view hands it its video output's sink and size; it shows a picture only while the
+/// stream's pictures come, and a notice otherwise, never a frozen last picture.
 class VideoArea : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by a screen")
     /// The view's VideoOutput.videoSink.
-    Q_PROPERTY(QObject *sink READ sinkObject WRITE setSink NOTIFY sinkChanged)
+    Q_PROPERTY(QObject *sink READ sink WRITE setSink NOTIFY sinkChanged)
     /// The area's width and height, as laid out.
     Q_PROPERTY(QSize size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(bool picture READ hasPicture NOTIFY pictureChanged)
@@ -27,11 +23,10 @@ class VideoArea : public QObject {
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
-    explicit VideoArea(QObject *parent = nullptr);
+    using QObject::QObject;
 
-    /// Where the area's stream puts its pictures; null until the view has given its sink.
-    QVideoSink *sink();
-    QObject *sinkObject() const;
+    /// The view's QVideoSink; the media layer takes it as such.
+    QObject *sink() const { return m_sink; }
     void setSink(QObject *sink);
     /// The laid-out size, or a small default before the view has laid the area out.
     QSize size() const;
@@ -46,10 +41,6 @@ public:
     void show(MediaStream *stream);
     /// Removes the video from the area, then closes its stream.
     void clear();
-    /// While `leader` shows pictures, a picture of this area waits for the leader's next one
-    /// (at most a short while), so that both areas change in one frame of the window rather
-    /// than in two: the own camera beside the partner's video.
-    void followPictures(VideoArea *leader);
 
 Q_SIGNALS:
     void sinkChanged();
@@ -57,18 +48,9 @@ Q_SIGNALS:
     void pictureChanged();
     void noticeChanged();
     void streamChanged();
-    /// A picture went to the view's sink.
-    void pictureShown();
 
 private:
-    void take(const QVideoFrame &frame);
-    void deliver(const QVideoFrame &frame);
-
     QPointer<QObject> m_sink;
-    QVideoSink m_input; ///< the stream's side of sink()
-    QPointer<VideoArea> m_leader;
-    QVideoFrame m_held;
-    QTimer m_holdLimit;
     QSize m_size;
     QPointer<MediaStream> m_stream;
     QString m_notice;

@@ -16,8 +16,6 @@ DuoScreen::DuoScreen(const DuoTwin &twin, QObject *parent)
     : Screen(parent)
     , m_twin(twin)
 {
-    // The own camera's pictures go with the partner's: one frame of the window for both.
-    m_uiC.followPictures(&m_uiD);
 }
 
 QString DuoScreen::partenaire() const
@@ -64,8 +62,7 @@ void DuoScreen::creationvideo()
     } else {
         m_uiC.setNotice(u"Pas de caméra sur cet appareil"_s);
     }
-    m_uiD.show(
-        m_link->play(partenaire(), m_uiD.sink(), m_uiD.size(), IncomingStream::Sound::Played));
+    m_uiD.show(m_link->play(partenaire(), m_uiD.sink(), m_uiD.size(), MediaLink::Sound::Played));
 }
 
 void DuoScreen::afficherconversation(const ops::DuoConversation &answer)

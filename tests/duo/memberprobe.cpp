@@ -3,6 +3,7 @@
 #include "app/media/syntheticsource.h"
 #include "app/media/timecode.h"
 #include "app/medialink.h"
+#include "app/rtmpmedia.h"
 #include "app/screen.h"
 #include "app/screenstack.h"
 #include "app/videoarea.h"
@@ -42,7 +43,10 @@ void AreaProbe::follow()
 {
     if (!m_area || !m_area->stream())
         return;
-    connect(m_area->stream(), &MediaStream::soundReceived, this, [this](const QAudioBuffer &b) {
+    auto *stream = qobject_cast<RtmpStream *>(m_area->stream());
+    if (!stream)
+        return;
+    connect(stream, &RtmpStream::soundReceived, this, [this](const QAudioBuffer &b) {
         m_sound = b;
         ++m_sounds;
     });

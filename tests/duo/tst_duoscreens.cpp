@@ -3,10 +3,7 @@
 #include "views/duoarea.h"
 #include "views/onmedemandeenduo.h"
 
-#include <QSignalSpy>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 
@@ -91,51 +88,6 @@ private Q_SLOTS:
         duo.env.media->stream(u"play Paul sound 400x300"_s)->setShowing(false);
         QVERIFY(!partner->hasPicture());
         QVERIFY(duo.screen->uiC()->hasStream());
-    }
-
-    // The own camera's pictures go to the view with the partner's, so that the window draws one
-    // frame for both; never later than a moment, and at once while the partner shows nothing.
-    void ownCameraWithThePartnersPictures_data() { addTwinRows(); }
-    void ownCameraWithThePartnersPictures()
-    {
-        QFETCH(QString, kind);
-        Duo duo(kind);
-        QVideoSink ownView, partnerView; // the views' VideoOutput sinks
-        duo.screen->uiC()->setSink(&ownView);
-        duo.screen->uiD()->setSink(&partnerView);
-        duo.connect();
-        FakeStream *partner = duo.env.media->stream(u"play Paul sound 320x240"_s);
-        QVERIFY(partner);
-        partner->setShowing(true);
-        QSignalSpy own(&ownView, &QVideoSink::videoFrameChanged);
-        QSignalSpy partners(&partnerView, &QVideoSink::videoFrameChanged);
-        // A sink takes a picture once: each one is new, as a stream's are.
-        const auto picture = [] {
-            return QVideoFrame(QVideoFrameFormat({ 4, 4 }, QVideoFrameFormat::Format_BGRX8888));
-        };
-        QVideoSink *camera = duo.screen->uiC()->sink();
-        QVERIFY(camera);
-
-        camera->setVideoFrame(picture());
-        QCOMPARE(own.size(), 0);
-        duo.screen->uiD()->sink()->setVideoFrame(picture());
-        QCOMPARE(partners.size(), 1);
-        QCOMPARE(own.size(), 1); // in the same turn of the event loop
-
-        camera->setVideoFrame(picture()); // the partner's next picture is late
-        QVERIFY(own.wait(1000));
-        QCOMPARE(partners.size(), 1);
-
-        // Taken away at once, and the picture that waited does not come back.
-        camera->setVideoFrame(picture());
-        camera->setVideoFrame({});
-        QCOMPARE(own.size(), 3);
-        QVERIFY(!own.last().at(0).value<QVideoFrame>().isValid());
-        QVERIFY(!own.wait(200));
-
-        partner->setShowing(false);
-        camera->setVideoFrame(picture());
-        QCOMPARE(own.size(), 4);
     }
 
     void conversation()
