@@ -3,6 +3,7 @@
 #include "environment.h"
 #include "media/mediaconnection.h"
 #include "media/outgoingstream.h"
+#include "media/picturepairing.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -148,7 +149,7 @@ public:
 
     MediaStream *publishCamera(const QString &name, QObject *previewSink) override
     {
-        auto *preview = qobject_cast<QVideoSink *>(previewSink);
+        QVideoSink *preview = pairedPreview(qobject_cast<QVideoSink *>(previewSink));
         OutgoingStream *stream = nullptr;
         if (m_camera.kind == CameraChoice::Device) {
             stream = m_connection.publishCamera(name, preview);
@@ -168,6 +169,10 @@ public:
     MediaStream *play(const QString &name, QObject *sinkObject, QSize size, Sound sound) override
     {
         auto *sink = qobject_cast<QVideoSink *>(sinkObject);
+        if (m_pairing && !m_played) // the own camera goes with the first stream played
+            m_pairing->follow(sink);
+        if (!m_played)
+            m_played = sink;
         IncomingStream *stream = m_connection.play(name, sink, size,
             sound == Sound::Played ? IncomingStream::Sound::Played
                                    : IncomingStream::Sound::LeftOut);
@@ -177,9 +182,22 @@ public:
     void close() override { m_connection.close(); }
 
 private:
+    /// The own camera's pictures reach the view with those of the stream played, in one frame.
+    QVideoSink *pairedPreview(QVideoSink *view)
+    {
+        if (!view)
+            return nullptr;
+        delete m_pairing;
+        m_pairing = new PicturePairing(view, this);
+        m_pairing->follow(m_played);
+        return m_pairing->input();
+    }
+
     CameraChoice m_camera;
     std::shared_ptr<Transport> m_member;
     MediaConnection m_connection;
+    QPointer<PicturePairing> m_pairing;
+    QPointer<QVideoSink> m_played;
 };
 
 } // namespace
