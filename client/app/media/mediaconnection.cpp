@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 
 QString MediaConnection::address(const QString &host)
 {
-    return u"rtmp://"_s + host + u"/mivra/enregistrements"_s;
+    const QString server = host.contains(u"://"_s) ? host : u"rtmp://"_s + host;
+    return server + u"/mivra/enregistrements"_s;
 }
 
 QByteArray MediaConnection::streamUrl(
