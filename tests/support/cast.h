@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QQmlApplicationEngine;
@@ -32,9 +33,13 @@ public:
     };
 
     explicit Cast(const QStringList &serverArguments = defaultArguments());
+    /// Members of a service already running at `service` (a cluster, over https:// too).
+    explicit Cast(const QUrl &service);
     ~Cast();
 
-    ServerProcess &server() { return m_server; }
+    /// The server started by the cast (not with a service of its own).
+    ServerProcess &server() { return *m_server; }
+    QUrl serviceUrl() const { return m_server ? m_server->serviceUrl() : m_service; }
     /// Registers a new member (password "secret1", Rennes) and keeps his token.
     Member join(const QString &pseudo, const QString &genre = QStringLiteral("1"));
     Member join(const ops::NewMember &form);
@@ -42,10 +47,7 @@ public:
     static ops::NewMember newcomer(
         const QString &pseudo, const QString &genre = QStringLiteral("1"));
     /// A client of its own that has not signed in, for the screens a test drives.
-    Member newcomerClient() const
-    {
-        return { {}, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
-    }
+    Member newcomerClient() const { return { {}, std::make_shared<HttpTransport>(serviceUrl()) }; }
     /// Installs the member's transport and pseudonym, as if this process were his client.
     void as(const Member &member);
     /// The body of the answer, or empty when none came within Wait.
@@ -96,7 +98,8 @@ public:
 private:
     static QStringList defaultArguments();
 
-    ServerProcess m_server;
+    std::optional<ServerProcess> m_server;
+    QUrl m_service;
     std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
     std::vector<std::unique_ptr<Screen>> m_screens;
     std::unique_ptr<QQmlApplicationEngine> m_window;
