@@ -109,7 +109,7 @@ private:
                    const QByteArray &body) { onAnswer(decode(body)); };
     }
     void request(const Request &request, Handler handler, FailureHandler onFailure, bool awaited);
-    void insecure(const Failure &failure, bool tell);
+    void insecure(const Failure &failure, bool tell, bool awaited);
     void sendWithAnswer(const Request &request, const Handler &handler);
     void setAwaited(int change);
 

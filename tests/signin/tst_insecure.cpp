@@ -80,6 +80,18 @@ private Q_SLOTS:
         QCOMPARE(env.net->names(), QStringList());
         QCOMPARE(shownAlerts(), QStringList { notice });
     }
+
+    // What the member asks again is refused again, and says so again.
+    void toldAgainOnEachPress()
+    {
+        TestEnv env;
+        std::unique_ptr<pagelogin> screen(env.open<pagelogin>(u"pagelogin"_s));
+        for (int press = 1; press <= 2; ++press) {
+            screen->validation();
+            QVERIFY(env.net->fail(u"loginpseudo"_s, { Failure::Insecure }));
+            QCOMPARE(shownAlerts().size(), press);
+        }
+    }
 };
 
 QTEST_MAIN(TestInsecure)
