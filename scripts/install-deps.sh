@@ -26,10 +26,11 @@ packages=(
   libsodium-dev sqlite3 libsqlite3-dev postgresql
   # the data export (ZIP) and the service's mail (SMTP), with a real SMTP server for its tests
   libzip-dev libcurl4-openssl-dev python3-aiosmtpd
-  # the HTTP front (Boost.Beast and Asio, header-only)
-  libboost-dev
+  # the HTTP front (Boost.Beast and Asio, header-only) and its TLS
+  libboost-dev libssl-dev
   # several processes: shared live state, the load balancer
   redis-server libhiredis-dev haproxy
+  prometheus # the metrics' tests: promtool checks a scrape, a real Prometheus scrapes a cluster
   curl # the cluster scripts and tests talk HTTP through it
   # photo
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
@@ -40,6 +41,9 @@ packages=(
   linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool
+  # the bad-network test bed: loss and cuts, delay and jitter on tap devices
+  nftables vde2
+  lintian appstream desktop-file-utils librsvg2-bin debootstrap systemd systemd-container # packages
 )
 
 missing=()

@@ -30,7 +30,7 @@ class TestOverTls : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_cast.serviceUrl().scheme() == u"https"_s);
+        QVERIFY(m_cast.server().serviceUrl().scheme() == u"https"_s);
         QVERIFY(m_media.startsWith(u"rtmps://"_s));
     }
 

@@ -15,12 +15,12 @@
 using namespace Qt::StringLiterals;
 
 Cast::Cast(const QStringList &serverArguments)
-    : m_server(std::in_place, serverArguments)
+    : m_server(serverArguments)
 {
 }
 
 Cast::Cast(const QUrl &service)
-    : m_service(service)
+    : m_server(service)
 {
 }
 
@@ -43,7 +43,7 @@ Cast::Member Cast::join(const QString &pseudo, const QString &genre)
 
 Cast::Member Cast::join(const ops::NewMember &form)
 {
-    Member member { form.pseudo, std::make_shared<HttpTransport>(serviceUrl()) };
+    Member member { form.pseudo, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
     member.record = call(member, ops::insertioninscrits(form)).record;
     member.net->setToken(member.record.value(wire::token).toString().toUtf8());
     return member;
@@ -51,8 +51,8 @@ Cast::Member Cast::join(const ops::NewMember &form)
 
 void Cast::as(const Member &member)
 {
-    Environment::instance().install(
-        member.net, m_scheduler, { serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
+    Environment::instance().install(member.net, m_scheduler,
+        { m_server.serviceUrl(), m_server.serviceUrl().host(), u"Velunor"_s });
     sessionpseudo::instance().setPseudo(member.pseudo);
 }
 

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QQmlApplicationEngine;
@@ -33,13 +32,11 @@ public:
     };
 
     explicit Cast(const QStringList &serverArguments = defaultArguments());
-    /// Members of a service already running at `service` (a cluster, over https:// too).
+    /// Over a server that runs already at that address (the bad-network bed's).
     explicit Cast(const QUrl &service);
     ~Cast();
 
-    /// The server started by the cast (not with a service of its own).
-    ServerProcess &server() { return *m_server; }
-    QUrl serviceUrl() const { return m_server ? m_server->serviceUrl() : m_service; }
+    ServerProcess &server() { return m_server; }
     /// Registers a new member (password "secret1", Rennes) and keeps his token.
     Member join(const QString &pseudo, const QString &genre = QStringLiteral("1"));
     Member join(const ops::NewMember &form);
@@ -47,7 +44,10 @@ public:
     static ops::NewMember newcomer(
         const QString &pseudo, const QString &genre = QStringLiteral("1"));
     /// A client of its own that has not signed in, for the screens a test drives.
-    Member newcomerClient() const { return { {}, std::make_shared<HttpTransport>(serviceUrl()) }; }
+    Member newcomerClient() const
+    {
+        return { {}, std::make_shared<HttpTransport>(m_server.serviceUrl()) };
+    }
     /// Installs the member's transport and pseudonym, as if this process were his client.
     void as(const Member &member);
     /// The body of the answer, or empty when none came within Wait.
@@ -98,8 +98,7 @@ public:
 private:
     static QStringList defaultArguments();
 
-    std::optional<ServerProcess> m_server;
-    QUrl m_service;
+    ServerProcess m_server;
     std::shared_ptr<QtScheduler> m_scheduler = std::make_shared<QtScheduler>();
     std::vector<std::unique_ptr<Screen>> m_screens;
     std::unique_ptr<QQmlApplicationEngine> m_window;

@@ -64,7 +64,40 @@ Settings readSettings(const QString &path, const QStringList &flags)
     return settings;
 }
 
+// The metrics stay off the service's own address and port: whoever reaches the service must
+// not read them.
+QString checkMetricsListen(const ServerConfig &config)
+{
+    if (config.metricsListen.isEmpty())
+        return {};
+    const auto endpoint = splitHostPort(config.metricsListen);
+    if (!endpoint)
+        return u"--metrics-listen wants address:port"_s;
+    const auto &[address, port] = *endpoint;
+    const QHostAddress service(config.listenAddress);
+    const bool sameAddress = address == service || address.isEqual(QHostAddress::AnyIPv4)
+        || address.isEqual(QHostAddress::AnyIPv6) || service.isEqual(QHostAddress::AnyIPv4)
+        || service.isEqual(QHostAddress::AnyIPv6);
+    if (port != 0 && port == config.port && sameAddress)
+        return u"--metrics-listen must not be the service's address and port"_s;
+    return {};
+}
+
 } // namespace
+
+std::optional<std::pair<QHostAddress, quint16>> splitHostPort(const QString &text)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    bool portOk = false;
+    const uint port = text.mid(colon + 1).toUInt(&portOk);
+    QString host = text.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    const QHostAddress address(host);
+    if (colon < 0 || !portOk || port > 65535 || address.isNull())
+        return std::nullopt;
+    return std::pair(address, quint16(port));
+}
 
 std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error)
 {
@@ -107,6 +140,11 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"Connections from one address at most; 0 for no cap."_s, u"n"_s, u"256"_s);
     const QCommandLineOption trustedProxy(u"trusted-proxy"_s,
         u"Address of a load balancer whose X-Forwarded-For gives the member's address."_s, u"ip"_s);
+    const QCommandLineOption tlsCert(u"tls-cert"_s,
+        u"Certificate chain (PEM): the server then speaks TLS only; read again on SIGHUP."_s,
+        u"file"_s);
+    const QCommandLineOption tlsKey(
+        u"tls-key"_s, u"The certificate's private key (PEM, owner-only)."_s, u"file"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
     const QCommandLineOption retention(u"report-retention-days"_s,
@@ -120,13 +158,16 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"mail-from"_s, u"Sender of the service's mail."_s, u"address"_s, ServerConfig().mailFrom);
     const QCommandLineOption logFormat(u"log-format"_s,
         u"Log lines: plain, or json (one object a line)."_s, u"format"_s, u"plain"_s);
+    const QCommandLineOption metricsListen(u"metrics-listen"_s,
+        u"address:port for /metrics, /healthz and /readyz, apart from the service's."_s,
+        u"address:port"_s);
     const QCommandLineOption configFile(
         u"config"_s, u"Settings file (INI, keys are these options' names)."_s, u"file"_s);
-    parser.addOptions(
-        { retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile, logFormat });
+    parser.addOptions({ retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile,
+        logFormat, metricsListen });
     parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
         redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
-        maxConnections, perAddress, trustedProxy, quiet, demo, relayKey });
+        maxConnections, perAddress, trustedProxy, quiet, demo, relayKey, tlsCert, tlsKey });
     // The file's options come first, so that the command line's win.
     QStringList merged = arguments;
     Settings settings;
@@ -181,6 +222,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.maxConnections = parser.value(maxConnections).toInt();
     config.maxPerAddress = parser.value(perAddress).toInt();
     config.trustedProxy = parser.value(trustedProxy);
+    config.tlsCert = parser.value(tlsCert);
+    config.tlsKey = parser.value(tlsKey);
     config.reportRetentionDays = parser.value(retention).toInt();
     config.smtpUrl = parser.value(smtpUrl);
     config.smtpUser = parser.value(smtpUser);
@@ -190,12 +233,16 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.smtpPassword = smtpPassword.value_or(QByteArray());
     config.mailFrom = parser.value(mailFrom);
     config.logFormat = parser.value(logFormat);
+    config.metricsListen = parser.value(metricsListen);
+    const QString metricsError = checkMetricsListen(config);
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
         *error = u"--listen wants an IP address"_s;
     else if (!config.trustedProxy.isEmpty() && QHostAddress(config.trustedProxy).isNull())
         *error = u"--trusted-proxy wants an IP address"_s;
+    else if (config.tlsCert.isEmpty() != config.tlsKey.isEmpty())
+        *error = u"--tls-cert and --tls-key go together"_s;
     else if (config.engine != "sqlite"_L1 && config.engine != "postgres"_L1)
         *error = u"--db is sqlite or postgres"_s;
     else if (!config.redisAddress.isEmpty() && !config.redisAddress.contains(u':'))
@@ -224,6 +271,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--log-format is plain or json"_s;
     else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)
         *error = u"--pwhash is interactive or min"_s;
+    else if (!metricsError.isEmpty())
+        *error = metricsError;
     else
         return config;
     return std::nullopt;

@@ -28,6 +28,8 @@ struct ServerConfig {
     int idleTimeoutMs = 60'000; // a kept-alive connection without a request
     int maxConnections = 0; // 0: what the descriptor limit leaves
     int maxPerAddress = 256; // connections from one address; 0: no cap
+    QString tlsCert; // PEM chain; with tlsKey the front speaks TLS only, else clear HTTP
+    QString tlsKey; // PEM key, readable by its owner only
     QString trustedProxy; // a balancer whose X-Forwarded-For names the member's address
     int reportRetentionDays = 365; // reports about a deleted member, kept for moderation
     QString smtpUrl; // the mail relay, e.g. smtp://relay:25; empty: mails go to <data>/outbox
@@ -35,6 +37,8 @@ struct ServerConfig {
     QByteArray smtpPassword; // read from a file
     QString mailFrom = QStringLiteral("velunor <ne-pas-repondre@velunor.invalid>");
     bool logRequests = true;
+    // address:port of the metrics and health answers (port 0 takes a free one); empty: none.
+    QString metricsListen;
     QString logFormat = QStringLiteral("plain"); // or json: one object a line
     bool demo = false;
 };

@@ -2,6 +2,7 @@
 
 #include "connections.h"
 #include "core/httpfront.h"
+#include "tls.h"
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -22,6 +23,7 @@ struct FrontCore {
     const HttpFront::BodyLimit bodyLimit;
     Connections connections;
     std::atomic<bool> stopping = false;
+    std::unique_ptr<TlsContext> tls; ///< null: clear HTTP
     // Last: handlers still queued at the end hold sessions, which use the members above.
     /// One event loop per serving thread, each run by its thread alone.
     std::vector<std::unique_ptr<boost::asio::io_context>> loops;

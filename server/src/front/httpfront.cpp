@@ -1,6 +1,7 @@
 #include "core/httpfront.h"
 
 #include "frontcore.h"
+#include "metrics/hooks.h"
 #include "session.h"
 
 #include <QLoggingCategory>
@@ -112,6 +113,11 @@ void HttpFront::Impl::accept()
 void HttpFront::Impl::expire()
 {
     core.connections.expire(steadyMs());
+    for (const auto &loop : core.loops) // how long work waits for each serving thread
+        asio::post(*loop, [posted = std::chrono::steady_clock::now()] {
+            Metrics::front.servingWait.observeNs(
+                (std::chrono::steady_clock::now() - posted).count());
+        });
     sweep->expires_after(sweepPeriod(core.limits));
     sweep->async_wait([this](ErrorCode ec) {
         if (!ec)
@@ -128,20 +134,22 @@ void HttpFront::Impl::admit(Session::Socket socket)
     std::string address = peer.address().to_string();
     switch (core.connections.admit(address)) {
     case Connections::Admission::Admitted:
+        Metrics::front.accepted.add();
         break;
     case Connections::Admission::Full:
+        Metrics::front.cut(Metrics::Cut::MaxConnections);
         qCDebug(lcFront) << "connection refused: no room";
         return;
     case Connections::Admission::AddressFull:
+        Metrics::front.cut(Metrics::Cut::MaxPerAddress);
         qCDebug(lcFront) << "connection refused: too many from one address";
         return;
     }
     socket.set_option(tcp::no_delay(true), ec);
     const Executor loop = socket.get_executor();
-    asio::post(
-        loop, [session = std::make_shared<Session>(std::move(socket), core, std::move(address))] {
-            session->start();
-        });
+    auto session = std::make_shared<Session>(
+        std::move(socket), core, std::move(address), core.tls ? core.tls->current() : nullptr);
+    asio::post(loop, [session = std::move(session)] { session->start(); });
 }
 
 HttpFront::HttpFront(FrontLimits limits, Handler handler, BodyLimit bodyLimit)
@@ -219,6 +227,22 @@ void HttpFront::stop()
     }
     d.threads.clear();
     d.core.connections.releaseAll();
+}
+
+bool HttpFront::useTls(const QString &certFile, const QString &keyFile, QString *error)
+{
+    auto tls = std::make_unique<TlsContext>(certFile, keyFile);
+    if (!tls->load(error))
+        return false;
+    m_impl->core.tls = std::move(tls);
+    return true;
+}
+
+bool HttpFront::reloadTls(QString *error)
+{
+    if (!m_impl->core.tls)
+        return true;
+    return m_impl->core.tls->load(error);
 }
 
 int HttpFront::connections() const
