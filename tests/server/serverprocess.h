@@ -15,7 +15,10 @@ public:
     explicit ServerProcess(const QStringList &args, bool logged = false, quint16 port = 0)
     {
         m_process.setProgram(qEnvironmentVariable("VELUNOR_SERVER_BIN"));
-        m_process.setArguments(args
+        // No balancer watches a test's server: it stops taking connections on SIGTERM at once,
+        // unless `args` ask for a grace.
+        m_process.setArguments(
+            QStringList { QStringLiteral("--drain-grace-ms"), QStringLiteral("0") } + args
             + QStringList { QStringLiteral("--port"), QString::number(port),
                 QStringLiteral("--pwhash"), QStringLiteral("min") }
             + (logged ? QStringList() : QStringList { QStringLiteral("--quiet") }));

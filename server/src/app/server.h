@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/operation.h"
+#include "core/readiness.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,6 +43,13 @@ public:
     quint16 start(QString *error);
     /// The services of the main thread (seeding, sweeps, tests).
     Services &services();
+    Readiness &readiness() { return m_readiness; }
+    /// New connections are refused; answers end theirs and idle connections close.
+    void stopAccepting();
+    /// Requests from their first byte to the end of their answer, writes and sign-ins included.
+    int requestsInHand() const;
+    /// Hands on what must not wait for the next process: the last presence round.
+    void flush();
 
 private:
     bool startPools(QString *error);
@@ -75,6 +83,7 @@ private:
 
     ServerConfig m_config;
     const Clock &m_clock;
+    Readiness m_readiness;
     Operations m_operations;
     int m_listener = -1;
     QHash<QString, const Operation *> m_byPath;

@@ -133,6 +133,11 @@ public:
         int fd, int threads, const ThreadStart &onStart, const ThreadEnd &onEnd, QString *error);
     /// Closes every connection and joins the threads.
     void stop();
+    /// Closes the listening socket, so that new connections are refused; from now on every
+    /// answer ends its connection, and connections that wait for a request are closed.
+    void stopAccepting();
+    /// Requests from their first byte to the end of their answer (an upload being sent counts).
+    int inHand() const;
     /// Connections open now.
     int connections() const;
 

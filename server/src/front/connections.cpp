@@ -73,6 +73,19 @@ void Connections::expire(qint64 nowMs)
     }
 }
 
+void Connections::closeIdle(qint64 nowMs, qint64 freshGraceMs)
+{
+    std::lock_guard lock(m_mutex);
+    for (Session *session : m_all) {
+        Links &links = session->links();
+        const qint64 idle = links.idleSince.load();
+        if (idle != 0 && (links.served.load() || nowMs - idle >= freshGraceMs)) {
+            busy(links);
+            session->close();
+        }
+    }
+}
+
 void Connections::closeAll()
 {
     std::lock_guard lock(m_mutex);

@@ -19,6 +19,7 @@ public:
     struct Links {
         std::list<Session *>::iterator all;
         std::atomic<qint64> idleSince = 0;
+        std::atomic<bool> served = false; ///< a request has come on it
     };
 
     Connections(int max, int perAddress)
@@ -43,6 +44,9 @@ public:
     bool shedOne();
     /// Ends the connections whose deadline (steady ms) has passed.
     void expire(qint64 nowMs);
+    /// Ends the idle connections: at once those that served a request, the others (a request
+    /// may be on its way) once idle for `freshGraceMs`.
+    void closeIdle(qint64 nowMs, qint64 freshGraceMs);
     /// Ends every connection, and lets go of those that wait for an answer (the server stops,
     /// no serving thread runs).
     void closeAll();

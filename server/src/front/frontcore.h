@@ -22,6 +22,10 @@ struct FrontCore {
     const HttpFront::BodyLimit bodyLimit;
     Connections connections;
     std::atomic<bool> stopping = false;
+    /// No more connections: answers end theirs, idle ones close.
+    std::atomic<bool> draining = false;
+    /// Requests from their first byte to the end of their answer.
+    std::atomic<int> inHand = 0;
     // Last: handlers still queued at the end hold sessions, which use the members above.
     /// One event loop per serving thread, each run by its thread alone.
     std::vector<std::unique_ptr<boost::asio::io_context>> loops;

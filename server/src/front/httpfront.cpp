@@ -23,6 +23,8 @@ namespace {
 
 // Descriptors kept for the storage, photo files and the rest when no limit is given.
 constexpr int DefaultReserve = 256;
+// While draining, how long a connection that has not sent a request yet may take to send one.
+constexpr qint64 FreshGraceMs = 1000;
 
 int connectionLimit(const FrontLimits &limits)
 {
@@ -89,7 +91,7 @@ void HttpFront::Impl::accept()
     // Connections go to the loops in turn; only their first step crosses threads.
     asio::io_context &loop = *core.loops[next++ % core.loops.size()];
     acceptor->async_accept(loop, [this](ErrorCode ec, Session::Socket socket) {
-        if (ec == asio::error::operation_aborted || core.stopping)
+        if (ec == asio::error::operation_aborted || core.stopping || core.draining)
             return;
         if (!ec) {
             admit(std::move(socket));
@@ -112,6 +114,9 @@ void HttpFront::Impl::accept()
 void HttpFront::Impl::expire()
 {
     core.connections.expire(steadyMs());
+    // Draining: a connection that goes idle now ends, its answer having said so.
+    if (core.draining)
+        core.connections.closeIdle(steadyMs(), FreshGraceMs);
     sweep->expires_after(sweepPeriod(core.limits));
     sweep->async_wait([this](ErrorCode ec) {
         if (!ec)
@@ -219,6 +224,24 @@ void HttpFront::stop()
     }
     d.threads.clear();
     d.core.connections.releaseAll();
+}
+
+void HttpFront::stopAccepting()
+{
+    Impl &d = *m_impl;
+    if (d.core.loops.empty() || d.core.draining.exchange(true))
+        return;
+    asio::post(*d.core.loops.front(), [&d] {
+        ErrorCode ignored;
+        d.acceptor->close(ignored);
+        d.retry->cancel();
+        d.core.connections.closeIdle(steadyMs(), FreshGraceMs);
+    });
+}
+
+int HttpFront::inHand() const
+{
+    return m_impl->core.inHand.load();
 }
 
 int HttpFront::connections() const

@@ -74,6 +74,7 @@ Session::Session(Socket socket, FrontCore &core, std::string address)
 
 Session::~Session()
 {
+    settle();
     m_core.connections.gone(m_links);
     m_core.connections.release(m_address);
 }
@@ -133,6 +134,8 @@ void Session::parse()
     if (!m_started) {
         // The headers' time counts from the request's first byte.
         m_started = true;
+        m_inHand = true;
+        m_core.inHand.fetch_add(1);
         Connections::busy(m_links);
         waitFor(m_core.limits.headerTimeoutMs);
     }
@@ -166,6 +169,7 @@ bool Session::admitHeader()
 {
     m_headerDone = true;
     m_fresh = false;
+    m_links.served.store(true);
     auto &req = m_parser->get();
     m_method = methodOf(req.method());
     m_path = pathOf(req.target());
@@ -204,9 +208,11 @@ void Session::handOver()
         const auto self = weak.lock();
         if (!self)
             return;
-        // Encoded here, on the thread that answers; on a serving thread, written at once.
+        // Encoded here, on the thread that answers; on a serving thread, written at once. A
+        // draining front tells the client to go elsewhere for its next request.
+        const bool last = close || self->m_core.draining.load();
         asio::dispatch(self->m_socket.get_executor(),
-            [self, answer = Wire::encode(r, close)]() mutable { self->send(std::move(answer)); });
+            [self, answer = Wire::encode(r, last)]() mutable { self->send(std::move(answer)); });
     });
     m_core.handler(std::move(request), respond);
 }
@@ -235,12 +241,19 @@ void Session::onSent(ErrorCode ec)
 {
     if (ec)
         return;
+    settle();
     if (std::exchange(m_large, false))
         malloc_trim(0);
     if (m_answer.close)
         return linger();
     m_answer = {};
     waitForRequest();
+}
+
+void Session::settle()
+{
+    if (std::exchange(m_inHand, false))
+        m_core.inHand.fetch_sub(1);
 }
 
 void Session::refuse(int status, const char *reason)
