@@ -56,6 +56,8 @@ public:
         m_process.terminate();
         m_process.waitForFinished(10'000);
     }
+    /// SIGTERM, without waiting for the end.
+    void signalStop() { m_process.terminate(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     QByteArray log() { return m_process.readAllStandardError(); }
     /// Whether it ended by itself within `ms`, and how.
