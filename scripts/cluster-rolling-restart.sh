@@ -9,7 +9,8 @@
 # The timed run lasts `seconds` (60); the restarts begin once the members have all arrived
 # (half the run, at most a minute): the run must leave them time (about 5 s a process).
 # LOAD_PACE makes the members' items come that many times as often as the load table's (1),
-# LOAD_ROOM_EVERY puts one member in n in the chat room (100), LOAD_THREADS (4).
+# LOAD_ROOM_EVERY puts one member in n in the chat room (100), LOAD_THREADS (4). RESTARTS=0
+# runs the same load without restarting anything, to compare.
 set -euo pipefail
 build="$(cd "${1:?usage: $0 <builddir> [members] [seconds]}" && pwd)"
 members="${2:-300}"; seconds="${3:-60}"
@@ -74,6 +75,7 @@ spread=$((seconds / 2 < 60 ? seconds / 2 : 60))
 sleep "$spread"
 failed=0
 started=$(now_ms)
+[ "${RESTARTS:-1}" = 0 ] && servers=""
 for n in $servers; do restart_one "$n" || failed=1; done
 echo "rolling restart: $(($(now_ms) - started)) ms for all"
 wait "$load" || failed=1
