@@ -33,6 +33,7 @@ private Q_SLOTS:
     void backupUnderLoadKeepsEveryAnsweredWrite_data() { ServerFixture::addEngineRows(); }
     void backupUnderLoadKeepsEveryAnsweredWrite();
     void drainAnswersWhatIsInHand();
+    void drainWaitsForAFreshConnectionsRequest();
     void drainedWritesAreStoredOnce();
     void drainEnds_data();
     void drainEnds();
@@ -423,6 +424,26 @@ void ProcessTest::drainAnswersWhatIsInHand()
     QVERIFY(answer.closes());
     QVERIFY(server.exited(5000));
     QCOMPARE_EQ(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE_EQ(server.exitCode(), 0);
+}
+
+void ProcessTest::drainWaitsForAFreshConnectionsRequest()
+{
+    QTemporaryDir data;
+    ServerProcess server({ u"--data"_s, data.path() });
+    QVERIFY(server.port() != 0);
+    // Accepted before the signal, with nothing in hand: its request is on its way.
+    RawClient fresh(server.port());
+    QVERIFY(fresh.connected());
+    QTest::qWait(100);
+    server.signalStop();
+    QTRY_VERIFY_WITH_TIMEOUT(!RawClient(server.port()).connected(), 2000);
+    QTest::qWait(200);
+    QVERIFY(fresh.send(RawClient::post("checkVersion")));
+    const RawClient::Answer answer = fresh.read();
+    QCOMPARE_EQ(answer.status, 200);
+    QVERIFY(answer.closes());
+    QVERIFY(server.exited(5000));
     QCOMPARE_EQ(server.exitCode(), 0);
 }
 

@@ -42,11 +42,12 @@ void Drain::stopAccepting()
 
 void Drain::check()
 {
-    const int inHand = m_server.requestsInHand();
-    if (inHand == 0)
+    // Done when no connection may still bring a request: counting the requests in hand alone
+    // would end while a kept-alive connection's next request is on its way.
+    if (m_server.unsettled() == 0)
         return end(0);
     if (m_since.elapsed() >= m_timeoutMs)
-        end(inHand);
+        end(m_server.requestsInHand());
 }
 
 void Drain::end(int cut)

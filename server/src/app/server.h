@@ -48,6 +48,8 @@ public:
     void stopAccepting();
     /// Requests from their first byte to the end of their answer, writes and sign-ins included.
     int requestsInHand() const;
+    /// Connections that have a request in hand or may still bring one (0 once drained).
+    int unsettled() const;
     /// Hands on what must not wait for the next process: the last presence round.
     void flush();
 

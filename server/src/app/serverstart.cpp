@@ -84,6 +84,11 @@ void VelunorServer::flush()
             m_sync.get(), [this] { m_sync->round(); }, Qt::BlockingQueuedConnection);
 }
 
+int VelunorServer::unsettled() const
+{
+    return m_front ? m_front->unsettled() : 0;
+}
+
 thread_local Worker *VelunorServer::t_serving = nullptr;
 
 namespace {

@@ -138,6 +138,9 @@ public:
     void stopAccepting();
     /// Requests from their first byte to the end of their answer (an upload being sent counts).
     int inHand() const;
+    /// Connections with a request in hand or that may still bring one, and one more until the
+    /// listening socket is closed: the front is drained when none is left.
+    int unsettled() const;
     /// Connections open now.
     int connections() const;
 

@@ -2,6 +2,7 @@
 
 #include "session.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,13 @@ void Connections::closeIdle(qint64 nowMs, qint64 freshGraceMs)
             session->close();
         }
     }
+}
+
+int Connections::unsettled()
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_all.begin(), m_all.end(),
+        [](Session *session) { return !session->links().ending.load(); }));
 }
 
 void Connections::closeAll()

@@ -20,6 +20,7 @@ public:
         std::list<Session *>::iterator all;
         std::atomic<qint64> idleSince = 0;
         std::atomic<bool> served = false; ///< a request has come on it
+        std::atomic<bool> ending = false; ///< its last answer is sent: no request comes on it
     };
 
     Connections(int max, int perAddress)
@@ -47,6 +48,8 @@ public:
     /// Ends the idle connections: at once those that served a request, the others (a request
     /// may be on its way) once idle for `freshGraceMs`.
     void closeIdle(qint64 nowMs, qint64 freshGraceMs);
+    /// The connections that have a request in hand or may still bring one.
+    int unsettled();
     /// Ends every connection, and lets go of those that wait for an answer (the server stops,
     /// no serving thread runs).
     void closeAll();

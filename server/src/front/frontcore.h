@@ -24,6 +24,7 @@ struct FrontCore {
     std::atomic<bool> stopping = false;
     /// No more connections: answers end theirs, idle ones close.
     std::atomic<bool> draining = false;
+    std::atomic<bool> refusing = false; ///< the listening socket is closed
     /// Requests from their first byte to the end of their answer.
     std::atomic<int> inHand = 0;
     // Last: handlers still queued at the end hold sessions, which use the members above.

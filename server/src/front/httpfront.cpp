@@ -236,12 +236,19 @@ void HttpFront::stopAccepting()
         d.acceptor->close(ignored);
         d.retry->cancel();
         d.core.connections.closeIdle(steadyMs(), FreshGraceMs);
+        d.core.refusing = true;
     });
 }
 
 int HttpFront::inHand() const
 {
     return m_impl->core.inHand.load();
+}
+
+int HttpFront::unsettled() const
+{
+    Impl &d = *m_impl;
+    return d.core.connections.unsettled() + (d.core.refusing ? 0 : 1);
 }
 
 int HttpFront::connections() const

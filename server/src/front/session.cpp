@@ -267,6 +267,7 @@ void Session::refuse(int status, const char *reason)
 
 void Session::linger()
 {
+    m_links.ending.store(true);
     ErrorCode ignored;
     m_socket.shutdown(tcp::socket::shutdown_send, ignored);
     m_lingerLeft = LingerBytes;
