@@ -26,8 +26,8 @@ packages=(
   libsodium-dev sqlite3 libsqlite3-dev postgresql
   # the data export (ZIP) and the service's mail (SMTP), with a real SMTP server for its tests
   libzip-dev libcurl4-openssl-dev python3-aiosmtpd
-  # the HTTP front (Boost.Beast and Asio, header-only)
-  libboost-dev
+  # the HTTP front (Boost.Beast and Asio, header-only) and its TLS
+  libboost-dev libssl-dev
   # several processes: shared live state, the load balancer
   redis-server libhiredis-dev haproxy
   curl # the cluster scripts and tests talk HTTP through it
@@ -39,6 +39,7 @@ packages=(
   linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool
+  lintian appstream desktop-file-utils librsvg2-bin debootstrap systemd systemd-container # packages
 )
 
 missing=()

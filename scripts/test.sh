@@ -12,4 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 # run once more, alone; a first failure stays listed and kept (build/test-runs).
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
-scripts/ctest-twice.sh build/test-runs --preset default -j "$jobs" "$@"
+status=0
+scripts/ctest-twice.sh build/test-runs --preset default -j "$jobs" "$@" || status=$?
+# Then the client cross-built for arm64, its own tests under qemu (VELUNOR_ARM64=0 skips it).
+if [ "${VELUNOR_ARM64:-1}" != 0 ]; then
+  scripts/test-arm64.sh || status=$?
+fi
+exit "$status"

@@ -3,6 +3,7 @@
 # Makes a local certificate authority and the certificates signed by it in <builddir>/tls/:
 #   ca.pem            the authority clients trust in development
 #   server.pem/.key   127.0.0.1, localhost and ::1
+#   renewed.pem/.key  the same names, another key and serial: a renewal of server.pem
 #   wrongname.pem/.key  signed by the CA for another name only
 #   expired.pem/.key  signed by the CA, already expired
 #   unknown.pem/.key  for 127.0.0.1 but from an authority nobody trusts (unknown-ca.pem)
@@ -48,6 +49,7 @@ leaf() {
 ca_cert ca "velunor local CA"
 ca_cert unknown-ca "unknown authority"
 leaf server ca "DNS:localhost,IP:127.0.0.1,IP:::1" 825
+leaf renewed ca "DNS:localhost,IP:127.0.0.1,IP:::1" 825
 leaf wrongname ca "DNS:elsewhere.invalid" 825
 leaf expired ca "DNS:localhost,IP:127.0.0.1,IP:::1" 20200102000000Z 20200101000000Z
 leaf unknown unknown-ca "DNS:localhost,IP:127.0.0.1,IP:::1" 825

@@ -32,7 +32,8 @@ QList<Account> known(const QString &file)
 namespace {
 
 /// Registers `count` members, a few at a time.
-QList<Account> registerMembers(quint16 port, int count, char prefix)
+QList<Account> registerMembers(
+    quint16 port, int count, char prefix, const std::optional<QSslConfiguration> &tls)
 {
     QNetworkAccessManager network;
     QList<Account> accounts;
@@ -45,7 +46,11 @@ QList<Account> registerMembers(quint16 port, int count, char prefix)
             const QByteArray pseudo = prefix + run + "x" + QByteArray::number(next++);
             const QByteArray body = "pseudo=" + pseudo + "&passe=" + Password
                 + "&genre=1&cherche=2&annee=1990&codepostal=35000&ville=Rennes";
-            QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/insertioninscrits"_s.arg(port)));
+            QNetworkRequest request(
+                QUrl(u"%1://127.0.0.1:%2/api/insertioninscrits"_s.arg(tls ? "https"_L1 : "http"_L1)
+                         .arg(port)));
+            if (tls)
+                request.setSslConfiguration(*tls);
             request.setHeader(
                 QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
             QNetworkReply *reply = network.post(request, body);
@@ -82,12 +87,13 @@ QList<Account> registerMembers(quint16 port, int count, char prefix)
 
 } // namespace
 
-QList<Account> ensure(quint16 port, int count, const QString &file, char prefix)
+QList<Account> ensure(quint16 port, int count, const QString &file, char prefix,
+    const std::optional<QSslConfiguration> &tls)
 {
     QList<Account> accounts = known(file);
     if (accounts.size() >= count)
         return accounts.mid(0, count);
-    const QList<Account> fresh = registerMembers(port, count - int(accounts.size()), prefix);
+    const QList<Account> fresh = registerMembers(port, count - int(accounts.size()), prefix, tls);
     QFile out(file);
     if (!file.isEmpty() && out.open(QIODevice::Append)) {
         for (const Account &a : fresh)

@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -149,8 +152,13 @@ int main(int argc, char *argv[])
                 "server's (the database, Redis); repeatable."_s,
                 u"pid"_s },
             { u"signins"_s, u"Sign-ins per second beside the lobby."_s, u"n"_s, u"0"_s },
-            { u"uploaders"_s, u"Members uploading a 4096x4096 photo in a loop."_s, u"n"_s,
-                u"0"_s } });
+            { u"uploaders"_s, u"Members uploading a 4096x4096 photo in a loop."_s, u"n"_s, u"0"_s },
+            { u"warmup-seconds"_s,
+                u"Lobby members connected and polling this long before the measured time."_s,
+                u"s"_s, u"0"_s },
+            { u"tls-ca"_s,
+                u"Lobby members and registrations over TLS, trusting this authority (PEM)."_s,
+                u"file"_s } });
     const quint16 port = run.port;
     const int members = run.members;
     const int perLine = std::max(1, parser.value(u"per-connection"_s).toInt());
@@ -163,6 +171,15 @@ int main(int argc, char *argv[])
     for (const QString &pid : parser.values(u"also-pid"_s))
         others << pid.toLongLong();
 
+    std::optional<QSslConfiguration> tls;
+    if (parser.isSet(u"tls-ca"_s)) {
+        if (signinRate > 0 || uploaders > 0) {
+            std::fprintf(stderr, "--tls-ca is for lobby members only\n");
+            return 2;
+        }
+        tls = QSslConfiguration::defaultConfiguration();
+        tls->setCaCertificates(QSslCertificate::fromPath(parser.value(u"tls-ca"_s)));
+    }
     QList<Account> accounts;
     QList<Account> signers;
     if (parser.isSet(u"no-auth"_s)) {
@@ -171,7 +188,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i < members + uploaders; ++i)
             accounts << (known.isEmpty() ? Account() : known[i % known.size()]);
     } else {
-        accounts = Accounts::ensure(port, members + uploaders, parser.value(u"accounts"_s));
+        accounts
+            = Accounts::ensure(port, members + uploaders, parser.value(u"accounts"_s), 'b', tls);
         // Signed in with the server's own hash cost, so registered now rather than kept.
         if (signinRate > 0)
             signers = Accounts::ensure(port, 20, {}, 's');
@@ -189,15 +207,28 @@ int main(int argc, char *argv[])
     int left = 0;
     QList<QThread *> workers;
     QList<Poller *> pollers;
-    const qint64 cpuBefore = cpuTicks(serverPid);
-    const qint64 othersBefore = othersTicks(others);
-    const qint64 selfBefore = cpuTicks(QCoreApplication::applicationPid());
+    qint64 cpuBefore = cpuTicks(serverPid);
+    qint64 othersBefore = othersTicks(others);
+    qint64 selfBefore = cpuTicks(QCoreApplication::applicationPid());
+    const qint64 warmupMs = parser.value(u"warmup-seconds"_s).toLongLong() * 1000;
+    if (warmupMs > 0 && (signinRate > 0 || uploaders > 0)) {
+        std::fprintf(stderr, "--warmup-seconds is for lobby members only\n");
+        return 2;
+    }
+    if (warmupMs > 0) {
+        QTimer::singleShot(warmupMs, &app, [&] {
+            cpuBefore = cpuTicks(serverPid);
+            othersBefore = othersTicks(others);
+            selfBefore = cpuTicks(QCoreApplication::applicationPid());
+        });
+    }
     for (int t = 0; t < threads; ++t) {
         // Whole connections to each thread.
         const int lines = (members + perLine - 1) / perLine;
         const int from = std::min(members, t * lines / threads * perLine);
         const int to = std::min(members, (t + 1) * lines / threads * perLine);
-        auto *poller = new Poller(port, tokens.mid(from, to - from), durationMs, perLine);
+        auto *poller = new Poller(port, tokens.mid(from, to - from), durationMs, perLine, tls);
+        poller->setWarmup(warmupMs);
         pollers << poller;
         workers << onThread(poller, app, left);
     }

@@ -1,6 +1,7 @@
 #include "poller.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 
 namespace {
 
@@ -8,8 +9,10 @@ constexpr qint64 WheelStepMs = 10;
 
 } // namespace
 
-Poller::Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs, int perLine)
+Poller::Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs, int perLine,
+    std::optional<QSslConfiguration> tls)
     : m_port(port)
+    , m_tls(std::move(tls))
     , m_durationMs(durationMs)
 {
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -30,7 +33,7 @@ Poller::~Poller()
 
 void Poller::connectLine(Line &line)
 {
-    line.socket = std::make_unique<QTcpSocket>();
+    line.socket = m_tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
     line.inbox.clear();
     line.current.reset();
     QTcpSocket *socket = line.socket.get();
@@ -53,7 +56,13 @@ void Poller::connectLine(Line &line)
         line.socket.release()->deleteLater();
         QTimer::singleShot(200, this, [this, &line] { connectLine(line); });
     });
-    socket->connectToHost(QHostAddress::LocalHost, m_port);
+    if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
+        // What is written before the handshake ends goes out after it.
+        ssl->setSslConfiguration(*m_tls);
+        ssl->connectToHostEncrypted(QHostAddress(QHostAddress::LocalHost).toString(), m_port);
+    } else {
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+    }
 }
 
 void Poller::start()
@@ -75,7 +84,13 @@ void Poller::start()
             serveStep(nowUs - (m_steps + 1) * WheelStepMs * 1000);
     });
     m_wheel->start(WheelStepMs);
-    QTimer::singleShot(m_durationMs, this, [this] {
+    if (m_warmupMs > 0) {
+        QTimer::singleShot(m_warmupMs, this, [this] {
+            m_stats = {};
+            m_countFromUs = m_clock.nsecsElapsed() / 1000;
+        });
+    }
+    QTimer::singleShot(m_warmupMs + m_durationMs, this, [this] {
         m_done = true;
         m_wheel->stop();
         for (Line *line : m_lines) {
@@ -145,7 +160,7 @@ void Poller::onReadable(Line &line)
             return;
         const bool ok = head.startsWith("http/1.1 200");
         line.inbox.remove(0, end + 4 + length);
-        if (ok)
+        if (ok && line.current->tickUs >= m_countFromUs)
             m_stats.latenciesUs.append(m_clock.nsecsElapsed() / 1000 - line.current->tickUs);
         else
             ++m_stats.errors;

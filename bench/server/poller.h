@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -24,12 +25,17 @@ struct PollStats {
 /// (heartbeat every 2000 ms, duo watch every 1000 ms with one request at a time, message count
 /// every 2000 ms) over a keep-alive connection; `perLine` members share one connection (where
 /// the descriptors do not allow one each), their requests sent in turn. Latency counts from
-/// the tick, so a request that waits for its connection is measured with its wait.
+/// the tick, so a request that waits for its connection is measured with its wait. With `tls`
+/// the connections are TLS ones, each shaking hands once.
 class Poller : public QObject {
     Q_OBJECT
 public:
-    Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs, int perLine);
+    Poller(quint16 port, QList<QByteArray> tokens, qint64 durationMs, int perLine,
+        std::optional<QSslConfiguration> tls = std::nullopt);
     ~Poller() override;
+    /// Runs `ms` more before the measured time, counting nothing: the connections (and their
+    /// handshakes) are made then, and the figures are those of connections already open.
+    void setWarmup(qint64 ms) { m_warmupMs = ms; }
     void start();
     PollStats stats() const { return m_stats; }
 
@@ -63,7 +69,10 @@ private:
     void connectLine(Line &line);
 
     quint16 m_port;
+    std::optional<QSslConfiguration> m_tls;
     qint64 m_durationMs;
+    qint64 m_warmupMs = 0;
+    qint64 m_countFromUs = 0; ///< answers to requests sent before are not counted
     QList<Member *> m_members;
     QList<Line *> m_lines;
     QElapsedTimer m_clock;

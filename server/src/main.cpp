@@ -54,6 +54,31 @@ void drainOnSignals(QCoreApplication &app, Drain &drain)
     sigaction(SIGINT, &action, nullptr);
 }
 
+int hangupPipe[2];
+
+void onHangup(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(hangupPipe[1], &byte, 1);
+}
+
+// SIGHUP reads the TLS certificate and key again: a renewed certificate needs no restart.
+void reloadTlsOnHangup(QCoreApplication &app, VelunorServer &server)
+{
+    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, hangupPipe);
+    auto *notifier = new QSocketNotifier(hangupPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&server] {
+        char bytes[16];
+        [[maybe_unused]] auto read = ::read(hangupPipe[0], bytes, sizeof bytes);
+        server.reloadTls();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onHangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 // Every connection holds a descriptor: take all that the hard limit allows.
 void raiseDescriptorLimit()
 {
@@ -99,6 +124,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "velunor-server: %s\n", qPrintable(error));
         return 1;
     }
+    if (!config->tlsCert.isEmpty())
+        reloadTlsOnHangup(app, server);
     // The demo members are in place before anyone is told the server is ready.
     std::unique_ptr<Demo> demo;
     if (config->demo)

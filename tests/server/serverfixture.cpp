@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -138,8 +139,7 @@ QNetworkReply *ServerFixture::send(const QString &path, const Fields &fields, co
             body += '&';
         body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     }
-    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port()).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    QNetworkRequest request = apiRequest(path);
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
     if (!idempotencyKey.isEmpty())
@@ -150,11 +150,24 @@ QNetworkReply *ServerFixture::send(const QString &path, const Fields &fields, co
 HttpReply ServerFixture::postBody(const QString &path, const QByteArray &body,
     const QList<std::pair<QByteArray, QByteArray>> &headers)
 {
-    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port()).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    QNetworkRequest request = apiRequest(path);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     return wait(m_network.post(request, body));
+}
+
+QNetworkRequest ServerFixture::apiRequest(const QString &path) const
+{
+    const bool tls = !m_config.tlsCert.isEmpty();
+    QNetworkRequest request(QUrl(
+        u"%1://127.0.0.1:%2/api/%3"_s.arg(tls ? "https"_L1 : "http"_L1).arg(port()).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    if (tls) {
+        QSslConfiguration ssl = request.sslConfiguration();
+        ssl.setCaCertificates(QSslCertificate::fromPath(qEnvironmentVariable("VELUNOR_CA_FILE")));
+        request.setSslConfiguration(ssl);
+    }
+    return request;
 }
 
 HttpReply ServerFixture::get(const QString &url)

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -34,7 +35,8 @@ struct HttpReply {
 };
 
 /// The real server in this process, on a free loopback port, with a fresh database and a
-/// manual clock. Requests go over HTTP like the client's.
+/// manual clock. Requests go over HTTP like the client's; over HTTPS when `tlsCert` is tuned in,
+/// trusting the authority in VELUNOR_CA_FILE, as the client does.
 class ServerFixture {
 public:
     /// `engine` "sqlite" or "postgres"; the latter takes a fresh database of the shared cluster.
@@ -80,6 +82,8 @@ public:
     static void addEngineRows();
 
 private:
+    QNetworkRequest apiRequest(const QString &path) const;
+
     QTemporaryDir m_dir;
     ServerConfig m_config;
     std::unique_ptr<VelunorServer> m_server;

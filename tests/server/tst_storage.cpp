@@ -4,7 +4,12 @@
 #include "storage/columns.h"
 #include "storage/database.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +18,7 @@ class StorageTest : public QObject {
 private Q_SLOTS:
     void columnsAreFoundByName_data() { ServerFixture::addEngineRows(); }
     void columnsAreFoundByName();
+    void writersTakeTurns();
 };
 
 void StorageTest::columnsAreFoundByName()
@@ -35,6 +41,51 @@ void StorageTest::columnsAreFoundByName()
     // A scalar is read by position: a second column would shift it.
     QVERIFY_THROWS_EXCEPTION(StorageError, db.scalar("SELECT genre, pseudo FROM members"));
     QCOMPARE_EQ(db.scalar("SELECT pseudo FROM members").toString(), u"Anna"_s);
+}
+
+// SQLite's own busy wait polls with growing sleeps, so under a burst one writer can lose every
+// race until its timeout passes. Here SQLite may not wait at all: any race it sees fails a write.
+void StorageTest::writersTakeTurns()
+{
+    QTemporaryDir dir;
+    ServerConfig config;
+    config.dataDir = dir.path();
+    QString error;
+    auto setup = Database::open(config, &error);
+    QVERIFY2(setup, qPrintable(error));
+    setup->run("CREATE TABLE burst (n INTEGER)");
+    constexpr int Writers = 12, Writes = 40;
+    std::atomic<int> failed { 0 };
+    std::vector<std::thread> writers;
+    writers.reserve(Writers);
+    for (int w = 0; w < Writers; ++w)
+        writers.emplace_back([&] {
+            QString openError;
+            const auto db = Database::open(config, &openError);
+            if (!db) {
+                ++failed;
+                return;
+            }
+            db->scalar("PRAGMA busy_timeout=0");
+            for (int i = 0; i < Writes; ++i) {
+                const auto insert = [&] { db->run("INSERT INTO burst (n) VALUES (?)", { i }); };
+                try {
+                    if (i % 2 == 0)
+                        insert();
+                    else
+                        db->transaction([&] {
+                            db->scalar("SELECT count(*) FROM burst");
+                            insert();
+                        });
+                } catch (const StorageError &) {
+                    ++failed;
+                }
+            }
+        });
+    for (auto &writer : writers)
+        writer.join();
+    QCOMPARE_EQ(failed.load(), 0);
+    QCOMPARE_EQ(setup->scalar("SELECT count(*) FROM burst").toInt(), Writers * Writes);
 }
 
 QTEST_GUILESS_MAIN(StorageTest)

@@ -113,6 +113,11 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         QString::number(ServerConfig().drainTimeoutMs));
     const QCommandLineOption trustedProxy(u"trusted-proxy"_s,
         u"Address of a load balancer whose X-Forwarded-For gives the member's address."_s, u"ip"_s);
+    const QCommandLineOption tlsCert(u"tls-cert"_s,
+        u"Certificate chain (PEM): the server then speaks TLS only; read again on SIGHUP."_s,
+        u"file"_s);
+    const QCommandLineOption tlsKey(
+        u"tls-key"_s, u"The certificate's private key (PEM, owner-only)."_s, u"file"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log each request."_s);
     const QCommandLineOption demo(u"demo"_s, u"Seed demo members and keep some connected."_s);
     const QCommandLineOption retention(u"report-retention-days"_s,
@@ -133,7 +138,7 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     parser.addOptions({ drainGrace, drainTimeout });
     parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
         redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
-        maxConnections, perAddress, trustedProxy, quiet, demo, relayKey });
+        maxConnections, perAddress, trustedProxy, quiet, demo, relayKey, tlsCert, tlsKey });
     // The file's options come first, so that the command line's win.
     QStringList merged = arguments;
     Settings settings;
@@ -191,6 +196,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     bool graceOk = false, timeoutOk = false;
     config.drainGraceMs = parser.value(drainGrace).toInt(&graceOk);
     config.drainTimeoutMs = parser.value(drainTimeout).toInt(&timeoutOk);
+    config.tlsCert = parser.value(tlsCert);
+    config.tlsKey = parser.value(tlsKey);
     config.reportRetentionDays = parser.value(retention).toInt();
     config.smtpUrl = parser.value(smtpUrl);
     config.smtpUser = parser.value(smtpUser);
@@ -206,6 +213,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--listen wants an IP address"_s;
     else if (!config.trustedProxy.isEmpty() && QHostAddress(config.trustedProxy).isNull())
         *error = u"--trusted-proxy wants an IP address"_s;
+    else if (config.tlsCert.isEmpty() != config.tlsKey.isEmpty())
+        *error = u"--tls-cert and --tls-key go together"_s;
     else if (config.engine != "sqlite"_L1 && config.engine != "postgres"_L1)
         *error = u"--db is sqlite or postgres"_s;
     else if (!config.redisAddress.isEmpty() && !config.redisAddress.contains(u':'))

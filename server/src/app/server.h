@@ -41,6 +41,9 @@ public:
 
     /// Opens the storage and listens; returns the port, or 0 with `error` set.
     quint16 start(QString *error);
+    /// Reads the TLS certificate and key again for new connections; logs the outcome, and on
+    /// failure keeps the ones in use.
+    void reloadTls();
     /// The services of the main thread (seeding, sweeps, tests).
     Services &services();
     Readiness &readiness() { return m_readiness; }

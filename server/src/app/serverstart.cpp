@@ -22,12 +22,15 @@
 #include "worker.h"
 #include "workerpool.h"
 
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcTls, "velunor.tls")
 
 VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QObject *parent)
     : QObject(parent)
@@ -89,6 +92,17 @@ int VelunorServer::unsettled() const
     return m_front ? m_front->unsettled() : 0;
 }
 
+void VelunorServer::reloadTls()
+{
+    if (m_config.tlsCert.isEmpty() || !m_front)
+        return;
+    QString error;
+    if (m_front->reloadTls(&error))
+        qCInfo(lcTls, "certificate %s read again", qPrintable(m_config.tlsCert));
+    else
+        qCWarning(lcTls, "certificate not renewed, the current one stays: %s", qPrintable(error));
+}
+
 thread_local Worker *VelunorServer::t_serving = nullptr;
 
 namespace {
@@ -148,6 +162,10 @@ bool VelunorServer::startPools(QString *error)
                 = path.startsWith("/api/"_L1) ? m_byPath.value(path.mid(5)) : nullptr;
             return op ? op->maxBody : DefaultBody;
         });
+    if (!m_config.tlsCert.isEmpty() && !m_front->useTls(m_config.tlsCert, m_config.tlsKey, error)) {
+        *error = u"TLS: "_s + *error;
+        return false;
+    }
     const auto onStart = [this, shared](int i, QString *why) {
         auto worker = std::make_unique<Worker>();
         if (!worker->open(shared, why))
@@ -191,7 +209,9 @@ quint16 VelunorServer::start(QString *error)
     }
     m_config.port = port;
     if (m_config.publicUrl.isEmpty())
-        m_config.publicUrl = u"http://%1:%2/"_s.arg(m_config.listenAddress).arg(port);
+        m_config.publicUrl
+            = u"%1://%2:%3/"_s.arg(m_config.tlsCert.isEmpty() ? "http"_L1 : "https"_L1,
+                m_config.listenAddress, QString::number(port));
     if (!m_config.publicUrl.endsWith(u'/'))
         m_config.publicUrl += u'/';
     for (const Operation &op : m_operations)

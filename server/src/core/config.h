@@ -33,6 +33,8 @@ struct ServerConfig {
     // requests in hand get before they are cut.
     int drainGraceMs = 1500;
     int drainTimeoutMs = 20'000;
+    QString tlsCert; // PEM chain; with tlsKey the front speaks TLS only, else clear HTTP
+    QString tlsKey; // PEM key, readable by its owner only
     QString trustedProxy; // a balancer whose X-Forwarded-For names the member's address
     int reportRetentionDays = 365; // reports about a deleted member, kept for moderation
     QString smtpUrl; // the mail relay, e.g. smtp://relay:25; empty: mails go to <data>/outbox

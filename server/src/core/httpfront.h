@@ -131,6 +131,12 @@ public:
     /// Serves the listening socket `fd` on `threads` threads; false with `error` set.
     bool start(
         int fd, int threads, const ThreadStart &onStart, const ThreadEnd &onEnd, QString *error);
+    /// Serves HTTPS from start(), with this certificate chain and key (PEM files); false with
+    /// `error` set.
+    bool useTls(const QString &certFile, const QString &keyFile, QString *error);
+    /// Reads the certificate and key again, for the connections to come; false with `error` set,
+    /// and the ones in use kept.
+    bool reloadTls(QString *error);
     /// Closes every connection and joins the threads.
     void stop();
     /// Closes the listening socket, so that new connections are refused; from now on every

@@ -2,6 +2,7 @@
 
 #include "connections.h"
 #include "core/httpfront.h"
+#include "tls.h"
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -27,6 +28,7 @@ struct FrontCore {
     std::atomic<bool> refusing = false; ///< the listening socket is closed
     /// Requests from their first byte to the end of their answer.
     std::atomic<int> inHand = 0;
+    std::unique_ptr<TlsContext> tls; ///< null: clear HTTP
     // Last: handlers still queued at the end hold sessions, which use the members above.
     /// One event loop per serving thread, each run by its thread alone.
     std::vector<std::unique_ptr<boost::asio::io_context>> loops;

@@ -143,10 +143,9 @@ void HttpFront::Impl::admit(Session::Socket socket)
     }
     socket.set_option(tcp::no_delay(true), ec);
     const Executor loop = socket.get_executor();
-    asio::post(
-        loop, [session = std::make_shared<Session>(std::move(socket), core, std::move(address))] {
-            session->start();
-        });
+    auto session = std::make_shared<Session>(
+        std::move(socket), core, std::move(address), core.tls ? core.tls->current() : nullptr);
+    asio::post(loop, [session = std::move(session)] { session->start(); });
 }
 
 HttpFront::HttpFront(FrontLimits limits, Handler handler, BodyLimit bodyLimit)
@@ -249,6 +248,22 @@ int HttpFront::unsettled() const
 {
     Impl &d = *m_impl;
     return d.core.connections.unsettled() + (d.core.refusing ? 0 : 1);
+}
+
+bool HttpFront::useTls(const QString &certFile, const QString &keyFile, QString *error)
+{
+    auto tls = std::make_unique<TlsContext>(certFile, keyFile);
+    if (!tls->load(error))
+        return false;
+    m_impl->core.tls = std::move(tls);
+    return true;
+}
+
+bool HttpFront::reloadTls(QString *error)
+{
+    if (!m_impl->core.tls)
+        return true;
+    return m_impl->core.tls->load(error);
 }
 
 int HttpFront::connections() const

@@ -59,9 +59,12 @@ qint64 steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-Session::Session(Socket socket, FrontCore &core, std::string address)
+Session::Session(
+    Socket socket, FrontCore &core, std::string address, std::shared_ptr<asio::ssl::context> tls)
     : m_socket(std::move(socket))
     , m_fd(m_socket.native_handle())
+    , m_connectedMs(steadyMs())
+    , m_tlsContext(std::move(tls))
     , m_core(core)
     , m_address(std::move(address))
     , m_addressText(QString::fromStdString(m_address))
@@ -69,6 +72,8 @@ Session::Session(Socket socket, FrontCore &core, std::string address)
 {
     ErrorCode ignored;
     m_socket.non_blocking(true, ignored);
+    if (m_tlsContext)
+        m_tls.emplace(m_socket, *m_tlsContext);
     m_core.connections.added(*this, m_links);
 }
 
@@ -81,7 +86,22 @@ Session::~Session()
 
 void Session::start()
 {
+    if (m_tls)
+        return handshake();
     waitForRequest();
+}
+
+void Session::handshake()
+{
+    // A handshake that stalls is a silent connection: cut at the headers' deadline, and the
+    // first to go when room is short.
+    Connections::idle(m_links, steadyMs());
+    m_deadline.store(m_connectedMs + m_core.limits.headerTimeoutMs, std::memory_order_relaxed);
+    m_tls->async_handshake(
+        asio::ssl::stream_base::server, [self = shared_from_this()](ErrorCode ec) {
+            if (!ec) // otherwise clear text, an old version, no common cipher, or cut: it ends
+                self->waitForRequest();
+        });
 }
 
 void Session::close()
@@ -107,9 +127,13 @@ void Session::waitForRequest()
     m_headerBytes = 0;
     if (m_buffer.size() > 0)
         return parse(); // the next request came with the last one
-    Connections::idle(m_links, steadyMs());
+    const qint64 now = steadyMs();
+    Connections::idle(m_links, now);
+    // A new connection's first request is due within the headers' time of its connect, the
+    // handshake included.
     const FrontLimits &limits = m_core.limits;
-    waitFor(m_fresh ? limits.headerTimeoutMs : limits.idleTimeoutMs);
+    m_deadline.store(m_fresh ? m_connectedMs + limits.headerTimeoutMs : now + limits.idleTimeoutMs,
+        std::memory_order_relaxed);
     readSome();
 }
 
@@ -120,13 +144,15 @@ void Session::readSome()
     if (room == 0)
         return refuse(400, "requete invalide");
     // The completion runs on the thread that saw the socket ready, with no hand-over.
-    m_socket.async_read_some(
-        m_buffer.prepare(room), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
-            self->m_buffer.commit(n);
-            if (ec)
-                return; // closed by the client, timed out or shed: the session ends
-            self->parse();
-        });
+    withStream([this, room](auto &stream) {
+        stream.async_read_some(
+            m_buffer.prepare(room), [self = shared_from_this()](ErrorCode ec, std::size_t n) {
+                self->m_buffer.commit(n);
+                if (ec)
+                    return; // closed by the client, timed out or shed: the session ends
+                self->parse();
+            });
+    });
 }
 
 void Session::parse()
@@ -182,10 +208,27 @@ bool Session::admitHeader()
     m_parser->eager(true);
     waitFor(m_core.limits.bodyTimeoutMs);
     if (beast::iequals(req[http::field::expect], "100-continue") && m_buffer.size() == 0) {
+        if (m_tls) {
+            sendContinue();
+            return false;
+        }
         ErrorCode ignored; // a client that does not read it sends its body after a while anyway
         m_socket.write_some(asio::buffer(ContinueLine, sizeof ContinueLine - 1), ignored);
     }
     return true;
+}
+
+void Session::sendContinue()
+{
+    // A record cannot be written in part and finished later: the write waits its turn.
+    asio::async_write(*m_tls, asio::buffer(ContinueLine, sizeof ContinueLine - 1),
+        [self = shared_from_this()](ErrorCode ec, std::size_t) {
+            if (ec)
+                return;
+            if (self->m_parser->is_done())
+                return self->handOver();
+            self->readSome();
+        });
 }
 
 void Session::handOver()
@@ -225,16 +268,21 @@ void Session::send(Wire::Answer answer)
     beast::buffers_suffix<Buffers> rest(
         Buffers { asio::buffer(m_answer.head.constData(), std::size_t(m_answer.head.size())),
             asio::buffer(m_answer.body.constData(), std::size_t(m_answer.body.size())) });
-    // Most answers fit the socket's buffer: written now, with no completion to schedule.
-    ErrorCode ec;
-    rest.consume(m_socket.write_some(rest, ec));
-    if (ec && ec != asio::error::would_block && ec != asio::error::try_again)
-        return;
-    if (beast::buffer_bytes(rest) == 0)
-        return onSent({});
+    // Most answers fit the socket's buffer: written now, with no completion to schedule. Not
+    // over TLS, where a record cut short by a full buffer could not be finished later.
+    if (!m_tls) {
+        ErrorCode ec;
+        rest.consume(m_socket.write_some(rest, ec));
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again)
+            return;
+        if (beast::buffer_bytes(rest) == 0)
+            return onSent({});
+    }
     waitFor(m_core.limits.writeTimeoutMs);
-    asio::async_write(m_socket, rest,
-        [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onSent(ec); });
+    withStream([this, &rest](auto &stream) {
+        asio::async_write(stream, rest,
+            [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onSent(ec); });
+    });
 }
 
 void Session::onSent(ErrorCode ec)

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -20,13 +22,18 @@ struct FrontCore;
 /// One connection: reads a request within the limits, hands it over, writes the answer, and
 /// waits for the next one. One operation at a time is pending on its socket, so its handlers
 /// never run at once, on whatever serving thread. Timeouts are deadlines that the front's sweep
-/// enforces by shutting the socket down, which ends the pending operation.
+/// enforces by shutting the socket down, which ends the pending operation. Over TLS the same
+/// steps run on the encrypted stream, after a handshake held to the headers' deadline.
 class Session : public std::enable_shared_from_this<Session> {
 public:
     using Socket = boost::asio::basic_stream_socket<boost::asio::ip::tcp,
         boost::asio::io_context::executor_type>;
 
-    Session(Socket socket, FrontCore &core, std::string address);
+    using TlsStream = boost::asio::ssl::stream<Socket &>;
+
+    /// `tls` null: clear HTTP.
+    Session(Socket socket, FrontCore &core, std::string address,
+        std::shared_ptr<boost::asio::ssl::context> tls = nullptr);
     ~Session();
     void start();
     /// Ends the connection: its pending operation fails. Any thread, under the list's lock.
@@ -42,13 +49,25 @@ public:
 
 private:
     using ErrorCode = boost::beast::error_code;
+    /// Runs `f` on the stream that carries the requests: the socket, or TLS over it.
+    template <class F> void withStream(F &&f)
+    {
+        if (m_tls)
+            f(*m_tls);
+        else
+            f(m_socket);
+    }
+    void handshake();
     void waitFor(int ms);
     void waitForRequest();
     void readSome();
     /// Feeds the parser what has arrived; goes on reading, refuses or hands the request over.
     void parse();
-    /// Checks the path's body limit once the headers are in; false when refused.
+    /// Checks the path's body limit once the headers are in; false when the connection goes on
+    /// elsewhere (refused, or writing "100 Continue" over TLS).
     bool admitHeader();
+    /// Over TLS: writes "100 Continue", then reads on.
+    void sendContinue();
     void handOver();
     /// The request is over (answered, refused or dropped with the connection).
     void settle();
@@ -63,6 +82,10 @@ private:
 
     Socket m_socket;
     const int m_fd;
+    const qint64 m_connectedMs;
+    // The context the connection was accepted with, kept while a renewed one takes over.
+    std::shared_ptr<boost::asio::ssl::context> m_tlsContext;
+    std::optional<TlsStream> m_tls;
     FrontCore &m_core;
     std::string m_address;
     QString m_addressText;

@@ -2,13 +2,16 @@
 
 #include "core/config.h"
 #include "migrations.h"
+#include "writeturn.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 
+#include <sqlite3.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,16 @@ std::string describeFailure(const QString &sql, const QSqlError &error)
     return u"statement failed (code %1): %2"_s
         .arg(error.nativeErrorCode().isEmpty() ? u"?"_s : error.nativeErrorCode(), statement)
         .toStdString();
+}
+
+// A statement that may write takes this process's turn for the file (SQLite).
+bool mayWrite(const QSqlQuery &query)
+{
+    const QVariant handle = query.result()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return true;
+    auto *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    return statement && !sqlite3_stmt_readonly(statement);
 }
 
 } // namespace
@@ -83,7 +96,9 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
         applyConnInfo(db->m_db, config.pgConnInfo);
     } else {
         QDir().mkpath(config.dataDir);
-        db->m_db.setDatabaseName(QDir(config.dataDir).filePath(u"velunor.sqlite"_s));
+        const QString file = QDir(config.dataDir).filePath(u"velunor.sqlite"_s);
+        db->m_db.setDatabaseName(file);
+        db->m_writeTurn = WriteTurn::forFile(file);
         db->m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
     }
     if (!db->m_db.open()) {
@@ -156,6 +171,8 @@ QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
         query.bindValue(int(i), nullText ? QVariant(u""_s) : value);
     }
+    const bool alone = m_writeTurn && m_transactionDepth == 0 && mayWrite(query);
+    const WriteTurnHolder turn(alone ? m_writeTurn.get() : nullptr);
     if (!query.exec()) {
         const std::string failure = describeFailure(query.lastQuery(), query.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());
@@ -197,6 +214,18 @@ void Database::transaction(const std::function<void()> &work)
         --m_transactionDepth;
         return;
     }
+    {
+        const WriteTurnHolder turn(m_writeTurn.get());
+        runOutermost(work);
+    }
+    // Now outside the turn: what runs after the commit may write again.
+    const auto done = std::exchange(m_afterCommit, {});
+    for (const auto &fn : done)
+        fn();
+}
+
+void Database::runOutermost(const std::function<void()> &work)
+{
     if (!begin()) {
         m_transactionDepth = 0;
         throw StorageError("cannot begin a transaction");
@@ -216,9 +245,6 @@ void Database::transaction(const std::function<void()> &work)
         qCWarning(lcStorage, "%s", failure.c_str());
         throw StorageError(failure);
     }
-    const auto done = std::exchange(m_afterCommit, {});
-    for (const auto &fn : done)
-        fn();
 }
 
 void Database::afterCommit(std::function<void()> done)

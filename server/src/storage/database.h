@@ -18,6 +18,8 @@ struct ServerConfig;
 void applyConnInfo(QSqlDatabase &db, const QString &connInfo);
 
 /// A storage fault; the dispatcher turns it into a 500 answer.
+class WriteTurn;
+
 class StorageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -57,6 +59,7 @@ private:
     Database(Engine engine, const QString &connection);
     bool migrate(QString *error);
     bool begin();
+    void runOutermost(const std::function<void()> &work);
     QSqlQuery &execute(QSqlQuery &query, const QVariantList &values);
     QSqlQuery *prepare(const QString &sql);
 
@@ -66,5 +69,6 @@ private:
     QHash<const char *, QSqlQuery *> m_prepared;
     QHash<QString, QSqlQuery *> m_composed;
     int m_transactionDepth = 0;
+    std::shared_ptr<WriteTurn> m_writeTurn; // SQLite: this process's writers of the file in turn
     std::vector<std::function<void()>> m_afterCommit;
 };
