@@ -22,9 +22,9 @@ bench="$build/bench/server/velunor-crowd-bench"
 [ -x "$bench" ] || { echo "cluster-rolling-restart: $bench is not built" >&2; exit 1; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 
-# HAProxy's view of server n: UP, DOWN, or a transition (e.g. "UP 1/2").
-haproxy_status() {
-  python3 - "$state/haproxy.sock" "s$1" <<'PY'
+# Fields of HAProxy's statistics for server n ("s1"…), by name: `haproxy_stat 1 status`.
+haproxy_stat() {
+  python3 - "$state/haproxy.sock" "s$1" "${@:2}" <<'PY'
 import socket, sys
 s = socket.socket(socket.AF_UNIX)
 s.connect(sys.argv[1])
@@ -37,9 +37,11 @@ head = rows[0].lstrip("# ").split(",")
 for row in rows[1:]:
     f = dict(zip(head, row.split(",")))
     if f.get("pxname") == "servers" and f.get("svname") == sys.argv[2]:
-        print(f["status"])
+        print(" ".join(f[name] for name in sys.argv[3:]))
 PY
 }
+# HAProxy's view of server n: UP, DOWN, or a transition (e.g. "UP 1/2").
+haproxy_status() { haproxy_stat "$1" status; }
 now_ms() { date +%s%3N; }
 # Whether process `pid` still runs: one that has exited but waits to be reaped by whoever
 # inherited it does not.
@@ -80,6 +82,12 @@ for n in $servers; do restart_one "$n" || failed=1; done
 echo "rolling restart: $(($(now_ms) - started)) ms for all"
 wait "$load" || failed=1
 cat "$work/report"
+# What HAProxy absorbed: requests it sent again (to the same server or, redispatched, another),
+# connections that failed, answers that did not come.
+for n in $(seq "${CLUSTER_SERVERS:-3}"); do
+  read -r retries redispatches conn_errors resp_errors <<<"$(haproxy_stat "$n" wretr wredis econ eresp)"
+  echo "  HAProxy to s$n: ${retries:-0} retried, ${redispatches:-0} redispatched, ${conn_errors:-0} connection errors, ${resp_errors:-0} answer errors"
+done
 for n in $servers; do
   grep -q 'drained in' "$work/server$n.drain.log" || { echo "server $n did not drain:"; tail -5 "$work/server$n.drain.log"; failed=1; }
 done
