@@ -481,10 +481,15 @@ void ProcessTest::drainedWritesAreStoredOnce()
         mail += mailTexts;
     }
     // Every answered write, each once, and no other.
-    QCOMPARE_EQ(QSet<QString>(live.cbegin(), live.cend()), writers.live);
-    QCOMPARE_EQ(live.size(), writers.live.size());
-    QCOMPARE_EQ(QSet<QString>(mail.cbegin(), mail.cend()), writers.mail);
-    QCOMPARE_EQ(mail.size(), writers.mail.size());
+    for (const auto &[stored, answered] :
+        { std::pair { live, writers.live }, { mail, writers.mail } }) {
+        const QSet<QString> kept(stored.cbegin(), stored.cend());
+        const QStringList missing = (answered - kept).values(), extra = (kept - answered).values();
+        QVERIFY2(missing.isEmpty() && extra.isEmpty(),
+            qPrintable(u"answered, not stored: %1; stored, not answered: %2"_s.arg(
+                missing.join(u", "_s), extra.join(u", "_s))));
+        QCOMPARE_EQ(stored.size(), answered.size());
+    }
     for (const QString &pseudo : std::as_const(writers.members)) {
         QVERIFY2(!token(network, again.port(), u"loginpseudo"_s,
                      { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s } })

@@ -52,7 +52,7 @@ bool Connections::shedOne()
     qint64 since = 0;
     for (Session *session : m_all) {
         const qint64 idle = session->links().idleSince.load();
-        if (idle != 0 && (!oldest || idle < since)) {
+        if (idle > 0 && (!oldest || idle < since)) {
             oldest = session;
             since = idle;
         }
@@ -60,8 +60,14 @@ bool Connections::shedOne()
     if (!oldest)
         return false;
     // Under the lock: a session being destroyed waits for it to leave the list.
-    busy(oldest->links());
-    oldest->close();
+    return take(*oldest, since);
+}
+
+bool Connections::take(Session &session, qint64 seen)
+{
+    if (!session.links().idleSince.compare_exchange_strong(seen, Taken))
+        return false;
+    session.close();
     return true;
 }
 
@@ -80,10 +86,8 @@ void Connections::closeIdle(qint64 nowMs, qint64 freshGraceMs)
     for (Session *session : m_all) {
         Links &links = session->links();
         const qint64 idle = links.idleSince.load();
-        if (idle != 0 && (links.served.load() || nowMs - idle >= freshGraceMs)) {
-            busy(links);
-            session->close();
-        }
+        if (idle > 0 && (links.served.load() || nowMs - idle >= freshGraceMs))
+            take(*session, idle);
     }
 }
 

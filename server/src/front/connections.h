@@ -40,7 +40,8 @@ public:
     void gone(Links &links);
     /// The session waits for its next request (or its first), or has one.
     static void idle(Links &links, qint64 nowMs) { links.idleSince.store(nowMs); }
-    static void busy(Links &links) { links.idleSince.store(0); }
+    /// False when the session was taken to be closed meanwhile: it must not start the request.
+    static bool busy(Links &links) { return links.idleSince.exchange(0) != Taken; }
     /// Asks the connection idle longest to close; false when none is idle.
     bool shedOne();
     /// Ends the connections whose deadline (steady ms) has passed.
@@ -59,6 +60,12 @@ public:
     int max() const { return m_max; }
 
 private:
+    /// What idleSince holds once an idle session is taken to be closed.
+    static constexpr qint64 Taken = -1;
+    /// Takes the session if it is still idle since `seen` and closes it; false when it has
+    /// started a request meanwhile (the request's bytes may be read already).
+    static bool take(Session &session, qint64 seen);
+
     const int m_max;
     const int m_perAddress;
     std::atomic<int> m_open = 0;

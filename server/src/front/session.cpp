@@ -158,11 +158,13 @@ void Session::readSome()
 void Session::parse()
 {
     if (!m_started) {
+        // Shut down by a closer that found the connection idle: the request goes unread.
+        if (!Connections::busy(m_links))
+            return;
         // The headers' time counts from the request's first byte.
         m_started = true;
         m_inHand = true;
         m_core.inHand.fetch_add(1);
-        Connections::busy(m_links);
         waitFor(m_core.limits.headerTimeoutMs);
     }
     for (;;) {
