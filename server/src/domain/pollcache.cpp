@@ -2,6 +2,7 @@
 
 #include "live/redislink.h"
 #include "live/rediswatch.h"
+#include "metrics/hooks.h"
 #include "storage/database.h"
 
 #include <QLoggingCategory>
@@ -56,6 +57,7 @@ PollCache::Lookup PollCache::lookUp(qint64 member, Kind kind)
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
     const Entry &entry = shard.entries[member];
+    Metrics::caches.polls.look(entry.keptAt[kind] == entry.generation);
     if (entry.keptAt[kind] == entry.generation)
         return { entry.values[kind], entry.generation };
     return { std::nullopt, entry.generation };

@@ -1,5 +1,6 @@
 #include "connections.h"
 
+#include "metrics/hooks.h"
 #include "session.h"
 
 #include <algorithm>
@@ -60,7 +61,10 @@ bool Connections::shedOne()
     if (!oldest)
         return false;
     // Under the lock: a session being destroyed waits for it to leave the list.
-    return take(*oldest, since);
+    if (!take(*oldest, since))
+        return false;
+    Metrics::front.cut(Metrics::Cut::Shed);
+    return true;
 }
 
 bool Connections::take(Session &session, qint64 seen)
@@ -75,8 +79,10 @@ void Connections::expire(qint64 nowMs)
 {
     std::lock_guard lock(m_mutex);
     for (Session *session : m_all) {
-        if (session->expired(nowMs))
+        if (session->expired(nowMs)) {
+            Metrics::front.cut(session->expiredBy());
             session->close();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/httpfront.h"
 
 #include "frontcore.h"
+#include "metrics/hooks.h"
 #include "session.h"
 
 #include <QLoggingCategory>
@@ -117,6 +118,11 @@ void HttpFront::Impl::expire()
     // Draining: a connection that goes idle now ends, its answer having said so.
     if (core.draining)
         core.connections.closeIdle(steadyMs(), FreshGraceMs);
+    for (const auto &loop : core.loops) // how long work waits for each serving thread
+        asio::post(*loop, [posted = std::chrono::steady_clock::now()] {
+            Metrics::front.servingWait.observeNs(
+                (std::chrono::steady_clock::now() - posted).count());
+        });
     sweep->expires_after(sweepPeriod(core.limits));
     sweep->async_wait([this](ErrorCode ec) {
         if (!ec)
@@ -133,11 +139,14 @@ void HttpFront::Impl::admit(Session::Socket socket)
     std::string address = peer.address().to_string();
     switch (core.connections.admit(address)) {
     case Connections::Admission::Admitted:
+        Metrics::front.accepted.add();
         break;
     case Connections::Admission::Full:
+        Metrics::front.cut(Metrics::Cut::MaxConnections);
         qCDebug(lcFront) << "connection refused: no room";
         return;
     case Connections::Admission::AddressFull:
+        Metrics::front.cut(Metrics::Cut::MaxPerAddress);
         qCDebug(lcFront) << "connection refused: too many from one address";
         return;
     }

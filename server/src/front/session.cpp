@@ -96,6 +96,7 @@ void Session::handshake()
     // A handshake that stalls is a silent connection: cut at the headers' deadline, and the
     // first to go when room is short.
     Connections::idle(m_links, steadyMs());
+    m_waiting.store(Metrics::Cut::HeaderTimeout, std::memory_order_relaxed);
     m_deadline.store(m_connectedMs + m_core.limits.headerTimeoutMs, std::memory_order_relaxed);
     m_tls->async_handshake(
         asio::ssl::stream_base::server, [self = shared_from_this()](ErrorCode ec) {
@@ -111,8 +112,9 @@ void Session::close()
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
-void Session::waitFor(int ms)
+void Session::waitFor(int ms, Metrics::Cut why)
 {
+    m_waiting.store(why, std::memory_order_relaxed);
     m_deadline.store(steadyMs() + ms, std::memory_order_relaxed);
 }
 
@@ -132,6 +134,8 @@ void Session::waitForRequest()
     // A new connection's first request is due within the headers' time of its connect, the
     // handshake included.
     const FrontLimits &limits = m_core.limits;
+    m_waiting.store(m_fresh ? Metrics::Cut::HeaderTimeout : Metrics::Cut::IdleTimeout,
+        std::memory_order_relaxed);
     m_deadline.store(m_fresh ? m_connectedMs + limits.headerTimeoutMs : now + limits.idleTimeoutMs,
         std::memory_order_relaxed);
     readSome();
@@ -165,7 +169,7 @@ void Session::parse()
         m_started = true;
         m_inHand = true;
         m_core.inHand.fetch_add(1);
-        waitFor(m_core.limits.headerTimeoutMs);
+        waitFor(m_core.limits.headerTimeoutMs, Metrics::Cut::HeaderTimeout);
     }
     for (;;) {
         ErrorCode ec;
@@ -208,7 +212,7 @@ bool Session::admitHeader()
     }
     m_parser->body_limit(std::uint64_t(limit));
     m_parser->eager(true);
-    waitFor(m_core.limits.bodyTimeoutMs);
+    waitFor(m_core.limits.bodyTimeoutMs, Metrics::Cut::BodyTimeout);
     if (beast::iequals(req[http::field::expect], "100-continue") && m_buffer.size() == 0) {
         if (m_tls) {
             sendContinue();
@@ -249,7 +253,9 @@ void Session::handOver()
         m_method, std::move(m_path), std::move(headers), std::move(body), m_addressText);
     m_parser.reset();
     m_self = shared_from_this();
+    Metrics::front.handed.add();
     Respond respond([weak = weak_from_this(), close = !m_keepAlive](QHttpServerResponse &&r) {
+        Metrics::front.answered.add();
         const auto self = weak.lock();
         if (!self)
             return;
@@ -280,7 +286,7 @@ void Session::send(Wire::Answer answer)
         if (beast::buffer_bytes(rest) == 0)
             return onSent({});
     }
-    waitFor(m_core.limits.writeTimeoutMs);
+    waitFor(m_core.limits.writeTimeoutMs, Metrics::Cut::WriteTimeout);
     withStream([this, &rest](auto &stream) {
         asio::async_write(stream, rest,
             [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onSent(ec); });
@@ -308,6 +314,8 @@ void Session::settle()
 
 void Session::refuse(int status, const char *reason)
 {
+    if (status == 413 || status == 431)
+        Metrics::front.cut(status == 413 ? Metrics::Cut::BodySize : Metrics::Cut::HeaderSize);
     m_keepAlive = false;
     m_fresh = false;
     m_parser.reset();
