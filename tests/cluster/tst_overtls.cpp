@@ -63,8 +63,7 @@ private Q_SLOTS:
         }
         QVERIFY(publisher->publishCamera(aline.pseudo, nullptr));
         MediaScreen screen;
-        QVERIFY(
-            player->play(aline.pseudo, &screen.sink, { 160, 120 }, MediaLink::Sound::LeftOut));
+        QVERIFY(player->play(aline.pseudo, &screen.sink, { 160, 120 }, MediaLink::Sound::LeftOut));
         QTRY_VERIFY_WITH_TIMEOUT(screen.frames >= 10, Cast::Wait);
         publisher->close();
         player->close();

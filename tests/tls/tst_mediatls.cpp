@@ -45,8 +45,7 @@ private Q_SLOTS:
         MediaStream *own = publisher->publishCamera(u"annetls"_s, nullptr);
         QVERIFY(own);
         MediaScreen screen;
-        QVERIFY(
-            player->play(u"annetls"_s, &screen.sink, { 160, 120 }, MediaLink::Sound::LeftOut));
+        QVERIFY(player->play(u"annetls"_s, &screen.sink, { 160, 120 }, MediaLink::Sound::LeftOut));
         QTRY_VERIFY_WITH_TIMEOUT(screen.frames >= 3, firstFrameTimeoutMs);
     }
 
