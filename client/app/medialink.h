@@ -63,6 +63,10 @@ Q_SIGNALS:
     /// The connection failed, or broke once made (the media server went away); not after
     /// close().
     void lost();
+    /// The connection was given up before anything of the member's went out: cleartext to
+    /// another machine, or a media server whose certificate cannot be trusted. `notice` tells
+    /// the member; the link does not try again.
+    void refused(const QString &notice);
 };
 
 /// Makes each screen's own media connection.

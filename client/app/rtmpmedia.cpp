@@ -1,11 +1,14 @@
 #include "rtmpmedia.h"
 
+#include "buildconfig.h"
 #include "environment.h"
 #include "media/mediaconnection.h"
 #include "media/outgoingstream.h"
 #include "media/picturepairing.h"
+#include "transportsecurity.h"
 
 #include <QPointer>
+#include <QSslSocket>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -142,8 +145,17 @@ public:
 
     void connectTo(const QString &address) override
     {
-        m_connection.connectTo(
-            address, (m_member ? *m_member : Environment::instance().transport()).token());
+        const QUrl url(address);
+        if (!transportsecurity::allowed(url))
+            return refuse(transportsecurity::mediaCleartextNotice());
+        if (url.scheme() != u"rtmps"_s)
+            return open(address);
+        // FFmpeg cannot pin a key: with a pin, the token would go to any certificate the
+        // authorities sign.
+        if (!QByteArray(VELUNOR_SERVICE_PIN).isEmpty())
+            return refuse(transportsecurity::mediaPinnedNotice());
+        MediaTuning::current().caFile = transportsecurity::authorityFile();
+        check(url, address);
     }
     bool isConnected() const override { return m_connection.isConnected(); }
 
@@ -179,7 +191,16 @@ public:
         return stream ? new PlayedStream(stream, sink, this) : nullptr;
     }
 
-    void close() override { m_connection.close(); }
+    void close() override
+    {
+        m_closed = true;
+        if (m_probe) {
+            m_probe->disconnect(this);
+            m_probe->abort();
+            m_probe->deleteLater();
+        }
+        m_connection.close();
+    }
 
 private:
     /// The own camera's pictures reach the view with those of the stream played, in one frame.
@@ -193,11 +214,57 @@ private:
         return m_pairing->input();
     }
 
+    void open(const QString &address)
+    {
+        m_connection.connectTo(
+            address, (m_member ? *m_member : Environment::instance().transport()).token());
+    }
+
+    void refuse(const QString &notice)
+    {
+        // Queued: the screen hears it as it would a failed connection, after connectTo().
+        QMetaObject::invokeMethod(
+            this,
+            [this, notice] {
+                if (!m_closed)
+                    Q_EMIT refused(notice);
+            },
+            Qt::QueuedConnection);
+    }
+
+    /// The media server's certificate checked against the service's own trust, before the
+    /// session connects (its TLS checks nothing) and the streams carry the token (FFmpeg checks
+    /// them again).
+    void check(const QUrl &url, const QString &address)
+    {
+        auto *probe = new QSslSocket(this);
+        m_probe = probe;
+        probe->setSslConfiguration(transportsecurity::configuration());
+        connect(probe, &QSslSocket::encrypted, this, [this, probe, address] {
+            probe->disconnectFromHost();
+            probe->deleteLater();
+            open(address);
+        });
+        connect(probe, &QSslSocket::errorOccurred, this, [this, probe] {
+            const bool untrusted = !probe->sslHandshakeErrors().isEmpty()
+                || probe->error() == QAbstractSocket::SslHandshakeFailedError;
+            probe->disconnect(this);
+            probe->deleteLater();
+            if (untrusted)
+                Q_EMIT refused(transportsecurity::mediaInsecureNotice());
+            else
+                Q_EMIT lost();
+        });
+        probe->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    }
+
     CameraChoice m_camera;
     std::shared_ptr<Transport> m_member;
     MediaConnection m_connection;
     QPointer<PicturePairing> m_pairing;
     QPointer<QVideoSink> m_played;
+    QPointer<QSslSocket> m_probe;
+    bool m_closed = false;
 };
 
 } // namespace

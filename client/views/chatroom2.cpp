@@ -55,6 +55,11 @@ void chatroom2::created()
         if (isLive())
             creationvideo();
     });
+    connect(m_link, &MediaLink::refused, this, [this](const QString &notice) {
+        m_refusal = notice;
+        m_uiC.setNotice(notice);
+        m_uiD.setNotice(notice);
+    });
     m_link->connectToServer();
     makeTimer(3000, [this] {
         poll(ops::recuperationpseudo(),
@@ -112,7 +117,7 @@ void chatroom2::regarder(ops::Slot slot)
     area.clear();
     (one ? m_mattepseudovideo1 : m_mattepseudovideo2) = picked;
     // Slots show the video only: the room's sound would mix every member watched.
-    area.setNotice(u"Aucune image pour l'instant"_s);
+    area.setNotice(m_refusal.isEmpty() ? u"Aucune image pour l'instant"_s : m_refusal);
     area.show(m_link->play(picked, area.sink(), area.size(), MediaLink::Sound::LeftOut));
 }
 

@@ -40,6 +40,11 @@ void DuoScreen::created()
         if (isLive() && !m_ended)
             creationvideo();
     });
+    // Neither area waits for a video that will not come; the text duo goes on.
+    connect(m_link, &MediaLink::refused, this, [this](const QString &notice) {
+        m_uiC.setNotice(notice);
+        m_uiD.setNotice(notice);
+    });
     m_link->connectToServer();
     // The timers do not wait for the connection.
     makeTimer(1000, [this] {

@@ -56,6 +56,8 @@ public:
     }
     /// The media server answers NetConnection.Connect.Success.
     void succeed();
+    /// The link gives up before connecting (cleartext elsewhere, an untrusted certificate).
+    void refuse(const QString &notice) { Q_EMIT refused(notice); }
 
     void connectTo(const QString &address) override;
     bool isConnected() const override { return m_connected; }
