@@ -81,6 +81,7 @@ public:
         , m_stream(stream)
     {
         connect(stream, &IncomingStream::soundReceived, this, &MediaStream::soundReceived);
+        connect(stream, &IncomingStream::stopped, this, &MediaStream::stopped);
         // Closing the connection ends the stream too.
         connect(stream, &IncomingStream::closed, this, [this] { close(); });
     }
