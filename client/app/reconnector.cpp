@@ -43,8 +43,10 @@ void Reconnector::schedule()
 
 void Reconnector::reset()
 {
-    if (m_timer)
+    if (m_timer) {
+        m_timer->stop();
         m_timer->deleteLater();
+    }
     m_timer = nullptr;
     m_attempt = 0;
     m_downSinceMs = -1;
