@@ -11,7 +11,9 @@ int Reconnector::delayMs(int attempt, double unit, const Policy &policy)
     // Doubling stops at the ceiling; the shift is bounded so that it never overflows.
     const qint64 doubled = qint64(policy.firstMs) << std::clamp(attempt, 0, 20);
     const int ceiling = int(std::min<qint64>(doubled, policy.ceilingMs));
-    return ceiling / 2 + int(std::clamp(unit, 0.0, 1.0) * (ceiling - ceiling / 2));
+    const int least = ceiling / 2;
+    const int spread = ceiling - least;
+    return least + int(std::clamp(unit, 0.0, 1.0) * spread);
 }
 
 Reconnector::Reconnector(QObject *parent, Policy policy)
