@@ -13,7 +13,7 @@ set(VELUNOR_SOURCES
     app/medialink.h app/medialink.cpp
     app/reconnector.h app/reconnector.cpp
     app/resilientlink.h app/resilientlink.cpp
-    app/rtmpmedia.h app/rtmpmedia.cpp
+    app/mediamodule.h app/mediamodule.cpp
     app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
     app/sessiontransport.h app/sessiontransport.cpp

@@ -40,6 +40,8 @@ packages=(
   linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool
+  # the bad-network test bed: loss and cuts, delay and jitter on tap devices
+  nftables vde2
   lintian appstream desktop-file-utils librsvg2-bin debootstrap systemd systemd-container # packages
 )
 

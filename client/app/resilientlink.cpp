@@ -36,6 +36,7 @@ public:
     void detach(Recovery recovery);
     void close() override;
     bool hasInner() const { return m_inner; }
+    MediaStream *carrier() override { return m_inner; }
     bool isPublished() const { return m_published; }
 
 private:
@@ -64,9 +65,9 @@ void ResilientStream::attach(MediaStream *inner)
             setRecovery(Recovery::None);
         }
     });
-    connect(inner, &MediaStream::soundReceived, this, &MediaStream::soundReceived);
     connect(inner, &MediaStream::stopped, this, &ResilientStream::onStopped);
     setShowing(inner->isShowing());
+    Q_EMIT carrierChanged();
 }
 
 void ResilientStream::detach(Recovery recovery)
@@ -75,6 +76,7 @@ void ResilientStream::detach(Recovery recovery)
         m_inner = nullptr;
         disconnect(inner, nullptr, this, nullptr);
         inner->close();
+        Q_EMIT carrierChanged();
     }
     setShowing(false);
     setRecovery(recovery);
@@ -180,7 +182,7 @@ MediaStream *ResilientLink::adopt(
     return stream;
 }
 
-MediaStream *ResilientLink::publishCamera(const QString &name, QVideoSink *preview)
+MediaStream *ResilientLink::publishCamera(const QString &name, QObject *preview)
 {
     if (!isConnected())
         return nullptr;
@@ -189,8 +191,7 @@ MediaStream *ResilientLink::publishCamera(const QString &name, QVideoSink *previ
             MediaLink &link) { return link.publishCamera(name, shown); });
 }
 
-MediaStream *ResilientLink::play(
-    const QString &name, QVideoSink *sink, QSize size, IncomingStream::Sound sound)
+MediaStream *ResilientLink::play(const QString &name, QObject *sink, QSize size, Sound sound)
 {
     if (!isConnected())
         return nullptr;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class ResilientStream;
 class VideoArea;
 
@@ -25,9 +27,8 @@ public:
 
     void connectTo(const QString &address) override;
     bool isConnected() const override { return m_inner && m_inner->isConnected(); }
-    MediaStream *publishCamera(const QString &name, QVideoSink *preview) override;
-    MediaStream *play(
-        const QString &name, QVideoSink *sink, QSize size, IncomingStream::Sound sound) override;
+    MediaStream *publishCamera(const QString &name, QObject *preview) override;
+    MediaStream *play(const QString &name, QObject *sink, QSize size, Sound sound) override;
     void close() override;
 
 private:

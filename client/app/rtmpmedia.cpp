@@ -34,10 +34,10 @@ QVideoFrame frameOf(const QImage &image)
 }
 
 /// A stream whose pictures go to a sink: it shows while they keep coming.
-class SinkStream : public MediaStream {
+class SinkStream : public RtmpStream {
 public:
     SinkStream(QVideoSink *sink, QObject *parent)
-        : MediaStream(parent)
+        : RtmpStream(parent)
         , m_sink(sink)
     {
         m_stale.setSingleShot(true);
@@ -80,7 +80,7 @@ public:
         : SinkStream(sink, parent)
         , m_stream(stream)
     {
-        connect(stream, &IncomingStream::soundReceived, this, &MediaStream::soundReceived);
+        connect(stream, &IncomingStream::soundReceived, this, &RtmpStream::soundReceived);
         connect(stream, &IncomingStream::stopped, this, &MediaStream::stopped);
         // Closing the connection ends the stream too.
         connect(stream, &IncomingStream::closed, this, [this] { close(); });
@@ -147,8 +147,9 @@ public:
     }
     bool isConnected() const override { return m_connection.isConnected(); }
 
-    MediaStream *publishCamera(const QString &name, QVideoSink *preview) override
+    MediaStream *publishCamera(const QString &name, QObject *previewSink) override
     {
+        auto *preview = qobject_cast<QVideoSink *>(previewSink);
         OutgoingStream *stream = nullptr;
         if (m_camera.kind == CameraChoice::Device) {
             stream = m_connection.publishCamera(name, preview);
@@ -165,10 +166,12 @@ public:
         return new PublishedStream(stream, stream->findChild<MediaSource *>(), preview, this);
     }
 
-    MediaStream *play(
-        const QString &name, QVideoSink *sink, QSize size, IncomingStream::Sound sound) override
+    MediaStream *play(const QString &name, QObject *sinkObject, QSize size, Sound sound) override
     {
-        IncomingStream *stream = m_connection.play(name, sink, size, sound);
+        auto *sink = qobject_cast<QVideoSink *>(sinkObject);
+        IncomingStream *stream = m_connection.play(name, sink, size,
+            sound == Sound::Played ? IncomingStream::Sound::Played
+                                   : IncomingStream::Sound::LeftOut);
         return stream ? new PlayedStream(stream, sink, this) : nullptr;
     }
 

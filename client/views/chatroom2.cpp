@@ -114,7 +114,7 @@ void chatroom2::regarder(ops::Slot slot)
     (one ? m_mattepseudovideo1 : m_mattepseudovideo2) = picked;
     // Slots show the video only: the room's sound would mix every member watched.
     area.setNotice(u"Aucune image pour l'instant"_s);
-    area.show(m_link->play(picked, area.sink(), area.size(), IncomingStream::Sound::LeftOut));
+    area.show(m_link->play(picked, area.sink(), area.size(), MediaLink::Sound::LeftOut));
     followRecovery(area, area.stream());
 }
 

@@ -64,8 +64,7 @@ void DuoScreen::creationvideo()
     } else {
         m_uiC.setNotice(u"Pas de caméra sur cet appareil"_s);
     }
-    m_uiD.show(
-        m_link->play(partenaire(), m_uiD.sink(), m_uiD.size(), IncomingStream::Sound::Played));
+    m_uiD.show(m_link->play(partenaire(), m_uiD.sink(), m_uiD.size(), MediaLink::Sound::Played));
     followRecovery(m_uiD, m_uiD.stream());
 }
 

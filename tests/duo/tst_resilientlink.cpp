@@ -58,7 +58,7 @@ private Q_SLOTS:
         m_link->connectTo(u"rtmp://m/app"_s);
         media().last()->succeed();
         m_own = m_link->publishCamera(u"Lea"_s, nullptr);
-        m_partner = m_link->play(u"Paul"_s, nullptr, { 320, 240 }, IncomingStream::Sound::Played);
+        m_partner = m_link->play(u"Paul"_s, nullptr, { 320, 240 }, MediaLink::Sound::Played);
         QVERIFY(m_own && m_partner);
         m_area->setNotice(u"En attente de la vidéo de Paul"_s);
         m_area->show(m_partner);

@@ -67,9 +67,8 @@ public:
 
     void connectTo(const QString &address) override;
     bool isConnected() const override { return m_connected; }
-    MediaStream *publishCamera(const QString &name, QVideoSink *preview) override;
-    MediaStream *play(
-        const QString &name, QVideoSink *sink, QSize size, IncomingStream::Sound sound) override;
+    MediaStream *publishCamera(const QString &name, QObject *preview) override;
+    MediaStream *play(const QString &name, QObject *sink, QSize size, Sound sound) override;
     void close() override;
     void record(const QString &event);
 

@@ -40,6 +40,12 @@ ServerProcess::ServerProcess(const QStringList &extraArguments)
     m_error = u"the server did not start: "_s + m_process.errorString();
 }
 
+ServerProcess::ServerProcess(const QUrl &running)
+    : m_port(quint16(running.port(running.scheme() == u"https" ? 443 : 80)))
+    , m_running(running)
+{
+}
+
 ServerProcess::~ServerProcess()
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -52,5 +58,5 @@ ServerProcess::~ServerProcess()
 
 QUrl ServerProcess::serviceUrl() const
 {
-    return QUrl(u"http://127.0.0.1:%1/api/"_s.arg(m_port));
+    return m_running.isValid() ? m_running : QUrl(u"http://127.0.0.1:%1/api/"_s.arg(m_port));
 }
