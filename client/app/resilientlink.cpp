@@ -59,11 +59,16 @@ void ResilientStream::attach(MediaStream *inner)
     m_inner = inner;
     connect(inner, &MediaStream::showingChanged, this, [this] {
         const bool showing = m_inner && m_inner->isShowing();
+        const bool stalled = !showing && isShowing() && !m_published;
         setShowing(showing);
         if (showing) {
             m_retry.reset();
             setRecovery(Recovery::None);
         }
+        // Pictures that stop coming on a connection left open: a cut, a changed address, or
+        // a publisher who went. A new play gets them again once they come.
+        if (stalled)
+            onStopped();
     });
     connect(inner, &MediaStream::stopped, this, &ResilientStream::onStopped);
     setShowing(inner->isShowing());

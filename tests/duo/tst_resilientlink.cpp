@@ -128,20 +128,29 @@ private Q_SLOTS:
     void streamStops_data()
     {
         QTest::addColumn<bool>("published");
+        QTest::addColumn<bool>("stalls");
         QTest::addColumn<QStringList>("reopened");
         // The connection carries what is published: it is made again, with both streams.
         QTest::newRow("published")
-            << true
+            << true << false
             << QStringList { u"close publish Lea"_s, u"close play Paul"_s, u"close connection"_s,
                    u"connect rtmp://m/app"_s, u"publish Lea"_s, played };
         // A played stream whose publisher went: it alone is played again.
-        QTest::newRow("played") << false << QStringList { u"close play Paul"_s, played };
+        QTest::newRow("played") << false << false << QStringList { u"close play Paul"_s, played };
+        // Its pictures stop coming while the connection seems up (a silent link).
+        QTest::newRow("played, pictures stop")
+            << false << true << QStringList { u"close play Paul"_s, played };
     }
     void streamStops()
     {
         QFETCH(bool, published);
+        QFETCH(bool, stalls);
         QFETCH(QStringList, reopened);
-        media().stream(published ? u"publish Lea"_s : played)->stop();
+        FakeStream *stream = media().stream(published ? u"publish Lea"_s : played);
+        if (stalls)
+            stream->setShowing(false);
+        else
+            stream->stop();
         QCOMPARE(m_area->notice(), lostNotice);
         m_env->clock->advance(policy.firstMs);
         if (!media().last()->isConnected())
