@@ -11,6 +11,8 @@ set(VELUNOR_SOURCES
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
     app/medialink.h app/medialink.cpp
+    app/reconnector.h app/reconnector.cpp
+    app/resilientlink.h app/resilientlink.cpp
     app/mediamodule.h app/mediamodule.cpp
     app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp

@@ -22,6 +22,8 @@ namespace {
 
 // Without a new picture for this long the area shows that nothing plays, not a frozen one.
 constexpr int staleMs = 2500;
+// A published stream that sent nothing for this long is held up by a silent link.
+constexpr int stalledMs = 2000;
 
 /// A picture of a synthetic source as a frame for a video sink.
 QVideoFrame frameOf(const QImage &image)
@@ -85,6 +87,7 @@ public:
         , m_stream(stream)
     {
         connect(stream, &IncomingStream::soundReceived, this, &RtmpStream::soundReceived);
+        connect(stream, &IncomingStream::stopped, this, &MediaStream::stopped);
         // Closing the connection ends the stream too.
         connect(stream, &IncomingStream::closed, this, [this] { close(); });
     }
@@ -114,6 +117,17 @@ public:
             });
         connect(stream, &OutgoingStream::closed, this, [this] { close(); });
         connect(stream, &OutgoingStream::stopped, this, &MediaStream::stopped);
+        // A cut or a changed address blocks the sending without breaking the connection: the
+        // stream then counts as stopped, to be published again on a new one.
+        m_watch.setInterval(stalledMs);
+        connect(&m_watch, &QTimer::timeout, this, [this] {
+            const qint64 sent = m_stream ? m_stream->bytesSent() : 0;
+            if (sent > 0 && sent == std::exchange(m_lastSent, sent)) {
+                m_watch.stop();
+                Q_EMIT stopped();
+            }
+        });
+        m_watch.start();
     }
 
 private:
@@ -123,8 +137,11 @@ private:
             m_stream->close();
             m_stream->deleteLater();
         }
+        m_watch.stop();
     }
     QPointer<OutgoingStream> m_stream;
+    QTimer m_watch;
+    qint64 m_lastSent = 0;
 };
 
 class RtmpMediaLink final : public MediaLink {
