@@ -1,7 +1,7 @@
 # Debian packages of the client (velunor) and the server (velunor-server) by CPack's DEB
 # generator: scripts/package.sh [builddir] builds them into <builddir>/packages.
-# A target the client loads at run time (a module beside the binary) installs itself where it
-# is made, with COMPONENT client, and so lands in the client's package.
+# A target the client loads at run time (its modules, under <libdir>/velunor/modules) installs itself
+# where it is made, with COMPONENT client, and so lands in the client's package.
 include(GNUInstallDirs)
 
 set(VELUNOR_APP_ID "example.velunor.app" CACHE STRING

@@ -93,7 +93,7 @@ void RoomPlace::play()
     if (m_slot)
         m_slot->close(); // of a connection lost
     if (!m_watched.isEmpty() && m_link && m_link->isConnected())
-        m_slot = m_link->play(m_watched, &m_sink, SlotSize, IncomingStream::Sound::LeftOut);
+        m_slot = m_link->play(m_watched, &m_sink, SlotSize, MediaLink::Sound::LeftOut);
 }
 
 void RoomPlace::unwatch()

@@ -7,6 +7,7 @@
 #   wrongname.pem/.key  signed by the CA for another name only
 #   expired.pem/.key  signed by the CA, already expired
 #   unknown.pem/.key  for 127.0.0.1 but from an authority nobody trusts (unknown-ca.pem)
+#   badnet.pem/.key   10.77.0.1, the servers' address in scripts/badnet.sh
 # Keys are readable by their owner only. Existing files are kept: running it again changes nothing.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 <builddir>" >&2; exit 2; }
@@ -53,9 +54,11 @@ leaf renewed ca "DNS:localhost,IP:127.0.0.1,IP:::1" 825
 leaf wrongname ca "DNS:elsewhere.invalid" 825
 leaf expired ca "DNS:localhost,IP:127.0.0.1,IP:::1" 20200102000000Z 20200101000000Z
 leaf unknown unknown-ca "DNS:localhost,IP:127.0.0.1,IP:::1" 825
+leaf badnet ca "IP:10.77.0.1" 825 # the servers' side of scripts/badnet.sh
 # HAProxy and nginx's stream module take the chain and the key in one file.
 [ -f server-bundle.pem ] || cat server.pem ca.pem server.key >server-bundle.pem
-chmod 600 ./*.key server-bundle.pem
+[ -f badnet-bundle.pem ] || cat badnet.pem ca.pem badnet.key >badnet-bundle.pem
+chmod 600 ./*.key server-bundle.pem badnet-bundle.pem
 chmod 644 ./*.pem
-chmod 600 server-bundle.pem
+chmod 600 server-bundle.pem badnet-bundle.pem
 echo "$dir"

@@ -1,6 +1,8 @@
 // Starts the client and a bare Material window under an Xvfb of its own, in interleaved
 // rounds, and prints the time to each one's first frame, its resident memory at rest, and
-// the shared objects it has mapped; the client once on its first screen, once on the lobby.
+// the shared objects it has mapped; the client once on its first screen, once on the lobby,
+// and the bare window also with a few controls (what drawing any first screen costs). Then the
+// shared objects that the client maps at start and the bare window does not.
 //   bench_start [--rounds N] [--settle-ms N]
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -20,9 +23,10 @@ namespace {
 struct Program {
     const char *name;
     QString path;
+    QStringList arguments;
     QByteArray ready; ///< the line on standard error that says it is there
     QList<double> firstFrameMs, rssMiB;
-    int sharedObjects = 0;
+    QSet<QString> sharedObjects;
 };
 
 double median(QList<double> values)
@@ -44,13 +48,13 @@ double rssMiB(qint64 pid)
     return at < 0 ? qQNaN() : status.mid(at + 6).section(u'k', 0, 0).trimmed().toDouble() / 1024;
 }
 
-int sharedObjects(qint64 pid)
+QSet<QString> sharedObjects(qint64 pid)
 {
     QSet<QString> paths;
     for (const QString &line : procFile(pid, "maps").split(u'\n'))
         if (line.contains(u".so"_s))
             paths.insert(line.section(u' ', -1));
-    return int(paths.size());
+    return paths;
 }
 
 /// Runs one start: the first frame from the scene graph's timing line (either render loop), the
@@ -64,7 +68,7 @@ bool measure(Program &program, const QProcessEnvironment &env, int settleMs)
     process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
-    process.start(program.path);
+    process.start(program.path, program.arguments);
     QByteArray err;
     double firstFrame = qQNaN();
     bool ready = program.ready.isEmpty();
@@ -122,18 +126,20 @@ int main(int argc, char *argv[])
     env.insert(u"QT_LOGGING_RULES"_s, u"qt.scenegraph.time.renderloop=true"_s);
 
     Program programs[] = {
-        { "bare Material window", QStringLiteral(BARE_BIN), {}, {}, {} },
-        { "velunor, first screen", QStringLiteral(CLIENT_BIN), {}, {}, {} },
-        { "velunor, on the lobby", QStringLiteral(LOBBY_BIN), "lobby open", {}, {} },
+        { "bare Material window", QStringLiteral(BARE_BIN), {}, {}, {}, {}, {} },
+        { "velunor, first screen", QStringLiteral(CLIENT_BIN), {}, {}, {}, {}, {} },
+        { "velunor, on the lobby", QStringLiteral(LOBBY_BIN), {}, "lobby open", {}, {}, {} },
+        { "bare, five controls", QStringLiteral(BARE_BIN), { u"--controls"_s }, {}, {}, {}, {} },
     };
+    constexpr int count = int(std::size(programs));
     QFile loadavg(u"/proc/loadavg"_s);
     loadavg.open(QIODevice::ReadOnly);
     std::printf("%d interleaved rounds under Xvfb %s, memory read %d ms after; load %s\n", rounds,
         qPrintable(display), settleMs,
         qPrintable(QString::fromLatin1(loadavg.readLine()).section(u' ', 0, 2)));
     for (int round = 0; round < rounds; ++round)
-        for (int i = 0; i < 3; ++i) // each round starts with the next program
-            measure(programs[(round + i) % 3], env, settleMs);
+        for (int i = 0; i < count; ++i) // each round starts with the next program
+            measure(programs[(round + i) % count], env, settleMs);
     xvfb.kill();
     xvfb.waitForFinished();
 
@@ -143,7 +149,7 @@ int main(int argc, char *argv[])
         const auto [low, high] = std::minmax_element(p.firstFrameMs.begin(), p.firstFrameMs.end());
         std::printf("%-24s %6.0f %6.0f %6.0f %6s | %8.1f | %d\n", p.name, median(p.firstFrameMs),
             p.firstFrameMs.isEmpty() ? qQNaN() : *low, p.firstFrameMs.isEmpty() ? qQNaN() : *high,
-            "", median(p.rssMiB), p.sharedObjects);
+            "", median(p.rssMiB), int(p.sharedObjects.size()));
     }
     std::printf("(the lobby's first frame follows the start of its reference server)\n");
     const Program &bare = programs[0];
@@ -152,5 +158,15 @@ int main(int argc, char *argv[])
         median(programs[1].firstFrameMs) / median(bare.firstFrameMs),
         median(programs[1].rssMiB) / median(bare.rssMiB),
         median(programs[2].rssMiB) / median(bare.rssMiB));
+    const Program &controls = programs[3];
+    std::printf("ratios to the window with five controls: first frame %.2f, RSS on the first "
+                "screen %.2f\n",
+        median(programs[1].firstFrameMs) / median(controls.firstFrameMs),
+        median(programs[1].rssMiB) / median(controls.rssMiB));
+    QStringList extra;
+    for (const QString &path : programs[1].sharedObjects - bare.sharedObjects)
+        extra << path.section(u'/', -1);
+    extra.sort();
+    std::printf("mapped at start by the client only: %s\n", qPrintable(extra.join(u", "_s)));
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "environment.h"
 
 #include "httptransport.h"
-#include "rtmpmedia.h"
+#include "mediamodule.h"
 #include "sessiontransport.h"
 
 Environment &Environment::instance()
@@ -16,7 +16,7 @@ Environment::Environment()
     m_transport = std::make_shared<SessionTransport>(
         std::make_shared<HttpTransport>(m_settings.serviceUrl));
     m_scheduler = std::make_shared<QtScheduler>();
-    m_media = std::make_shared<RtmpMediaFactory>();
+    m_media = std::make_shared<ModuleMediaFactory>();
 }
 
 void Environment::installMedia(std::shared_ptr<MediaFactory> media)

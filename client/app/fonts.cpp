@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 using namespace Qt::StringLiterals;
 
@@ -10,10 +11,16 @@ namespace fonts {
 
 namespace {
 
-/// The family that the face at that resource registered, or an empty text.
+/// The family that the face at that resource registered, or an empty text. The faces are
+/// stored uncompressed and handed over in place: given a path, the font database reads a copy
+/// of each face into the heap and keeps it.
 QString add(const QString &resource)
 {
-    const int id = QFontDatabase::addApplicationFont(resource);
+    const QResource face(resource);
+    const QByteArray bytes = face.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), face.size())
+        : face.uncompressedData();
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
     return QFontDatabase::applicationFontFamilies(id).value(0);
 }
 

@@ -2,15 +2,18 @@
 
 #include "transport.h"
 
+#include <QHash>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTransport)
+
+class HttpConnections;
 
 /// Failure lines of the transport, with a run of one same line told once: the first line, then
 /// "(N more times)" when another line comes or after a quiet spell. Debug level.
@@ -28,16 +31,33 @@ private:
     QTimer m_quiet;
 };
 
+/// What became of one operation's requests so far: how a screen uses a slow link, for tests.
+struct Traffic {
+    int inFlight = 0; ///< sent and neither answered, failed nor dropped yet
+    int mostInFlight = 0;
+    int sent = 0;
+    int answered = 0;
+    int failed = 0;
+    int resent = 0; ///< attempts sent again after a stall or a failed connection
+};
+
 /// Operations over HTTP/1.1 keep-alive: POST <base><path>, form-encoded UTF-8 body. Each request
 /// carries an Idempotency-Key of its own, which Qt's resend of it after a dropped connection
-/// repeats, so that the server answers the resend instead of applying it twice.
+/// and this transport's own resends repeat, so that the server answers a resend instead of
+/// applying it twice. An attempt that stalls or whose connection fails is sent again after a
+/// jittered pause while the deadline allows; an answer, even a refusal, is never resent.
 class HttpTransport final : public Transport {
 public:
     struct Limits {
-        int deadlineMs = 15000; ///< whole request, connection to last byte
-        int inactivityMs = 10000; ///< Qt's transfer timeout
+        int deadlineMs = 15000; ///< whole request, connection to last byte, every attempt
+        /// Qt's transfer timeout: an attempt that moves no byte this long (a cut link, an old
+        /// connection from an address the phone no longer has) is sent again on a new one.
+        int inactivityMs = 2000;
         qint64 maxBodyBytes = qint64(4) * 1024 * 1024;
         int quietLogMs = 5000; ///< a run of one failure line is summed up after this silence
+        int retryBaseMs = 250; ///< the pause before the first resend, doubled at each next one
+        int retryCapMs = 2000;
+        int unconnectedRetries = 2; ///< resends after a refused or reset connection
     };
 
     explicit HttpTransport(const QUrl &base, Limits limits);
@@ -50,13 +70,18 @@ public:
     /// The service's public key pin (base64 SHA-256); the build's by default, empty for none.
     void setPin(const QByteArray &pin) { m_pin = pin; }
     QByteArray token() const override { return m_token; }
+    /// The traffic of the operation at that path (Operation::path) since this transport began.
+    Traffic traffic(const QString &path) const { return m_traffic->value(path); }
 
 private:
     QUrl m_base;
     Limits m_limits;
     QByteArray m_token;
-    QNetworkAccessManager m_manager;
+    std::shared_ptr<HttpConnections> m_connections;
     std::shared_ptr<FailureLog> m_log;
-    QSslConfiguration m_ssl;
+    /// Made with the first https request: building it loads the TLS backend and its libraries.
+    std::optional<QSslConfiguration> m_ssl;
     QByteArray m_pin;
+    std::shared_ptr<QHash<QString, Traffic>> m_traffic
+        = std::make_shared<QHash<QString, Traffic>>();
 };

@@ -1,9 +1,9 @@
 #include "medialink.h"
 
 #include "environment.h"
-#include "media/mediaconnection.h"
+#include "media/mediaaddress.h"
 
 void MediaLink::connectToServer()
 {
-    connectTo(MediaConnection::address(Environment::instance().settings().mediaHost));
+    connectTo(mediaaddress::of(Environment::instance().settings().mediaHost));
 }

@@ -3,6 +3,8 @@
 #include "media/syntheticsource.h"
 #include "medialink.h"
 
+#include <QAudioBuffer>
+
 #include <memory>
 #include <utility>
 
@@ -15,6 +17,17 @@ struct CameraChoice {
 };
 
 class Transport;
+
+/// A stream of the real media layer; a played one also hands out its sound.
+class RtmpStream : public MediaStream {
+    Q_OBJECT
+public:
+    using MediaStream::MediaStream;
+
+Q_SIGNALS:
+    /// The sound of a played stream as it is played (never when its sound is left out).
+    void soundReceived(const QAudioBuffer &buffer);
+};
 
 /// The real media connections, over RTMP to the media server. Their streams carry the session
 /// token of the environment's transport, or of `member` when given (a process that signs in

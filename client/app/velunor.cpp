@@ -12,7 +12,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
-#include <QWindow>
+#include <QQuickWindow>
 
 #include <cmath>
 
@@ -57,14 +57,24 @@ void velunor::start()
 
 void velunor::initialisation(QWindow *window)
 {
-    m_awake->engage();
     watchLifecycle(window);
     QFile descriptor(m_descriptorPath);
     const QByteArray text
         = descriptor.open(QIODevice::ReadOnly) ? descriptor.readAll() : QByteArray();
     m_version = versionnumber::parse(versionnumber::fromDescriptor(text));
     Q_EMIT versionChanged();
-    sendCheckVersion();
+    // Both wait for the first screen to show: keeping awake is a blocking call on the session
+    // bus, and the question's request starts the network stack.
+    const auto rest = [this] {
+        m_awake->engage();
+        sendCheckVersion();
+    };
+    auto *quick = qobject_cast<QQuickWindow *>(window);
+    if (quick && !quick->isExposed())
+        connect(quick, &QQuickWindow::frameSwapped, this, rest,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        rest();
 }
 
 void velunor::sendCheckVersion()

@@ -29,7 +29,8 @@ public:
     double version() const { return m_version; }
     /// Opens the first screen, inscription, with no data.
     void start();
-    /// Start-up work once the interface exists; window is the main window (may be null).
+    /// Start-up work once the interface exists; window is the main window (may be null). With a
+    /// Qt Quick window, keeping awake and the version check wait for its first frame.
     void initialisation(QWindow *window);
     void checkMAJ(const ops::LatestVersion &latest);
     void valideMAJ();

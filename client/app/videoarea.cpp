@@ -2,20 +2,8 @@
 
 #include "medialink.h"
 
-#include <QVideoSink>
-
 namespace {
 const QSize defaultSize { 320, 240 };
-}
-
-QVideoSink *VideoArea::sink() const
-{
-    return qobject_cast<QVideoSink *>(m_sink.data());
-}
-
-QObject *VideoArea::sinkObject() const
-{
-    return m_sink;
 }
 
 void VideoArea::setSink(QObject *sink)

@@ -6,7 +6,6 @@
 #include <QSize>
 
 class MediaStream;
-class QVideoSink;
 
 /// A screen area that shows one stream's video (the own camera, the partner, a room slot).
 /// The view hands it its video output's sink and size; it shows a picture only while the
@@ -16,7 +15,7 @@ class VideoArea : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("owned by a screen")
     /// The view's VideoOutput.videoSink.
-    Q_PROPERTY(QObject *sink READ sinkObject WRITE setSink NOTIFY sinkChanged)
+    Q_PROPERTY(QObject *sink READ sink WRITE setSink NOTIFY sinkChanged)
     /// The area's width and height, as laid out.
     Q_PROPERTY(QSize size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(bool picture READ hasPicture NOTIFY pictureChanged)
@@ -26,8 +25,8 @@ class VideoArea : public QObject {
 public:
     using QObject::QObject;
 
-    QVideoSink *sink() const;
-    QObject *sinkObject() const;
+    /// The view's QVideoSink; the media layer takes it as such.
+    QObject *sink() const { return m_sink; }
     void setSink(QObject *sink);
     /// The laid-out size, or a small default before the view has laid the area out.
     QSize size() const;

@@ -1,12 +1,12 @@
 #include "modificationprofil.h"
 
+#include "app/mediamodule.h"
 #include "app/ops/profile.h"
 #include "app/ops/signin.h"
 #include "app/screens.h"
 #include "app/screenstack.h"
 #include "base64lines.h"
 #include "jpegencodernatif.h"
-#include "photosources.h"
 #include "prisedephoto.h"
 #include "session/sessionpseudo.h"
 
@@ -175,7 +175,7 @@ void modificationprofil::choisirPhoto()
     if (m_prise)
         m_prise->deleteLater();
     m_prise = new Prise_de_Photo(true, this);
-    PhotoSources::equip(*m_prise);
+    mediamodule::equipPhotoSources(*m_prise);
     m_prise->setLargeurMaxPhoto(300);
     m_prise->setHauteurMaxPhoto(300);
     m_prise->setAppliqueOrientationEXIF(true);

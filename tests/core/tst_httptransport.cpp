@@ -2,6 +2,7 @@
 #include "cast.h"
 #include "rawhttp.h"
 
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QSignalSpy>
@@ -17,11 +18,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 /// A bare HTTP server that reads the first `drops` requests whole and closes the connection
-/// without answering, as a server dropping a kept-alive connection does; answers the others.
+/// without answering, as a server dropping a kept-alive connection does (or holds them
+/// unanswered, as a cut link does, or refuses them with 401); answers the others.
 class DroppingServer : public QTcpServer {
 public:
-    explicit DroppingServer(int drops)
+    enum Fault { Drop, Hold, Refuse };
+    explicit DroppingServer(int drops, Fault fault = Drop)
         : m_drops(drops)
+        , m_fault(fault)
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
@@ -47,7 +51,10 @@ private:
             requests << *request;
             if (m_drops > 0) {
                 --m_drops;
-                socket->disconnectFromHost();
+                if (m_fault == Refuse)
+                    socket->write("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n");
+                else if (m_fault == Drop)
+                    socket->disconnectFromHost();
                 return;
             }
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
@@ -56,6 +63,7 @@ private:
     }
 
     int m_drops;
+    Fault m_fault;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
@@ -186,6 +194,43 @@ private Q_SLOTS:
         QCOMPARE(server.requests.last().header("Idempotency-Key"), key);
     }
 
+    void resends_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("faults");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("stalled twice, then answered")
+            << int(DroppingServer::Hold) << 2 << true << 3;
+        QTest::newRow("stalled past the deadline")
+            << int(DroppingServer::Hold) << 99 << false << -1;
+        QTest::newRow("a refusal is an answer") << int(DroppingServer::Refuse) << 1 << false << 1;
+    }
+    // An attempt that stalls goes again with the first one's key, until the deadline; an
+    // answer, even a refusal, is never sent again.
+    void resends()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, faults);
+        QFETCH(bool, answered);
+        QFETCH(int, requests);
+        DroppingServer server(faults, DroppingServer::Fault(fault));
+        HttpTransport transport(server.base(), { 2000, 200, 1024 });
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = run(transport, { Operation(u"op"_s), {}, true });
+        QCOMPARE(out.finished, answered);
+        QCOMPARE(out.failed, !answered);
+        QVERIFY(clock.elapsed() < 3000);
+        if (requests > 0)
+            QCOMPARE(server.requests.size(), requests);
+        else
+            QVERIFY(server.requests.size() >= 4);
+        for (const RawMessage &request : std::as_const(server.requests))
+            QCOMPARE(
+                request.header("Idempotency-Key"), server.requests[0].header("Idempotency-Key"));
+    }
+
     void repeatedFailuresAreLoggedOnce()
     {
         if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
@@ -198,7 +243,8 @@ private Q_SLOTS:
         transportLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepTransportLines);
         {
-            HttpTransport transport(away, { 1000, 1000, 1024, 300 });
+            // Without resends: each failure comes at once, within the quiet spell.
+            HttpTransport transport(away, { 1000, 1000, 1024, 300, 250, 2000, 0 });
             for (int i = 0; i < 3; ++i)
                 QVERIFY(run(transport, { u"deconnexion"_s, {} }).failed);
             QCOMPARE(transportLines.size(), 1);

@@ -2,10 +2,10 @@
 #include "app/versionnumber.h"
 #include "testenv.h"
 
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QWindow>
 
 #include <cmath>
 
@@ -126,6 +126,24 @@ private Q_SLOTS:
         QVERIFY(question->isOpen()); // yes does not close it
     }
 
+    void versionAskedAfterTheFirstFrame()
+    {
+        TestEnv env;
+        velunor shell;
+        QQuickWindow window;
+        shell.initialisation(&window);
+        QCoreApplication::processEvents();
+        QCOMPARE(env.net->names(), QStringList());
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.show();
+        QVERIFY(swapped.wait());
+        QTRY_COMPARE(env.net->names(), QStringList { u"checkVersion"_s });
+        window.update();
+        QVERIFY(swapped.wait());
+        QCoreApplication::processEvents();
+        QCOMPARE(env.net->names(), QStringList { u"checkVersion"_s }); // once, not each frame
+        window.hide();
+    }
     void exitSequenceRunsEachTime()
     {
         TestEnv env;

@@ -3,6 +3,7 @@
 #include "app/media/syntheticsource.h"
 #include "app/media/timecode.h"
 #include "app/medialink.h"
+#include "app/rtmpmedia.h"
 #include "app/screen.h"
 #include "app/screenstack.h"
 #include "app/videoarea.h"
@@ -42,7 +43,18 @@ void AreaProbe::follow()
 {
     if (!m_area || !m_area->stream())
         return;
-    connect(m_area->stream(), &MediaStream::soundReceived, this, [this](const QAudioBuffer &b) {
+    // A stream kept across connections plays each one's sound through its carrier.
+    MediaStream *held = m_area->stream();
+    connect(held, &MediaStream::carrierChanged, this, [this, held] { hear(held->carrier()); });
+    hear(held->carrier());
+}
+
+void AreaProbe::hear(MediaStream *carrier)
+{
+    auto *stream = qobject_cast<RtmpStream *>(carrier);
+    if (!stream)
+        return;
+    connect(stream, &RtmpStream::soundReceived, this, [this](const QAudioBuffer &b) {
         m_sound = b;
         ++m_sounds;
     });

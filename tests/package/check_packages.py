@@ -88,6 +88,8 @@ class Packages(unittest.TestCase):
 
     def test_files(self):
         client = {"/usr/bin/velunor": "-rwxr-xr-x",
+                  "/usr/lib/velunor/modules/velunor_media.so": "-rw-r--r--",
+                  "/usr/lib/velunor/modules/velunor_codecs.so": "-rw-r--r--",
                   f"/usr/share/applications/{APP_ID}.desktop": "-rw-r--r--",
                   f"/usr/share/metainfo/{APP_ID}.metainfo.xml": "-rw-r--r--",
                   f"/usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg": "-rw-r--r--",

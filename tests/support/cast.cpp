@@ -19,6 +19,11 @@ Cast::Cast(const QStringList &serverArguments)
 {
 }
 
+Cast::Cast(const QUrl &service)
+    : m_server(service)
+{
+}
+
 Cast::~Cast() = default;
 
 QStringList Cast::defaultArguments()
@@ -46,8 +51,8 @@ Cast::Member Cast::join(const ops::NewMember &form)
 
 void Cast::as(const Member &member)
 {
-    Environment::instance().install(
-        member.net, m_scheduler, { m_server.serviceUrl(), u"127.0.0.1"_s, u"Velunor"_s });
+    Environment::instance().install(member.net, m_scheduler,
+        { m_server.serviceUrl(), m_server.serviceUrl().host(), u"Velunor"_s });
     sessionpseudo::instance().setPseudo(member.pseudo);
 }
 

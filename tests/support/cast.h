@@ -32,6 +32,8 @@ public:
     };
 
     explicit Cast(const QStringList &serverArguments = defaultArguments());
+    /// Over a server that runs already at that address (the bad-network bed's).
+    explicit Cast(const QUrl &service);
     ~Cast();
 
     ServerProcess &server() { return m_server; }

@@ -58,7 +58,7 @@ FakeStream *FakeMediaLink::open(const QString &event)
     return stream;
 }
 
-MediaStream *FakeMediaLink::publishCamera(const QString &name, QVideoSink *)
+MediaStream *FakeMediaLink::publishCamera(const QString &name, QObject *)
 {
     if (!m_connected || !m_media->camera)
         return nullptr;
@@ -67,14 +67,13 @@ MediaStream *FakeMediaLink::publishCamera(const QString &name, QVideoSink *)
     return stream;
 }
 
-MediaStream *FakeMediaLink::play(
-    const QString &name, QVideoSink *, QSize size, IncomingStream::Sound sound)
+MediaStream *FakeMediaLink::play(const QString &name, QObject *, QSize size, Sound sound)
 {
     if (!m_connected)
         return nullptr;
-    FakeStream *stream = open(u"play %1 %2 %3x%4"_s.arg(name,
-        sound == IncomingStream::Sound::Played ? u"sound"_s : u"nosound"_s,
-        QString::number(size.width()), QString::number(size.height())));
+    FakeStream *stream
+        = open(u"play %1 %2 %3x%4"_s.arg(name, sound == Sound::Played ? u"sound"_s : u"nosound"_s,
+            QString::number(size.width()), QString::number(size.height())));
     m_played.append(stream);
     return stream;
 }

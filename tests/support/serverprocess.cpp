@@ -23,8 +23,8 @@ ServerProcess::ServerProcess(const QStringList &extraArguments)
     // A test that dies must not leave its server behind.
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(binary,
-        QStringList {
-            u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--data"_s, m_data.path() }
+        QStringList { u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--data"_s,
+            m_data.path(), u"--drain-grace-ms"_s, u"0"_s }
             + extraArguments);
     static const QRegularExpression ready(u"^listening on 127\\.0\\.0\\.1:(\\d+)"_s);
     QDeadlineTimer deadline(20000);
@@ -40,6 +40,12 @@ ServerProcess::ServerProcess(const QStringList &extraArguments)
     m_error = u"the server did not start: "_s + m_process.errorString();
 }
 
+ServerProcess::ServerProcess(const QUrl &running)
+    : m_port(quint16(running.port(running.scheme() == u"https" ? 443 : 80)))
+    , m_running(running)
+{
+}
+
 ServerProcess::~ServerProcess()
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -52,5 +58,5 @@ ServerProcess::~ServerProcess()
 
 QUrl ServerProcess::serviceUrl() const
 {
-    return QUrl(u"http://127.0.0.1:%1/api/"_s.arg(m_port));
+    return m_running.isValid() ? m_running : QUrl(u"http://127.0.0.1:%1/api/"_s.arg(m_port));
 }

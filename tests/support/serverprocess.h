@@ -10,6 +10,8 @@
 class ServerProcess {
 public:
     explicit ServerProcess(const QStringList &extraArguments = {});
+    /// A server that runs already, elsewhere (another network namespace): nothing is started.
+    explicit ServerProcess(const QUrl &running);
     ~ServerProcess();
 
     bool isRunning() const { return m_port != 0; }
@@ -25,5 +27,6 @@ private:
     QTemporaryDir m_data;
     QProcess m_process;
     quint16 m_port = 0;
+    QUrl m_running;
     QString m_error;
 };

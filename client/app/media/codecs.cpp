@@ -19,7 +19,8 @@ struct Module {
 QMutex s_mutex;
 std::atomic_bool s_loaded = false;
 
-/// Beside the program first (an installed client), else where the build made it.
+/// Beside the program first, then in the installed layout's library folder, else where the
+/// build made it.
 const Module &module()
 {
     static Module loaded;
@@ -27,8 +28,11 @@ const Module &module()
     if (s_loaded)
         return loaded;
     QStringList places;
-    if (QCoreApplication::instance())
-        places << QCoreApplication::applicationDirPath() + QStringLiteral("/velunor_codecs");
+    if (QCoreApplication::instance()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+        places << dir + QStringLiteral("/velunor_codecs")
+               << dir + QStringLiteral("/" VELUNOR_MODULE_DIR "/velunor_codecs");
+    }
     places << QStringLiteral(VELUNOR_CODECS_BUILT);
     for (const QString &place : places) {
         QLibrary library(place);

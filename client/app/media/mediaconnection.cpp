@@ -3,6 +3,7 @@
 #include "codecs.h"
 #include "devicesource.h"
 #include "incomingstream.h"
+#include "mediaaddress.h"
 #include "outgoingstream.h"
 #include "rtmpsession.h"
 
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 QString MediaConnection::address(const QString &host)
 {
-    return u"rtmp://"_s + host + u"/mivra/enregistrements"_s;
+    return mediaaddress::of(host);
 }
 
 QByteArray MediaConnection::streamUrl(
