@@ -14,6 +14,7 @@
 
 class Clock;
 class DataLock;
+class Database;
 class HealthListener;
 class HttpFront;
 class RedisLink;
@@ -77,7 +78,7 @@ private:
     bool startMetrics(QString *error);
     void collectState(Exposition &out);
     /// Empty when the stores answer; else which does not.
-    QString unready();
+    QString unready(std::unique_ptr<Database> &db);
 
     static constexpr int WritePoolThreads = 4;
     static constexpr int SignInPoolThreads = 2;
