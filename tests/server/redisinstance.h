@@ -24,6 +24,9 @@ public:
     static RedisInstance *shared(QString *error);
     /// Whether the server tests run with the live state in Redis (VELUNOR_TEST_LIVE=redis).
     static bool wanted();
+    /// Stops it, then starts it again on the same port, empty (it keeps nothing).
+    void stop();
+    bool startAgain(QString *error);
 
 private:
     QString passwordFile() const;
