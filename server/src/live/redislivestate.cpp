@@ -171,10 +171,8 @@ void RedisLiveState::revoke(const QByteArray &digest, qint64 ttlSeconds)
 {
     const qint64 at = now();
     const qint64 ttlMs = std::max<qint64>(1, ttlSeconds) * 1000;
-    // Told to Redis first: a revocation that cannot reach it fails whole, leaving this process
-    // no different from the others, and the member may sign out again.
-    revokeIn(m_link, m_prefix, digest, at, ttlMs);
     m_mirror.revoked(digest, at + ttlMs);
+    revokeIn(m_link, m_prefix, digest, at, ttlMs);
 }
 
 void RedisLiveState::revokeIn(
