@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<HttpFront> m_front;
     QTimer m_sweep;
     qint64 m_lastPrune = 0; // steady ms of the last prune of kept reports and held pseudonyms
+    std::atomic<bool> m_sweeping { false }; // a sweep is on a writer's thread
     std::unique_ptr<PresenceSync> m_sync;
     QThread *m_syncThread = nullptr;
     RedisLink *m_redis = nullptr; // the live state's, when it is in Redis
