@@ -27,6 +27,7 @@ public:
     /// Stops it, then starts it again on the same port, empty (it keeps nothing).
     void stop();
     bool startAgain(QString *error);
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QString passwordFile() const;

@@ -29,7 +29,8 @@ private Q_SLOTS:
     void initTestCase();
     void databaseRestartUnderARunningServer();
     void redisRestartUnderRunningServers();
-    void aHungDatabaseLeavesHealthAnswering();
+    void aHungStoreLeavesHealthAnswering_data();
+    void aHungStoreLeavesHealthAnswering();
 
 private:
     PgCluster m_pg; // this suite's own: stopped and started again
@@ -49,8 +50,10 @@ Timed health(QNetworkAccessManager &network, const ServerProcess &server, const 
 {
     QElapsedTimer clock;
     clock.start();
-    const HttpReply reply = ServerFixture::wait(network.get(QNetworkRequest(
-        QUrl(u"http://127.0.0.1:%1/%2"_s.arg(server.metricsPort()).arg(QLatin1String(path))))));
+    QNetworkRequest request(
+        QUrl(u"http://127.0.0.1:%1/%2"_s.arg(server.metricsPort()).arg(QLatin1String(path))));
+    request.setTransferTimeout(5000); // a server that never answers fails the test, not hangs it
+    const HttpReply reply = ServerFixture::wait(network.get(request));
     return { reply.status, clock.elapsed() };
 }
 
@@ -194,17 +197,32 @@ void StoresBackTest::redisRestartUnderRunningServers()
         post(m_network, b.port(), u"deconnexion"_s, {}, again).status, 401, 1000);
 }
 
-void StoresBackTest::aHungDatabaseLeavesHealthAnswering()
+void StoresBackTest::aHungStoreLeavesHealthAnswering_data()
 {
+    QTest::addColumn<bool>("redis");
+    QTest::newRow("database") << false;
+    QTest::newRow("redis") << true;
+}
+
+void StoresBackTest::aHungStoreLeavesHealthAnswering()
+{
+    QFETCH(bool, redis);
+    RedisInstance instance;
+    QString error;
+    if (redis && !RedisInstance::available())
+        QSKIP("the Redis server is not installed");
+    if (redis)
+        QVERIFY2(instance.start(&error), qPrintable(error));
     QTemporaryDir data;
-    ServerProcess server(serverArguments(m_pg.createDatabase(), data));
+    ServerProcess server(serverArguments(m_pg.createDatabase(), data)
+        + (redis ? instance.serverArguments() : QStringList()));
     QVERIFY(server.port() && server.metricsPort());
     QCOMPARE_EQ(health(m_network, server, "readyz").status, 200);
 
-    const QList<qint64> cluster = m_pg.processes();
-    QVERIFY(cluster.size() > 1);
-    signal(cluster, SIGSTOP);
-    auto resume = qScopeGuard([&] { signal(cluster, SIGCONT); });
+    const QList<qint64> hung = redis ? QList<qint64> { instance.pid() } : m_pg.processes();
+    QVERIFY(redis || hung.size() > 1);
+    signal(hung, SIGSTOP);
+    auto resume = qScopeGuard([&] { signal(hung, SIGCONT); });
     // Twice: the second while the first check still hangs.
     for (int round = 0; round < 2; ++round) {
         const Timed ready = health(m_network, server, "readyz");
@@ -214,7 +232,7 @@ void StoresBackTest::aHungDatabaseLeavesHealthAnswering()
         QCOMPARE_EQ(alive.status, 200);
         QCOMPARE_LE(alive.ms, 250);
     }
-    signal(cluster, SIGCONT);
+    signal(hung, SIGCONT);
     resume.dismiss();
     QTRY_COMPARE_WITH_TIMEOUT(health(m_network, server, "readyz").status, 200, BackWithinMs);
 }
