@@ -35,7 +35,7 @@ public:
                       .match(line);
             m_port = match.hasMatch() ? match.captured(1).toUShort() : 0;
             // Then the operators' listener's, when there is one.
-            if (m_port && args.filter(QStringLiteral("--metrics-listen")).size()
+            if (m_port && !args.filter(QStringLiteral("--metrics-listen")).isEmpty()
                 && (m_process.canReadLine() || m_process.waitForReadyRead(5'000))) {
                 const QString metrics = QString::fromLatin1(m_process.readLine()).trimmed();
                 m_metricsPort = metrics.mid(metrics.lastIndexOf(u':') + 1).toUShort();
