@@ -4,6 +4,7 @@
 #include "app/memorycache.h"
 #include "app/screenstack.h"
 #include "app/settings.h"
+#include "app/steadycursor.h"
 #include "app/velunor.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     language::useFrench(app);
     fonts::registerEmbedded();
+    steadycursor::install();
 
     velunor shell;
     QObject::connect(&shell, &velunor::quitRequested, &app, &QCoreApplication::quit);

@@ -11,6 +11,8 @@ set(VELUNOR_SOURCES
     app/xmlresult.h app/xmlresult.cpp
     app/settings.h app/settings.cpp
     app/medialink.h app/medialink.cpp
+    app/reconnector.h app/reconnector.cpp
+    app/resilientlink.h app/resilientlink.cpp
     app/mediamodule.h app/mediamodule.cpp
     app/videoarea.h app/videoarea.cpp
     app/environment.h app/environment.cpp
@@ -34,6 +36,7 @@ set(VELUNOR_SOURCES
     app/versionnumber.h app/versionnumber.cpp
     app/keepawake.h app/keepawake.cpp
     app/fonts.h app/fonts.cpp
+    app/steadycursor.h app/steadycursor.cpp
     app/language.h app/language.cpp
     app/velunor.h app/velunor.cpp
     session/sessionpseudo.h session/sessionpseudo.cpp

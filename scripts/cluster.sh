@@ -83,13 +83,18 @@ cap_cpu() {
   echo "$2" >"$group/cgroup.procs"
 }
 
+# Whether process `pid` runs; one that has exited but waits to be reaped by whoever inherited
+# it does not.
+running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ "$state" != Z* ]]; }
+
 stop_pid() {
   local file=$1
   [ -f "$file" ] || return 0
   local pid; pid="$(cat "$file")"
-  if kill -0 "$pid" 2>/dev/null; then
+  if running "$pid"; then
     kill "$pid"
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    # A server drains first (its grace, then the requests in hand): see server/README.md.
+    for _ in $(seq 300); do running "$pid" || break; sleep 0.1; done
   fi
   rm -f "$file"
 }

@@ -36,7 +36,8 @@ packages=(
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
   # media
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  librtmp-dev nginx libnginx-mod-rtmp libnginx-mod-stream ffmpeg
+  librtmp-dev libgnutls28-dev nginx libnginx-mod-rtmp libnginx-mod-stream ffmpeg
+  tcpdump # the proof that nothing goes out in clear over TLS
   linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool

@@ -65,9 +65,11 @@ int main(int argc, char **argv)
         "kbit/s QP");
     // The layer as it was (a key picture a second, fastest preset, probed format, delayed
     // small writes) against its tuning now, in alternating rounds under the same load.
-    const MediaTuning before {
-        .keyIntervalMs = 1000, .preset = "ultrafast", .probeFormat = true, .tcpNoDelay = false
-    };
+    const MediaTuning before { .keyIntervalMs = 1000,
+        .preset = "ultrafast",
+        .probeFormat = true,
+        .tcpNoDelay = false,
+        .caFile = {} };
     const MediaTuning after;
     BenchResult results[2];
     results[0].name = u"media layer, before"_s;

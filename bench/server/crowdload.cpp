@@ -73,6 +73,8 @@ int main(int argc, char *argv[])
         { { u"drain"_s, u"Seconds for what is on its way to arrive."_s, u"s"_s, u"15"_s },
             { u"room-every"_s, u"One member in n sits in the chat room."_s, u"n"_s, u"100"_s },
             { u"seed"_s, u"Seed of the members' draws."_s, u"n"_s, u"1"_s },
+            { u"pace"_s, u"Items and polls this many times as often as the load table's."_s, u"x"_s,
+                u"1"_s },
             { u"started-file"_s, u"Written when the timed run starts, after the sign-ups."_s,
                 u"path"_s } });
     const quint16 port = run.port;
@@ -103,6 +105,7 @@ int main(int argc, char *argv[])
         const qsizetype from = t * members / threads, to = (t + 1) * members / threads;
         auto *shard = new LoadShard(
             port, accounts.mid(from, to - from), parser.value(u"seed"_s).toUInt() + t, clock);
+        shard->pace = std::max(0.01, parser.value(u"pace"_s).toDouble());
         auto *thread = new QThread;
         shard->moveToThread(thread);
         // Members arrive over the first minute (or the run), as people would, not all at once.

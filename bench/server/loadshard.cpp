@@ -20,6 +20,25 @@ LoadShard::LoadShard(
 {
 }
 
+namespace {
+
+// The load table at `pace` times its speed: items and polls come sooner, in the same proportions.
+Behaviour paced(Behaviour b, double pace)
+{
+    const auto faster = [pace](Span &span) {
+        span.minMs = int(span.minMs / pace);
+        span.maxMs = int(span.maxMs / pace);
+    };
+    for (Span *span : { &b.answerDelay, &b.writeEvery, &b.acceptDelay, &b.askEvery, &b.lineDelay,
+             &b.duoStay, &b.boardEvery, &b.mailAnswerDelay, &b.mailEvery })
+        faster(*span);
+    b.mailPollMs = int(b.mailPollMs / pace);
+    b.interestPollMs = int(b.interestPollMs / pace);
+    return b;
+}
+
+} // namespace
+
 LoadShard::~LoadShard()
 {
     stop();
@@ -29,7 +48,7 @@ void LoadShard::start(int spreadMs)
 {
     m_wheel = std::make_unique<WheelScheduler>();
     m_sockets = std::make_unique<EpollSet>();
-    Behaviour lobby = CrowdTable::load();
+    Behaviour lobby = paced(CrowdTable::load(), pace);
     for (qsizetype i = 0; i < m_accounts.size(); ++i) {
         const Account &account = m_accounts[i];
         Behaviour b = lobby;

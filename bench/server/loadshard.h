@@ -37,6 +37,8 @@ public:
 
     OperationStats stats;
     std::unique_ptr<LoadTally> tally;
+    /// The load table's times between the members' items, divided by this (set before start).
+    double pace = 1;
 
 private:
     quint16 m_port;

@@ -362,7 +362,11 @@ public:
     RefusedReply()
     {
         QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT failed({ Failure::Insecure }); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                Q_EMIT failed({ Failure::Insecure, 0, true });
+            },
+            Qt::QueuedConnection);
     }
     void abort() override { disconnect(); }
 };

@@ -9,16 +9,26 @@ class MediaStream : public QObject {
 public:
     using QObject::QObject;
 
+    /// Where a stream stands after its connection broke: being set up again, or given up.
+    enum class Recovery { None, Reconnecting, GaveUp };
+
     /// Pictures of the stream reach its area now; false before the first one, once they stop
     /// coming and once the stream is closed.
     bool isShowing() const { return m_showing; }
     /// Ends the stream and takes its picture away; nothing of it shows afterwards.
     virtual void close() = 0;
+    /// None until its connection breaks; None again once its pictures are back.
+    Recovery recovery() const { return m_recovery; }
+    /// The stream of the connection of the moment that carries this one: itself, or for a
+    /// stream kept across connections the one open now (null between two).
+    virtual MediaStream *carrier() { return this; }
 
 Q_SIGNALS:
     void showingChanged();
-    /// A published stream ended before close(): the media server refused it or the connection
-    /// to it broke. Nothing of it goes out any more.
+    void recoveryChanged();
+    void carrierChanged();
+    /// The stream ended before close(): the media server refused it or the connection to it
+    /// broke. Nothing of it goes out or comes in any more.
     void stopped();
 
 protected:
@@ -29,9 +39,17 @@ protected:
         m_showing = showing;
         Q_EMIT showingChanged();
     }
+    void setRecovery(Recovery recovery)
+    {
+        if (recovery == m_recovery)
+            return;
+        m_recovery = recovery;
+        Q_EMIT recoveryChanged();
+    }
 
 private:
     bool m_showing = false;
+    Recovery m_recovery = Recovery::None;
 };
 
 /// One screen's connection to the media server, as the screens see it; the real one goes over
@@ -63,6 +81,10 @@ Q_SIGNALS:
     /// The connection failed, or broke once made (the media server went away); not after
     /// close().
     void lost();
+    /// The connection was given up before anything of the member's went out: cleartext to
+    /// another machine, or a media server whose certificate cannot be trusted. `notice` tells
+    /// the member; the link does not try again.
+    void refused(const QString &notice);
 };
 
 /// Makes each screen's own media connection.

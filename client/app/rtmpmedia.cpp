@@ -1,10 +1,14 @@
 #include "rtmpmedia.h"
 
+#include "buildconfig.h"
 #include "environment.h"
 #include "media/mediaconnection.h"
 #include "media/outgoingstream.h"
+#include "media/picturepairing.h"
+#include "transportsecurity.h"
 
 #include <QPointer>
+#include <QSslSocket>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -18,6 +22,8 @@ namespace {
 
 // Without a new picture for this long the area shows that nothing plays, not a frozen one.
 constexpr int staleMs = 2500;
+// A published stream that sent nothing for this long is held up by a silent link.
+constexpr int stalledMs = 2000;
 
 /// A picture of a synthetic source as a frame for a video sink.
 QVideoFrame frameOf(const QImage &image)
@@ -81,6 +87,7 @@ public:
         , m_stream(stream)
     {
         connect(stream, &IncomingStream::soundReceived, this, &RtmpStream::soundReceived);
+        connect(stream, &IncomingStream::stopped, this, &MediaStream::stopped);
         // Closing the connection ends the stream too.
         connect(stream, &IncomingStream::closed, this, [this] { close(); });
     }
@@ -110,6 +117,17 @@ public:
             });
         connect(stream, &OutgoingStream::closed, this, [this] { close(); });
         connect(stream, &OutgoingStream::stopped, this, &MediaStream::stopped);
+        // A cut or a changed address blocks the sending without breaking the connection: the
+        // stream then counts as stopped, to be published again on a new one.
+        m_watch.setInterval(stalledMs);
+        connect(&m_watch, &QTimer::timeout, this, [this] {
+            const qint64 sent = m_stream ? m_stream->bytesSent() : 0;
+            if (sent > 0 && sent == std::exchange(m_lastSent, sent)) {
+                m_watch.stop();
+                Q_EMIT stopped();
+            }
+        });
+        m_watch.start();
     }
 
 private:
@@ -119,8 +137,11 @@ private:
             m_stream->close();
             m_stream->deleteLater();
         }
+        m_watch.stop();
     }
     QPointer<OutgoingStream> m_stream;
+    QTimer m_watch;
+    qint64 m_lastSent = 0;
 };
 
 class RtmpMediaLink final : public MediaLink {
@@ -141,14 +162,23 @@ public:
 
     void connectTo(const QString &address) override
     {
-        m_connection.connectTo(
-            address, (m_member ? *m_member : Environment::instance().transport()).token());
+        const QUrl url(address);
+        if (!transportsecurity::allowed(url))
+            return refuse(transportsecurity::mediaCleartextNotice());
+        if (url.scheme() != u"rtmps"_s)
+            return open(address);
+        // FFmpeg cannot pin a key: with a pin, the token would go to any certificate the
+        // authorities sign.
+        if (!QByteArray(VELUNOR_SERVICE_PIN).isEmpty())
+            return refuse(transportsecurity::mediaPinnedNotice());
+        MediaTuning::current().caFile = transportsecurity::authorityFile();
+        check(url, address);
     }
     bool isConnected() const override { return m_connection.isConnected(); }
 
     MediaStream *publishCamera(const QString &name, QObject *previewSink) override
     {
-        auto *preview = qobject_cast<QVideoSink *>(previewSink);
+        QVideoSink *preview = pairedPreview(qobject_cast<QVideoSink *>(previewSink));
         OutgoingStream *stream = nullptr;
         if (m_camera.kind == CameraChoice::Device) {
             stream = m_connection.publishCamera(name, preview);
@@ -168,18 +198,90 @@ public:
     MediaStream *play(const QString &name, QObject *sinkObject, QSize size, Sound sound) override
     {
         auto *sink = qobject_cast<QVideoSink *>(sinkObject);
+        if (m_pairing && !m_played) // the own camera goes with the first stream played
+            m_pairing->follow(sink);
+        if (!m_played)
+            m_played = sink;
         IncomingStream *stream = m_connection.play(name, sink, size,
             sound == Sound::Played ? IncomingStream::Sound::Played
                                    : IncomingStream::Sound::LeftOut);
         return stream ? new PlayedStream(stream, sink, this) : nullptr;
     }
 
-    void close() override { m_connection.close(); }
+    void close() override
+    {
+        m_closed = true;
+        if (m_probe) {
+            m_probe->disconnect(this);
+            m_probe->abort();
+            m_probe->deleteLater();
+        }
+        m_connection.close();
+    }
 
 private:
+    /// The own camera's pictures reach the view with those of the stream played, in one frame.
+    QVideoSink *pairedPreview(QVideoSink *view)
+    {
+        if (!view)
+            return nullptr;
+        delete m_pairing;
+        m_pairing = new PicturePairing(view, this);
+        m_pairing->follow(m_played);
+        return m_pairing->input();
+    }
+
+    void open(const QString &address)
+    {
+        m_connection.connectTo(
+            address, (m_member ? *m_member : Environment::instance().transport()).token());
+    }
+
+    void refuse(const QString &notice)
+    {
+        // Queued: the screen hears it as it would a failed connection, after connectTo().
+        QMetaObject::invokeMethod(
+            this,
+            [this, notice] {
+                if (!m_closed)
+                    Q_EMIT refused(notice);
+            },
+            Qt::QueuedConnection);
+    }
+
+    /// The media server's certificate checked against the service's own trust, before the
+    /// session connects (its TLS checks nothing) and the streams carry the token (FFmpeg checks
+    /// them again).
+    void check(const QUrl &url, const QString &address)
+    {
+        auto *probe = new QSslSocket(this);
+        m_probe = probe;
+        probe->setSslConfiguration(transportsecurity::configuration());
+        connect(probe, &QSslSocket::encrypted, this, [this, probe, address] {
+            probe->disconnectFromHost();
+            probe->deleteLater();
+            open(address);
+        });
+        connect(probe, &QSslSocket::errorOccurred, this, [this, probe] {
+            const bool untrusted = !probe->sslHandshakeErrors().isEmpty()
+                || probe->error() == QAbstractSocket::SslHandshakeFailedError;
+            probe->disconnect(this);
+            probe->deleteLater();
+            if (untrusted)
+                Q_EMIT refused(transportsecurity::mediaInsecureNotice());
+            else
+                Q_EMIT lost();
+        });
+        probe->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    }
+
     CameraChoice m_camera;
     std::shared_ptr<Transport> m_member;
     MediaConnection m_connection;
+    QPointer<PicturePairing> m_pairing;
+    QPointer<QVideoSink> m_played;
+    QPointer<QSslSocket> m_probe;
+    bool m_closed = false;
 };
 
 } // namespace

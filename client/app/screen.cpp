@@ -6,6 +6,7 @@
 #include "popup/alert.h"
 #include "scheduler.h"
 #include "screenstack.h"
+#include "transportsecurity.h"
 
 Screen::Screen(QObject *parent)
     : QObject(parent)
@@ -92,10 +93,14 @@ void Screen::request(
                 handler(body);
         });
     connect(reply, &Reply::failed, this,
-        [this, forget, onFailure = std::move(onFailure)](const Failure &failure) {
+        [this, forget, awaited, onFailure = std::move(onFailure)](const Failure &failure) {
             forget();
+            const int alerts = m_alerts;
             if (onFailure && m_live)
                 onFailure(failure);
+            // A handler that said nothing of it leaves the notice to the screen.
+            if (m_live && failure.kind == Failure::Insecure)
+                insecure(failure, m_alerts == alerts, awaited);
         });
 }
 
@@ -136,8 +141,25 @@ void Screen::open(const QString &kind, const Record &data)
     ScreenStack::instance().open(kind, data);
 }
 
+void Screen::insecure(const Failure &failure, bool tell, bool awaited)
+{
+    // Each new attempt would meet the same refusal: the polls stop (nothing falls back to clear
+    // text), and the member hears of it once from them, and each time from what he asked for.
+    for (Timer *timer : std::as_const(m_timers))
+        timer->stop();
+    if ((!std::exchange(m_insecure, true) || awaited) && tell)
+        alert(insecureNotice(failure));
+}
+
+QString Screen::insecureNotice(const Failure &failure)
+{
+    return failure.cleartext ? transportsecurity::cleartextNotice()
+                             : transportsecurity::insecureNotice();
+}
+
 Alert *Screen::alert(const QString &message)
 {
+    ++m_alerts;
     Alert *popup = Alert::show(this, message);
     popup->setWidth(200);
     return popup;

@@ -96,6 +96,8 @@ protected:
     void open(const QString &kind, const Record &data = {});
     /// A message pop-up of the usual width 200, title "Attention".
     Alert *alert(const QString &message);
+    /// What the member is told of an insecure failure: cleartext refused or a certificate.
+    static QString insecureNotice(const Failure &failure);
 
     Record m_data;
 
@@ -107,10 +109,13 @@ private:
                    const QByteArray &body) { onAnswer(decode(body)); };
     }
     void request(const Request &request, Handler handler, FailureHandler onFailure, bool awaited);
+    void insecure(const Failure &failure, bool tell, bool awaited);
     void sendWithAnswer(const Request &request, const Handler &handler);
     void setAwaited(int change);
 
     QList<Timer *> m_timers;
+    bool m_insecure = false; ///< a request met an insecure connection: polls are over
+    int m_alerts = 0; ///< alerts shown so far
     QList<class Reply *> m_replies;
     int m_awaited = 0;
     bool m_live = false;

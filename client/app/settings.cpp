@@ -25,6 +25,13 @@ bool acceptableUrl(const QUrl &url)
 
 bool acceptableHost(const QString &host)
 {
+    // With its scheme: the media server's rtmps:// (or rtmp://) address, host and port only.
+    if (host.contains(u"://"_s)) {
+        const QUrl url(host, QUrl::StrictMode);
+        return url.isValid() && (url.scheme() == "rtmps"_L1 || url.scheme() == "rtmp"_L1)
+            && !url.host().isEmpty() && url.userInfo().isEmpty() && url.path().isEmpty()
+            && !url.hasQuery() && !url.hasFragment();
+    }
     QHostAddress address;
     // setAddress also takes "1.2" and the like; only the dotted four-part form is meant.
     return address.setAddress(host) && address.protocol() == QAbstractSocket::IPv4Protocol
@@ -82,7 +89,8 @@ Settings Settings::fromStart(
         if (acceptableHost(*host))
             settings.mediaHost = *host;
         else
-            errors << u"Serveur de médias refusé : « %1 » (attendu : une adresse IPv4) ; "
+            errors << u"Serveur de médias refusé : « %1 » (attendu : une adresse IPv4 ou "
+                      u"rtmps://hôte:port) ; "
                       u"l'adresse par défaut %2 est utilisée.\n"_s.arg(*host, settings.mediaHost);
     }
     errors.flush();

@@ -11,7 +11,7 @@ class QTextStream;
 /// can be replaced when the program starts; tests build their own.
 struct Settings {
     QUrl serviceUrl; ///< base address of the web server's operations
-    QString mediaHost; ///< IPv4 address of the media server
+    QString mediaHost; ///< IPv4 address of the media server, or its rtmps://host:port
     QString siteName; ///< shown as the sign-in screen's title
 
     static Settings fromBuild();

@@ -53,6 +53,7 @@ struct Failure {
     };
     Kind kind = Unreachable;
     int httpStatus = 0;
+    bool cleartext = false; ///< Insecure: refused for being cleartext, not for a certificate
 
     static Failure refused(int status) { return { Refused, status }; }
     bool operator==(const Failure &) const = default;

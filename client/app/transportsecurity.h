@@ -26,8 +26,19 @@ inline constexpr char PinRefused[] = "velunorPinRefused";
 /// Aborts `reply` once encrypted if the service's key does not match `pin` (empty: no pin).
 void enforcePin(QNetworkReply *reply, const QByteArray &pin);
 
+/// A PEM file of every authority configuration() trusts, for the libraries that take one
+/// file instead of the system's; empty when nothing is added to the system's own. Written
+/// once, into a folder only this user can reach.
+QByteArray authorityFile();
+
 /// The notices shown to the member.
 QString insecureNotice();
 QString cleartextNotice();
+/// The same, for the live video.
+QString mediaInsecureNotice();
+QString mediaCleartextNotice();
+/// A build that pins the service's key shows no video: the video's connections cannot be
+/// pinned.
+QString mediaPinnedNotice();
 
 } // namespace transportsecurity

@@ -60,6 +60,7 @@ Rectangle {
         }
         Label {
             objectName: "avis"
+            Accessible.name: text
             width: parent.width
             visible: text !== ""
             text: pane.area.notice

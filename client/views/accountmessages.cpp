@@ -18,7 +18,8 @@ QString failure(const Failure &failure, const QString &undone, const QString &un
         message
             = u"Trop de demandes pour le moment. Patientez quelques minutes avant de réessayer."_s;
     else if (failure.kind == Failure::Insecure)
-        message = transportsecurity::insecureNotice();
+        message = failure.cleartext ? transportsecurity::cleartextNotice()
+                                    : transportsecurity::insecureNotice();
     else if (failure.kind == Failure::Refused)
         message = u"Le service a rencontré un problème. Réessayez plus tard."_s;
     else

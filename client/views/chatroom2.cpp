@@ -4,6 +4,7 @@
 #include "app/environment.h"
 #include "app/ops/room.h"
 #include "app/ops/wire.h"
+#include "app/resilientlink.h"
 #include "app/screens.h"
 #include "session/sessionpseudo.h"
 
@@ -50,10 +51,15 @@ void chatroom2::created()
                 u"\n  cliquer ici"_s,
         u"Pour voir un  \n correspondant cliquer  \n sur  son pseudo \n  a   gauche  puis \n "
         u"cliquer ici"_s);
-    m_link = Environment::instance().media().connection(this);
+    m_link = ResilientLink::make(this);
     connect(m_link, &MediaLink::connected, this, [this] {
         if (isLive())
             creationvideo();
+    });
+    connect(m_link, &MediaLink::refused, this, [this](const QString &notice) {
+        m_refusal = notice;
+        m_uiC.setNotice(notice);
+        m_uiD.setNotice(notice);
     });
     m_link->connectToServer();
     makeTimer(3000, [this] {
@@ -112,8 +118,9 @@ void chatroom2::regarder(ops::Slot slot)
     area.clear();
     (one ? m_mattepseudovideo1 : m_mattepseudovideo2) = picked;
     // Slots show the video only: the room's sound would mix every member watched.
-    area.setNotice(u"Aucune image pour l'instant"_s);
+    area.setNotice(m_refusal.isEmpty() ? u"Aucune image pour l'instant"_s : m_refusal);
     area.show(m_link->play(picked, area.sink(), area.size(), MediaLink::Sound::LeftOut));
+    followRecovery(area, area.stream());
 }
 
 void chatroom2::camoupas(const ops::WebcamAnswer &answer)

@@ -112,5 +112,6 @@ private:
     VideoArea m_uiC;
     VideoArea m_uiD;
     MediaLink *m_link = nullptr;
+    QString m_refusal; ///< why the room shows no video, once the link is refused
     QPointer<MediaStream> m_monflux;
 };

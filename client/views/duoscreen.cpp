@@ -3,6 +3,7 @@
 #include "app/environment.h"
 #include "app/ops/duo.h"
 #include "app/ops/wire.h"
+#include "app/resilientlink.h"
 #include "app/screens.h"
 #include "session/sessionpseudo.h"
 
@@ -35,10 +36,15 @@ void DuoScreen::created()
 {
     m_uiC.setNotice(u"Connexion à la vidéo…"_s);
     m_uiD.setNotice(u"En attente de la vidéo de "_s + partenaire());
-    m_link = Environment::instance().media().connection(this);
+    m_link = ResilientLink::make(this);
     connect(m_link, &MediaLink::connected, this, [this] {
         if (isLive() && !m_ended)
             creationvideo();
+    });
+    // Neither area waits for a video that will not come; the text duo goes on.
+    connect(m_link, &MediaLink::refused, this, [this](const QString &notice) {
+        m_uiC.setNotice(notice);
+        m_uiD.setNotice(notice);
     });
     m_link->connectToServer();
     // The timers do not wait for the connection.
@@ -59,10 +65,12 @@ void DuoScreen::creationvideo()
         = m_link->publishCamera(sessionpseudo::instance().pseudo(), m_uiC.sink())) {
         m_uiC.setNotice(u"Votre caméra démarre…"_s);
         m_uiC.show(own);
+        followRecovery(m_uiC, own);
     } else {
         m_uiC.setNotice(u"Pas de caméra sur cet appareil"_s);
     }
     m_uiD.show(m_link->play(partenaire(), m_uiD.sink(), m_uiD.size(), MediaLink::Sound::Played));
+    followRecovery(m_uiD, m_uiD.stream());
 }
 
 void DuoScreen::afficherconversation(const ops::DuoConversation &answer)

@@ -1,4 +1,5 @@
 #include "app/backup.h"
+#include "app/drain.h"
 #include "app/logformat.h"
 #include "app/options.h"
 #include "app/server.h"
@@ -26,16 +27,25 @@ int signalPipe[2];
 
 void onSignal(int)
 {
+    // The next SIGTERM or SIGINT ends the process at once, by the default action.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &fallback, nullptr);
+    sigaction(SIGINT, &fallback, nullptr);
     const char byte = 1;
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the event loop, so the storage closes cleanly.
-void quitOnSignals(QCoreApplication &app)
+// SIGTERM and SIGINT drain the server, then end the event loop, so the storage closes cleanly.
+void drainOnSignals(QCoreApplication &app, Drain &drain)
 {
     ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe);
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier, &drain] {
+        notifier->setEnabled(false);
+        drain.begin();
+    });
+    QObject::connect(&drain, &Drain::finished, &app, &QCoreApplication::quit);
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -105,9 +115,10 @@ int main(int argc, char *argv[])
     }
     if (config->logFormat == "json"_L1)
         LogFormat::useJson();
-    quitOnSignals(app);
     SystemClock clock;
     VelunorServer server(*config, clock);
+    Drain drain(server, config->drainGraceMs, config->drainTimeoutMs);
+    drainOnSignals(app, drain);
     const quint16 port = server.start(&error);
     if (port == 0) {
         std::fprintf(stderr, "velunor-server: %s\n", qPrintable(error));

@@ -46,6 +46,15 @@ private Q_SLOTS:
             << u"Serveur de médias refusé"_s;
         QTest::newRow("host name") << QStringList() << QStringList { u"VELUNOR_MEDIA_HOST=media"_s }
                                    << QString() << QString() << u"Serveur de médias refusé"_s;
+        QTest::newRow("rtmps address")
+            << QStringList { u"--media-host=rtmps://media.example:1936"_s } << QStringList()
+            << QString() << u"rtmps://media.example:1936"_s << QString();
+        // Only the server: a path or a query would change the stream addresses made from it.
+        for (const QString &address : { u"rtmps://media.example/autre"_s,
+                 u"rtmps://media.example?token=x"_s, u"https://media.example"_s })
+            QTest::addRow("address %s", qPrintable(address))
+                << QStringList { u"--media-host="_s + address } << QStringList() << QString()
+                << QString() << u"Serveur de médias refusé"_s;
         QTest::newRow("IPv6") << QStringList { u"--media-host=::1"_s } << QStringList() << QString()
                               << QString() << u"Serveur de médias refusé"_s;
     }

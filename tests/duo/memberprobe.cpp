@@ -43,7 +43,15 @@ void AreaProbe::follow()
 {
     if (!m_area || !m_area->stream())
         return;
-    auto *stream = qobject_cast<RtmpStream *>(m_area->stream());
+    // A stream kept across connections plays each one's sound through its carrier.
+    MediaStream *held = m_area->stream();
+    connect(held, &MediaStream::carrierChanged, this, [this, held] { hear(held->carrier()); });
+    hear(held->carrier());
+}
+
+void AreaProbe::hear(MediaStream *carrier)
+{
+    auto *stream = qobject_cast<RtmpStream *>(carrier);
     if (!stream)
         return;
     connect(stream, &RtmpStream::soundReceived, this, [this](const QAudioBuffer &b) {

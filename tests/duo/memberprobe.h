@@ -10,6 +10,7 @@
 #include <memory>
 
 class Screen;
+class MediaStream;
 class VideoArea;
 
 /// What one video area of a screen shows and plays: the sink the area is given (in place of
@@ -23,6 +24,7 @@ public:
 
 private:
     void follow();
+    void hear(MediaStream *carrier);
 
     QPointer<VideoArea> m_area;
     QVideoSink m_sink;

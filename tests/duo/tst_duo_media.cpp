@@ -6,6 +6,7 @@
 #include "serverprocess.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -103,6 +104,15 @@ bool hears(const QJsonObject &area, const Camera &camera)
         && qAbs(area.value(u"hz"_s).toInt() - camera.hz) < 40;
 }
 
+const QString lostNotice = u"Connexion vidéo perdue, reconnexion…"_s;
+
+/// An area that a member watches through a media server restart, with the camera it shows.
+struct Watched {
+    Member *member;
+    const char *area;
+    Camera camera;
+};
+
 } // namespace
 
 class TestDuoMedia : public QObject {
@@ -111,6 +121,28 @@ class TestDuoMedia : public QObject {
     ServerProcess m_server { { u"--quiet"_s, u"--pwhash"_s, u"min"_s } };
     LocalMediaServer m_media;
     Member m_a { u"Anna"_s }, m_b { u"Bruno"_s }, m_c { u"Chloe"_s };
+
+    /// Stops the media server for a while: each area shows the notice and no picture; once
+    /// the server answers again each shows live pictures within 5 s, without the notice.
+    void restartMedia(const QList<Watched> &areas)
+    {
+        m_media.stop();
+        for (const Watched &w : areas)
+            QTRY_VERIFY_WITH_TIMEOUT(!w.member->area(w.area).value(u"picture"_s).toBool()
+                    && w.member->area(w.area).value(u"notice"_s).toString() == lostNotice,
+                Wait);
+        QTest::qWait(3000);
+        QVERIFY(m_media.resume());
+        QElapsedTimer back;
+        back.start();
+        for (const Watched &w : areas) {
+            QTRY_VERIFY_WITH_TIMEOUT(showsLive(w.member->area(w.area), w.camera), Wait);
+            qInfo("%s: first live picture %lld ms after the media server answered again", w.area,
+                qlonglong(back.elapsed()));
+            QVERIFY(w.member->area(w.area).value(u"notice"_s).toString() != lostNotice);
+        }
+        QVERIFY2(back.elapsed() < 5000, qPrintable(QString::number(back.elapsed())));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -150,6 +182,11 @@ private Q_SLOTS:
                 Wait);
         QVERIFY(m_a.text("textarea").startsWith(u"Duo entre Anna et Bruno\n"_s));
 
+        // The media server restarts: both sides publish and play again by themselves.
+        restartMedia({ { &m_a, "uiD", cameraB }, { &m_b, "uiD", cameraA }, { &m_a, "uiC", cameraA },
+            { &m_b, "uiC", cameraB } });
+        QTRY_VERIFY_WITH_TIMEOUT(hears(m_a.area("uiD"), cameraB), Wait);
+
         // A leaves with the leave button and sees nothing; B is told once.
         m_a.send(u"call sortirduo"_s);
         QCOMPARE(m_a.kind(), u"login"_s);
@@ -179,6 +216,8 @@ private Q_SLOTS:
         QCOMPARE(m_b.text("quitumatte"), u"Anna\n"_s);
         QCOMPARE(m_a.area("uiD").value(u"sounds"_s).toInt(), 0);
         QCOMPARE(m_a.text("textlabeluid"), u"Bruno\n n'a pas activé \n sa webcam"_s);
+        // Through a media server restart A's slot plays B again, B publishing again.
+        restartMedia({ { &m_a, "uiD", cameraB } });
 
         // C has no camera: the captions say so and slot 1 shows no picture.
         m_a.send(u"pick Chloe"_s);

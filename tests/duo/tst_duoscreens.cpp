@@ -260,6 +260,23 @@ private Q_SLOTS:
         duo.env.media->last()->succeed();
         QCOMPARE(duo.env.media->log.size(), 2);
     }
+
+    void refusedConnection_data() { addTwinRows(); }
+    // The refusal's notice in both areas, in place of waiting; no second attempt, and the
+    // text duo goes on.
+    void refusedConnection()
+    {
+        QFETCH(QString, kind);
+        Duo duo(kind);
+        const QString notice = u"Connexion vidéo non chiffrée refusée"_s;
+        duo.env.media->last()->refuse(notice);
+        QCOMPARE(duo.screen->uiC()->notice(), notice);
+        QCOMPARE(duo.screen->uiD()->notice(), notice);
+        duo.env.clock->advance(5000);
+        QCOMPARE(duo.env.media->log, QStringList { address });
+        QVERIFY(duo.env.net->reply(u"conversationduo"_s, R"([{"message":"a"},{"message":"b"}])"));
+        QCOMPARE(duo.screen->conversation(), u"a\nb\n"_s);
+    }
 };
 
 QTEST_MAIN(TestDuoScreens)

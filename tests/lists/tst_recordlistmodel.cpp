@@ -87,7 +87,8 @@ private Q_SLOTS:
 
         w.clearSpies();
         w.model.setRows(second); // the same answer again changes nothing
-        for (QSignalSpy *spy : { &w.inserted, &w.removed, &w.moved, &w.changed })
+        for (QSignalSpy *spy :
+            { &w.reset, &w.layout, &w.inserted, &w.removed, &w.moved, &w.changed })
             QCOMPARE(spy->size(), 0);
     }
 

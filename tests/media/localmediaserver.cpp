@@ -14,6 +14,13 @@ using namespace Qt::StringLiterals;
 
 static constexpr int startTimeoutMs = 10'000;
 
+static bool listening(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(200);
+}
+
 quint16 LocalMediaServer::freePort()
 {
     QTcpServer probe;
@@ -26,10 +33,31 @@ QString LocalMediaServer::host() const
     return u"127.0.0.1:"_s + QString::number(m_port);
 }
 
+QString LocalMediaServer::tlsHost() const
+{
+    return u"rtmps://127.0.0.1:"_s + QString::number(m_tlsPort);
+}
+
+void LocalMediaServer::setTls(const QString &certFile, const QString &keyFile)
+{
+    m_certFile = certFile;
+    m_keyFile = keyFile;
+}
+
 bool LocalMediaServer::start(const QString &service)
 {
     m_port = freePort();
     m_edge = false;
+    if (!m_certFile.isEmpty()) {
+        do
+            m_tlsPort = freePort();
+        while (m_tlsPort == m_port);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"MEDIA_TLS_PORT"_s, QString::number(m_tlsPort));
+        environment.insert(u"MEDIA_TLS_CERT"_s, m_certFile);
+        environment.insert(u"MEDIA_TLS_KEY"_s, m_keyFile);
+        m_process.setProcessEnvironment(environment);
+    }
     return run({ u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"),
         QString::number(m_port), service });
 }
@@ -61,9 +89,7 @@ bool LocalMediaServer::run(const QStringList &arguments)
     for (QDeadlineTimer deadline(startTimeoutMs); !deadline.hasExpired();) {
         if (m_process.state() != QProcess::Running)
             return false;
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (socket.waitForConnected(200))
+        if (listening(m_port) && (m_certFile.isEmpty() || listening(m_tlsPort)))
             return true;
         QThread::msleep(50);
     }

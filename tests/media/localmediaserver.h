@@ -16,11 +16,15 @@ public:
     /// in `keyFile`.
     bool startEdge(const QString &service, const QString &origin, const QString &keyFile);
     void stop();
+    /// The next start() adds an rtmps:// listener with this certificate and key.
+    void setTls(const QString &certFile, const QString &keyFile);
     /// Starts it again after stop(), as it was and on the same port.
     bool resume();
 
     /// The media host setting that reaches it: "127.0.0.1:<port>".
     QString host() const;
+    /// The media host setting of its rtmps:// listener, when setTls() was called.
+    QString tlsHost() const;
     /// What it logged so far.
     QByteArray log() const;
     static quint16 freePort();
@@ -32,5 +36,7 @@ private:
     QProcess m_process;
     QStringList m_arguments;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
+    QString m_certFile, m_keyFile;
     bool m_edge = false;
 };

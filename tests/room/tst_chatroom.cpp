@@ -201,6 +201,21 @@ private Q_SLOTS:
         QVERIFY(!room.env.media->stream(u"play Paul nosound 200x150"_s)->isClosed());
     }
 
+    // A refused link: both slots say why, and touching one keeps saying so.
+    void refusedConnection()
+    {
+        Room room;
+        const QString notice = u"Connexion vidéo non chiffrée refusée"_s;
+        room.env.media->last()->refuse(notice);
+        QCOMPARE(room.screen->uiC()->notice(), notice);
+        QCOMPARE(room.screen->uiD()->notice(), notice);
+        room.pick(u"Paul"_s);
+        room.screen->tonton();
+        QCOMPARE(room.screen->uiD()->notice(), notice);
+        QVERIFY(!room.screen->uiD()->hasStream());
+        QCOMPARE(room.env.media->log.count(u"connect rtmp://127.0.0.1/mivra/enregistrements"_s), 1);
+    }
+
     void captions_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -15,7 +15,10 @@ public:
     explicit ServerProcess(const QStringList &args, bool logged = false, quint16 port = 0)
     {
         m_process.setProgram(qEnvironmentVariable("VELUNOR_SERVER_BIN"));
-        m_process.setArguments(args
+        // No balancer watches a test's server: it stops taking connections on SIGTERM at once,
+        // unless `args` ask for a grace.
+        m_process.setArguments(
+            QStringList { QStringLiteral("--drain-grace-ms"), QStringLiteral("0") } + args
             + QStringList { QStringLiteral("--port"), QString::number(port),
                 QStringLiteral("--pwhash"), QStringLiteral("min") }
             + (logged ? QStringList() : QStringList { QStringLiteral("--quiet") }));
@@ -60,6 +63,8 @@ public:
         m_process.terminate();
         m_process.waitForFinished(10'000);
     }
+    /// SIGTERM, without waiting for the end.
+    void signalStop() { m_process.terminate(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     QByteArray log() { return m_process.readAllStandardError(); }
     /// Whether it ended by itself within `ms`, and how.

@@ -15,6 +15,8 @@ class FakeStream final : public MediaStream {
 public:
     FakeStream(FakeMediaLink *link, const QString &event);
     void setShowing(bool showing) { MediaStream::setShowing(showing); }
+    /// The stream ends by itself (the media server ended it).
+    void stop() { Q_EMIT stopped(); }
     void close() override;
     bool isClosed() const { return m_closed; }
     QString event() const { return m_event; }
@@ -56,6 +58,14 @@ public:
     }
     /// The media server answers NetConnection.Connect.Success.
     void succeed();
+    /// The link gives up before connecting (cleartext elsewhere, an untrusted certificate).
+    void refuse(const QString &notice) { Q_EMIT refused(notice); }
+    /// The connection fails or breaks (the media server went away).
+    void fail()
+    {
+        m_connected = false;
+        Q_EMIT lost();
+    }
 
     void connectTo(const QString &address) override;
     bool isConnected() const override { return m_connected; }

@@ -23,8 +23,8 @@ ServerProcess::ServerProcess(const QStringList &extraArguments)
     // A test that dies must not leave its server behind.
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(binary,
-        QStringList {
-            u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--data"_s, m_data.path() }
+        QStringList { u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--data"_s,
+            m_data.path(), u"--drain-grace-ms"_s, u"0"_s }
             + extraArguments);
     static const QRegularExpression ready(u"^listening on 127\\.0\\.0\\.1:(\\d+)"_s);
     QDeadlineTimer deadline(20000);

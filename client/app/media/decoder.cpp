@@ -30,6 +30,7 @@ bool Decoder::open(const QByteArray &url)
     // peer's delayed acknowledgement (40 ms).
     if (tuning.tcpNoDelay)
         av_dict_set(&options, "tcp_nodelay", "1", 0);
+    secureOptions(&options, url, tuning.caFile);
     // No probing: the format is named (guessing it waits for 2 KiB of the stream, which until
     // the next key picture is sound only, a quarter of a second of it), and the streams are not
     // probed (avformat_find_stream_info) either: FLV names each packet's codec, and the decoders

@@ -29,8 +29,11 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
     m_format->interrupt_callback = interruptOn(m_abort);
     if (!addVideo(size, frameRate) || (audio.isValid() && !addAudio(audio)))
         return false;
-    int rc = avio_open2(
-        &m_format->pb, url.constData(), AVIO_FLAG_WRITE, &m_format->interrupt_callback, nullptr);
+    AVDictionary *connection = nullptr;
+    secureOptions(&connection, url, tuning.caFile);
+    int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE,
+        &m_format->interrupt_callback, &connection);
+    av_dict_free(&connection);
     if (rc >= 0) {
         AVDictionary *options = nullptr;
         // A live stream has no length to write back at the end.

@@ -14,6 +14,16 @@ QString avErrorText(int code)
     return QString::fromUtf8(text);
 }
 
+void secureOptions(AVDictionary **options, const QByteArray &url, const QByteArray &caFile)
+{
+    // FFmpeg checks no certificate unless told, and then the name in the URL.
+    if (!url.startsWith("rtmps://"))
+        return;
+    av_dict_set(options, "tls_verify", "1", 0);
+    if (!caFile.isEmpty())
+        av_dict_set(options, "ca_file", caFile.constData(), 0);
+}
+
 CodecContextPtr openCodec(const AVCodec *codec, AVDictionary **options,
     const std::function<void(AVCodecContext *)> &configure)
 {

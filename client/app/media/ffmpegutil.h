@@ -22,6 +22,9 @@ inline QByteArray loggable(const QByteArray &url)
     const qsizetype query = url.indexOf('?');
     return query < 0 ? url : url.first(query);
 }
+/// Adds to `options` what an rtmps:// `url` needs: the certificate checked, against `caFile`
+/// when given (FFmpeg then leaves the system's authorities out) and for the URL's host.
+void secureOptions(AVDictionary **options, const QByteArray &url, const QByteArray &caFile);
 /// FFmpeg prints its codec reports to stderr; only errors are worth it.
 inline void quietAvLog()
 {

@@ -6,10 +6,13 @@
 /// layer only with the first connection, names the server the way the layer does.
 namespace mediaaddress {
 
-/// "rtmp://" + the media server's host + the application path.
+/// The media server's address with the application path: a bare host means "rtmp://", an
+/// address with its scheme (rtmps://host:port) is kept as given.
 inline QString of(const QString &host)
 {
-    return QStringLiteral("rtmp://") + host + QStringLiteral("/mivra/enregistrements");
+    const QString server
+        = host.contains(QStringLiteral("://")) ? host : QStringLiteral("rtmp://") + host;
+    return server + QStringLiteral("/mivra/enregistrements");
 }
 
 } // namespace mediaaddress

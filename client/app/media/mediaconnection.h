@@ -18,7 +18,8 @@ class RtmpSession;
 class MediaConnection : public QObject {
     Q_OBJECT
 public:
-    /// "rtmp://" + the media server's address + the application path.
+    /// The media server's address + the application path: `host` is "rtmp://" or "rtmps://"
+    /// and host[:port], or a bare host[:port] for rtmp://.
     static QString address(const QString &host);
     /// The address of the stream `name`, with `?token=` and the session token when there is
     /// one: the media server passes that query on to the service, which lets a member publish

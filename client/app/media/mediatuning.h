@@ -14,6 +14,9 @@ struct MediaTuning {
     bool probeFormat = false;
     /// Whether a player's small RTMP requests go out at once (TCP_NODELAY).
     bool tcpNoDelay = true;
+    /// The authorities (a PEM file) an rtmps:// server's certificate is checked against;
+    /// empty: the system's. The certificate is always checked, its name against the host's.
+    QByteArray caFile;
 
     /// The tuning new streams take; to be changed only while no stream is being made.
     static MediaTuning &current();

@@ -1,5 +1,8 @@
 #include "rtmpsession.h"
 
+#include "mediatuning.h"
+#include "tlspipe.h"
+
 #include <QMutex>
 #include <QUrl>
 
@@ -20,9 +23,12 @@ static constexpr int pollMs = 200;
 /// if need be, reporting to it only while it is there.
 struct RtmpSession::Worker {
     void run();
+    bool connectSecure(RTMP *rtmp);
     void report(const QString &code);
 
     QByteArray setup;
+    bool secure = false;
+    QByteArray caFile;
     std::atomic_bool stopping = false;
     QMutex mutex;
     RtmpSession *owner = nullptr; // guarded by mutex
@@ -35,6 +41,8 @@ RtmpSession::RtmpSession(const QString &address, QObject *parent)
 {
     // librtmp takes only the first path segment as the application unless told the whole path.
     m_worker->setup = (address + u" app="_s + QUrl(address).path().mid(1)).toUtf8();
+    m_worker->secure = address.startsWith(u"rtmps://"_s);
+    m_worker->caFile = MediaTuning::current().caFile;
     m_worker->owner = this;
     // Detached (not a QThread): a connect stuck on an unreachable host must hold up neither
     // the screen that leaves nor the application's exit.
@@ -65,6 +73,20 @@ static QString statusCode(RTMPPacket &packet)
     return text;
 }
 
+/// rtmps:// through a TLS pipe of ours: librtmp then speaks plain RTMP over its clear end.
+bool RtmpSession::Worker::connectSecure(RTMP *rtmp)
+{
+    const QByteArray host(rtmp->Link.hostname.av_val, rtmp->Link.hostname.av_len);
+    const int clear = tlspipe::open(host, rtmp->Link.port, caFile, handshakeTimeoutS);
+    if (clear < 0)
+        return false;
+    const timeval timeout { handshakeTimeoutS, 0 };
+    setsockopt(clear, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    rtmp->m_sb.sb_socket = clear;
+    rtmp->Link.protocol &= ~RTMP_FEATURE_SSL;
+    return RTMP_Connect1(rtmp, nullptr);
+}
+
 void RtmpSession::Worker::run()
 {
     RTMP_LogSetLevel(RTMP_LOGCRIT);
@@ -72,7 +94,8 @@ void RtmpSession::Worker::run()
     RTMP_Init(rtmp.get());
     rtmp->Link.timeout = handshakeTimeoutS;
     bool succeeded = false;
-    if (RTMP_SetupURL(rtmp.get(), setup.data()) && RTMP_Connect(rtmp.get(), nullptr)) {
+    if (RTMP_SetupURL(rtmp.get(), setup.data())
+        && (secure ? connectSecure(rtmp.get()) : RTMP_Connect(rtmp.get(), nullptr))) {
         {
             QMutexLocker lock(&mutex);
             socket = RTMP_Socket(rtmp.get());

@@ -138,6 +138,12 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"Open connections at most; 0 takes what the descriptor limit leaves."_s, u"n"_s, u"0"_s);
     const QCommandLineOption perAddress(u"max-per-address"_s,
         u"Connections from one address at most; 0 for no cap."_s, u"n"_s, u"256"_s);
+    const QCommandLineOption drainGrace(u"drain-grace-ms"_s,
+        u"On SIGTERM, time between reporting draining and refusing new connections."_s, u"ms"_s,
+        QString::number(ServerConfig().drainGraceMs));
+    const QCommandLineOption drainTimeout(u"drain-timeout-ms"_s,
+        u"Then, time the requests in hand get before they are cut."_s, u"ms"_s,
+        QString::number(ServerConfig().drainTimeoutMs));
     const QCommandLineOption trustedProxy(u"trusted-proxy"_s,
         u"Address of a load balancer whose X-Forwarded-For gives the member's address."_s, u"ip"_s);
     const QCommandLineOption tlsCert(u"tls-cert"_s,
@@ -165,6 +171,7 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"config"_s, u"Settings file (INI, keys are these options' names)."_s, u"file"_s);
     parser.addOptions({ retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile,
         logFormat, metricsListen });
+    parser.addOptions({ drainGrace, drainTimeout });
     parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
         redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
         maxConnections, perAddress, trustedProxy, quiet, demo, relayKey, tlsCert, tlsKey });
@@ -222,6 +229,9 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.maxConnections = parser.value(maxConnections).toInt();
     config.maxPerAddress = parser.value(perAddress).toInt();
     config.trustedProxy = parser.value(trustedProxy);
+    bool graceOk = false, timeoutOk = false;
+    config.drainGraceMs = parser.value(drainGrace).toInt(&graceOk);
+    config.drainTimeoutMs = parser.value(drainTimeout).toInt(&timeoutOk);
     config.tlsCert = parser.value(tlsCert);
     config.tlsKey = parser.value(tlsKey);
     config.reportRetentionDays = parser.value(retention).toInt();
@@ -267,6 +277,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--header-timeout-ms and --idle-timeout-ms want a positive number"_s;
     else if (config.maxConnections < 0 || config.maxPerAddress < 0)
         *error = u"--max-connections and --max-per-address want 0 or more"_s;
+    else if (!graceOk || !timeoutOk || config.drainGraceMs < 0 || config.drainTimeoutMs < 0)
+        *error = u"--drain-grace-ms and --drain-timeout-ms want 0 or more"_s;
     else if (config.logFormat != "plain"_L1 && config.logFormat != "json"_L1)
         *error = u"--log-format is plain or json"_s;
     else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)

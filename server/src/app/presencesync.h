@@ -24,9 +24,10 @@ public:
     ~PresenceSync() override;
     /// Opens the connection and starts the rounds; call on the sync thread.
     bool start(QString *error);
+    /// Writes the members seen since the last round and reads the others'; on the sync thread.
+    void round();
 
 private:
-    void round();
     void checkAlone();
 
     const ServerConfig &m_config;

@@ -56,6 +56,14 @@ public:
     Readiness &readiness() { return m_readiness; }
     /// The port of the metrics and health answers; 0 when they are off.
     quint16 metricsPort() const { return m_metricsPort; }
+    /// New connections are refused; answers end theirs and idle connections close.
+    void stopAccepting();
+    /// Requests from their first byte to the end of their answer, writes and sign-ins included.
+    int requestsInHand() const;
+    /// Connections that have a request in hand or may still bring one (0 once drained).
+    int unsettled() const;
+    /// Hands on what must not wait for the next process: the last presence round.
+    void flush();
 
 private:
     bool startPools(QString *error);

@@ -73,6 +73,29 @@ Services &VelunorServer::services()
     return m_main->services();
 }
 
+void VelunorServer::stopAccepting()
+{
+    if (m_front)
+        m_front->stopAccepting();
+}
+
+int VelunorServer::requestsInHand() const
+{
+    return m_front ? m_front->inHand() : 0;
+}
+
+void VelunorServer::flush()
+{
+    if (m_sync)
+        QMetaObject::invokeMethod(
+            m_sync.get(), [this] { m_sync->round(); }, Qt::BlockingQueuedConnection);
+}
+
+int VelunorServer::unsettled() const
+{
+    return m_front ? m_front->unsettled() : 0;
+}
+
 void VelunorServer::reloadTls()
 {
     if (m_config.tlsCert.isEmpty() || !m_front)

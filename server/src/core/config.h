@@ -28,6 +28,11 @@ struct ServerConfig {
     int idleTimeoutMs = 60'000; // a kept-alive connection without a request
     int maxConnections = 0; // 0: what the descriptor limit leaves
     int maxPerAddress = 256; // connections from one address; 0: no cap
+    // On SIGTERM: how long the server still takes connections once it reports draining, so that
+    // the balancer's checks (every 500 ms, down after 2) see it first; then how long the
+    // requests in hand get before they are cut.
+    int drainGraceMs = 1500;
+    int drainTimeoutMs = 20'000;
     QString tlsCert; // PEM chain; with tlsKey the front speaks TLS only, else clear HTTP
     QString tlsKey; // PEM key, readable by its owner only
     QString trustedProxy; // a balancer whose X-Forwarded-For names the member's address

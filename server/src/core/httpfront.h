@@ -139,6 +139,14 @@ public:
     bool reloadTls(QString *error);
     /// Closes every connection and joins the threads.
     void stop();
+    /// Closes the listening socket, so that new connections are refused; from now on every
+    /// answer ends its connection, and connections that wait for a request are closed.
+    void stopAccepting();
+    /// Requests from their first byte to the end of their answer (an upload being sent counts).
+    int inHand() const;
+    /// Connections with a request in hand or that may still bring one, and one more until the
+    /// listening socket is closed: the front is drained when none is left.
+    int unsettled() const;
     /// Connections open now.
     int connections() const;
 

@@ -3,6 +3,7 @@
 #include "metrics/hooks.h"
 #include "session.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,7 @@ bool Connections::shedOne()
     qint64 since = 0;
     for (Session *session : m_all) {
         const qint64 idle = session->links().idleSince.load();
-        if (idle != 0 && (!oldest || idle < since)) {
+        if (idle > 0 && (!oldest || idle < since)) {
             oldest = session;
             since = idle;
         }
@@ -60,9 +61,17 @@ bool Connections::shedOne()
     if (!oldest)
         return false;
     // Under the lock: a session being destroyed waits for it to leave the list.
-    busy(oldest->links());
-    oldest->close();
+    if (!take(*oldest, since))
+        return false;
     Metrics::front.cut(Metrics::Cut::Shed);
+    return true;
+}
+
+bool Connections::take(Session &session, qint64 seen)
+{
+    if (!session.links().idleSince.compare_exchange_strong(seen, Taken))
+        return false;
+    session.close();
     return true;
 }
 
@@ -75,6 +84,24 @@ void Connections::expire(qint64 nowMs)
             session->close();
         }
     }
+}
+
+void Connections::closeIdle(qint64 nowMs, qint64 freshGraceMs)
+{
+    std::lock_guard lock(m_mutex);
+    for (Session *session : m_all) {
+        Links &links = session->links();
+        const qint64 idle = links.idleSince.load();
+        if (idle > 0 && (links.served.load() || nowMs - idle >= freshGraceMs))
+            take(*session, idle);
+    }
+}
+
+int Connections::unsettled()
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_all.begin(), m_all.end(),
+        [](Session *session) { return !session->links().ending.load(); }));
 }
 
 void Connections::closeAll()

@@ -19,6 +19,8 @@ public:
     struct Links {
         std::list<Session *>::iterator all;
         std::atomic<qint64> idleSince = 0;
+        std::atomic<bool> served = false; ///< a request has come on it
+        std::atomic<bool> ending = false; ///< its last answer is sent: no request comes on it
     };
 
     Connections(int max, int perAddress)
@@ -38,11 +40,17 @@ public:
     void gone(Links &links);
     /// The session waits for its next request (or its first), or has one.
     static void idle(Links &links, qint64 nowMs) { links.idleSince.store(nowMs); }
-    static void busy(Links &links) { links.idleSince.store(0); }
+    /// False when the session was taken to be closed meanwhile: it must not start the request.
+    static bool busy(Links &links) { return links.idleSince.exchange(0) != Taken; }
     /// Asks the connection idle longest to close; false when none is idle.
     bool shedOne();
     /// Ends the connections whose deadline (steady ms) has passed.
     void expire(qint64 nowMs);
+    /// Ends the idle connections: at once those that served a request, the others (a request
+    /// may be on its way) once idle for `freshGraceMs`.
+    void closeIdle(qint64 nowMs, qint64 freshGraceMs);
+    /// The connections that have a request in hand or may still bring one.
+    int unsettled();
     /// Ends every connection, and lets go of those that wait for an answer (the server stops,
     /// no serving thread runs).
     void closeAll();
@@ -52,6 +60,12 @@ public:
     int max() const { return m_max; }
 
 private:
+    /// What idleSince holds once an idle session is taken to be closed.
+    static constexpr qint64 Taken = -1;
+    /// Takes the session if it is still idle since `seen` and closes it; false when it has
+    /// started a request meanwhile (the request's bytes may be read already).
+    static bool take(Session &session, qint64 seen);
+
     const int m_max;
     const int m_perAddress;
     std::atomic<int> m_open = 0;

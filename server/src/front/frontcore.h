@@ -23,6 +23,11 @@ struct FrontCore {
     const HttpFront::BodyLimit bodyLimit;
     Connections connections;
     std::atomic<bool> stopping = false;
+    /// No more connections: answers end theirs, idle ones close.
+    std::atomic<bool> draining = false;
+    std::atomic<bool> refusing = false; ///< the listening socket is closed
+    /// Requests from their first byte to the end of their answer.
+    std::atomic<int> inHand = 0;
     std::unique_ptr<TlsContext> tls; ///< null: clear HTTP
     // Last: handlers still queued at the end hold sessions, which use the members above.
     /// One event loop per serving thread, each run by its thread alone.

@@ -24,6 +24,8 @@ namespace {
 
 // Descriptors kept for the storage, photo files and the rest when no limit is given.
 constexpr int DefaultReserve = 256;
+// While draining, how long a connection that has not sent a request yet may take to send one.
+constexpr qint64 FreshGraceMs = 1000;
 
 int connectionLimit(const FrontLimits &limits)
 {
@@ -90,7 +92,7 @@ void HttpFront::Impl::accept()
     // Connections go to the loops in turn; only their first step crosses threads.
     asio::io_context &loop = *core.loops[next++ % core.loops.size()];
     acceptor->async_accept(loop, [this](ErrorCode ec, Session::Socket socket) {
-        if (ec == asio::error::operation_aborted || core.stopping)
+        if (ec == asio::error::operation_aborted || core.stopping || core.draining)
             return;
         if (!ec) {
             admit(std::move(socket));
@@ -113,6 +115,9 @@ void HttpFront::Impl::accept()
 void HttpFront::Impl::expire()
 {
     core.connections.expire(steadyMs());
+    // Draining: a connection that goes idle now ends, its answer having said so.
+    if (core.draining)
+        core.connections.closeIdle(steadyMs(), FreshGraceMs);
     for (const auto &loop : core.loops) // how long work waits for each serving thread
         asio::post(*loop, [posted = std::chrono::steady_clock::now()] {
             Metrics::front.servingWait.observeNs(
@@ -227,6 +232,31 @@ void HttpFront::stop()
     }
     d.threads.clear();
     d.core.connections.releaseAll();
+}
+
+void HttpFront::stopAccepting()
+{
+    Impl &d = *m_impl;
+    if (d.core.loops.empty() || d.core.draining.exchange(true))
+        return;
+    asio::post(*d.core.loops.front(), [&d] {
+        ErrorCode ignored;
+        d.acceptor->close(ignored);
+        d.retry->cancel();
+        d.core.connections.closeIdle(steadyMs(), FreshGraceMs);
+        d.core.refusing = true;
+    });
+}
+
+int HttpFront::inHand() const
+{
+    return m_impl->core.inHand.load();
+}
+
+int HttpFront::unsettled() const
+{
+    Impl &d = *m_impl;
+    return d.core.connections.unsettled() + (d.core.refusing ? 0 : 1);
 }
 
 bool HttpFront::useTls(const QString &certFile, const QString &keyFile, QString *error)

@@ -79,6 +79,7 @@ Session::Session(
 
 Session::~Session()
 {
+    settle();
     m_core.connections.gone(m_links);
     m_core.connections.release(m_address);
 }
@@ -161,9 +162,13 @@ void Session::readSome()
 void Session::parse()
 {
     if (!m_started) {
+        // Shut down by a closer that found the connection idle: the request goes unread.
+        if (!Connections::busy(m_links))
+            return;
         // The headers' time counts from the request's first byte.
         m_started = true;
-        Connections::busy(m_links);
+        m_inHand = true;
+        m_core.inHand.fetch_add(1);
         waitFor(m_core.limits.headerTimeoutMs, Metrics::Cut::HeaderTimeout);
     }
     for (;;) {
@@ -196,6 +201,7 @@ bool Session::admitHeader()
 {
     m_headerDone = true;
     m_fresh = false;
+    m_links.served.store(true);
     auto &req = m_parser->get();
     m_method = methodOf(req.method());
     m_path = pathOf(req.target());
@@ -253,9 +259,11 @@ void Session::handOver()
         const auto self = weak.lock();
         if (!self)
             return;
-        // Encoded here, on the thread that answers; on a serving thread, written at once.
+        // Encoded here, on the thread that answers; on a serving thread, written at once. A
+        // draining front tells the client to go elsewhere for its next request.
+        const bool last = close || self->m_core.draining.load();
         asio::dispatch(self->m_socket.get_executor(),
-            [self, answer = Wire::encode(r, close)]() mutable { self->send(std::move(answer)); });
+            [self, answer = Wire::encode(r, last)]() mutable { self->send(std::move(answer)); });
     });
     m_core.handler(std::move(request), respond);
 }
@@ -289,12 +297,19 @@ void Session::onSent(ErrorCode ec)
 {
     if (ec)
         return;
+    settle();
     if (std::exchange(m_large, false))
         malloc_trim(0);
     if (m_answer.close)
         return linger();
     m_answer = {};
     waitForRequest();
+}
+
+void Session::settle()
+{
+    if (std::exchange(m_inHand, false))
+        m_core.inHand.fetch_sub(1);
 }
 
 void Session::refuse(int status, const char *reason)
@@ -310,6 +325,7 @@ void Session::refuse(int status, const char *reason)
 
 void Session::linger()
 {
+    m_links.ending.store(true);
     ErrorCode ignored;
     m_socket.shutdown(tcp::socket::shutdown_send, ignored);
     m_lingerLeft = LingerBytes;

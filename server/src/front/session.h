@@ -73,6 +73,8 @@ private:
     /// Over TLS: writes "100 Continue", then reads on.
     void sendContinue();
     void handOver();
+    /// The request is over (answered, refused or dropped with the connection).
+    void settle();
     void send(Wire::Answer answer);
     void onSent(ErrorCode ec);
     /// The front's own answer; the connection ends after it.
@@ -102,6 +104,7 @@ private:
     std::shared_ptr<Session> m_self; ///< keeps the session while its handler works
     bool m_fresh = true; ///< no request yet on this connection
     bool m_started = false; ///< the current request's first bytes are in
+    bool m_inHand = false; ///< counted in the front's requests in hand
     bool m_headerDone = false;
     qsizetype m_headerBytes = 0; ///< of the current request, handed to the parser
     bool m_keepAlive = true;
