@@ -24,7 +24,7 @@ packages=(
   # fonts: the embedded faces, and fontTools to name the bold one's family
   fonts-roboto python3-fonttools
   # server
-  libsodium-dev sqlite3 libsqlite3-dev postgresql
+  libsodium-dev sqlite3 libsqlite3-dev postgresql libpq-dev
   # the data export (ZIP) and the service's mail (SMTP), with a real SMTP server for its tests
   libzip-dev libcurl4-openssl-dev python3-aiosmtpd
   # the HTTP front (Boost.Beast and Asio, header-only) and its TLS

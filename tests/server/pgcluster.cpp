@@ -93,6 +93,62 @@ QString PgCluster::run(const QString &program, const QStringList &args, bool *ok
     return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
 }
 
+bool PgCluster::startOn(const QString &data, const QString &log, QString *error) const
+{
+    const QString options
+        = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(
+            m_dir->path());
+    QFile::remove(log);
+    bool ok = false;
+    const QString out = run(m_bin + u"/pg_ctl"_s,
+        { u"-D"_s, data, u"-o"_s, options, u"-l"_s, log, u"-w"_s, u"start"_s }, &ok);
+    if (ok)
+        return true;
+    QFile file(log);
+    const QString said
+        = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    *error = u"pg_ctl start failed: %1\n%2"_s.arg(out, said.right(2000));
+    return false;
+}
+
+bool PgCluster::stop()
+{
+    bool ok = false;
+    run(m_bin + u"/pg_ctl"_s,
+        { u"-D"_s, m_dir->path() + u"/data"_s, u"-m"_s, u"fast"_s, u"-w"_s, u"stop"_s }, &ok);
+    m_running = m_running && !ok;
+    return ok;
+}
+
+bool PgCluster::startAgain()
+{
+    QString error;
+    m_running = startOn(m_dir->path() + u"/data"_s, m_dir->path() + u"/log"_s, &error);
+    if (!m_running)
+        qWarning("%s", qPrintable(error));
+    return m_running;
+}
+
+QList<qint64> PgCluster::processes() const
+{
+    QFile pidFile(m_dir->path() + u"/data/postmaster.pid"_s);
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    QList<qint64> found { postmaster };
+    // /proc/<pid>/stat: "pid (name) state ppid ..."; the name holds no ')' here.
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toLongLong() == postmaster)
+            found << entry.toLongLong();
+    }
+    return found;
+}
+
 bool PgCluster::start(QString *error)
 {
     m_bin = serverBinDir();
@@ -126,33 +182,29 @@ bool PgCluster::start(QString *error)
         *error = u"initdb failed: "_s + out;
         return false;
     }
-    // The port is free when probed, but a test beside this one may take it before the server
-    // binds it: then the server says so in its log and starts again on another.
+    if (!launch(error))
+        return false;
+    m_running = true;
+    watch(data);
+    return true;
+}
+
+// The port is free when probed, but a test beside this one may take it before the server binds
+// it: then the server says so in its log and starts again on another.
+bool PgCluster::launch(QString *error)
+{
+    const QString data = m_dir->path() + u"/data"_s;
     const QString log = m_dir->path() + u"/log"_s;
     for (int attempt = 0;; ++attempt) {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         m_port = probe.serverPort();
         probe.close();
-        const QString options
-            = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(m_port).arg(
-                m_dir->path());
-        QFile::remove(log);
-        out = run(m_bin + u"/pg_ctl"_s,
-            { u"-D"_s, data, u"-o"_s, options, u"-l"_s, log, u"-w"_s, u"start"_s }, &ok);
-        if (ok)
-            break;
-        QFile file(log);
-        const QString said
-            = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        if (attempt < 3 && said.contains(u"could not bind"_s))
-            continue;
-        *error = u"pg_ctl start failed: %1\n%2"_s.arg(out, said.right(2000));
-        return false;
+        if (startOn(data, log, error))
+            return true;
+        if (attempt >= 3 || !error->contains(u"could not bind"_s))
+            return false;
     }
-    m_running = true;
-    watch(data);
-    return true;
 }
 
 QString PgCluster::createDatabase()

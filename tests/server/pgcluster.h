@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,8 +20,15 @@ public:
     bool start(QString *error);
     /// A fresh, empty database; its connection string for the server's --pg option.
     QString createDatabase();
+    /// Stops the server (its clients are told) and starts it again on the same port.
+    bool stop();
+    bool startAgain();
+    /// The server's processes now: the postmaster, then its children (backends and helpers).
+    QList<qint64> processes() const;
 
 private:
+    bool launch(QString *error);
+    bool startOn(const QString &data, const QString &log, QString *error) const;
     QString run(const QString &program, const QStringList &args, bool *ok) const;
     QString passfile() const;
     void watch(const QString &data);

@@ -61,6 +61,20 @@ bool RedisInstance::start(QString *error)
         *error = u"cannot write the Redis credentials"_s;
         return false;
     }
+    return startAgain(error);
+}
+
+void RedisInstance::stop()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(10'000))
+        m_process.kill();
+    m_process.waitForFinished(10'000);
+}
+
+bool RedisInstance::startAgain(QString *error)
+{
+    const QString config = m_dir.filePath(u"redis.conf"_s);
     m_process.setProgram(QStandardPaths::findExecutable(u"redis-server"_s));
     m_process.setArguments({ config, u"--bind"_s, u"127.0.0.1"_s, u"--port"_s,
         QString::number(m_port), u"--dir"_s, m_dir.path(), u"--save"_s, u""_s, u"--appendonly"_s,

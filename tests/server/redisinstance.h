@@ -24,6 +24,10 @@ public:
     static RedisInstance *shared(QString *error);
     /// Whether the server tests run with the live state in Redis (VELUNOR_TEST_LIVE=redis).
     static bool wanted();
+    /// Stops it, then starts it again on the same port, empty (it keeps nothing).
+    void stop();
+    bool startAgain(QString *error);
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QString passwordFile() const;

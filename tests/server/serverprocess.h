@@ -37,6 +37,12 @@ public:
                 = QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)$"))
                       .match(line);
             m_port = match.hasMatch() ? match.captured(1).toUShort() : 0;
+            // Then the operators' listener's, when there is one.
+            if (m_port && !args.filter(QStringLiteral("--metrics-listen")).isEmpty()
+                && (m_process.canReadLine() || m_process.waitForReadyRead(5'000))) {
+                const QString metrics = QString::fromLatin1(m_process.readLine()).trimmed();
+                m_metricsPort = metrics.mid(metrics.lastIndexOf(u':') + 1).toUShort();
+            }
         }
     }
     ~ServerProcess()
@@ -45,6 +51,7 @@ public:
         m_process.waitForFinished(10'000);
     }
     quint16 port() const { return m_port; }
+    quint16 metricsPort() const { return m_metricsPort; }
     qint64 pid() const { return m_process.processId(); }
     void kill()
     {
@@ -70,4 +77,5 @@ public:
 private:
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_metricsPort = 0;
 };

@@ -10,6 +10,7 @@
 #include "live/redismirror.h"
 #include "live/redisroomstate.h"
 #include "pgcluster.h"
+#include "processclient.h"
 #include "redisinstance.h"
 #include "serverfixture.h"
 #include "serverprocess.h"
@@ -47,32 +48,8 @@ namespace {
 
 constexpr qint64 HeartbeatMs = 2000; // the client's `deconnexion` period
 
-HttpReply post(QNetworkAccessManager &network, quint16 port, const QString &path,
-    const Fields &fields, const QString &token = {}, const QByteArray &key = {})
-{
-    QByteArray body;
-    for (const auto &[key, value] : fields)
-        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value) + '&';
-    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-    if (!key.isEmpty())
-        request.setRawHeader("Idempotency-Key", key);
-    return ServerFixture::wait(network.post(request, body));
-}
-
-QString signUp(QNetworkAccessManager &network, quint16 port, const QString &pseudo)
-{
-    return post(network, port, u"insertioninscrits"_s,
-        { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
-            { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
-            { u"ville"_s, u"Rennes"_s }, { u"indice"_s, u"0"_s },
-            { u"nomregion"_s, u"Bretagne"_s } })
-        .object()
-        .value(u"token"_s)
-        .toString();
-}
+using ProcessClient::post;
+using ProcessClient::signUp;
 
 QStringList messages(const HttpReply &reply)
 {

@@ -2,13 +2,17 @@
 
 #include "core/readiness.h"
 
+#include <QPointer>
+#include <QTcpSocket>
+
 using namespace Qt::StringLiterals;
 using Status = QHttpServerResponse::StatusCode;
 
-HealthListener::HealthListener(const Registry &registry, const Readiness &readiness, Ready ready)
+HealthListener::HealthListener(
+    const Registry &registry, const Readiness &readiness, std::function<ReadyProbe::Check()> ready)
     : m_registry(registry)
     , m_readiness(readiness)
-    , m_ready(std::move(ready))
+    , m_probe(std::move(ready))
 {
     m_http.route(u"/metrics"_s, QHttpServerRequest::Method::Get, [this] {
         const std::string text = m_registry.render();
@@ -17,15 +21,35 @@ HealthListener::HealthListener(const Registry &registry, const Readiness &readin
     });
     m_http.route(u"/healthz"_s, QHttpServerRequest::Method::Get,
         [] { return QHttpServerResponse("text/plain", "ok\n"); });
-    m_http.route(u"/readyz"_s, QHttpServerRequest::Method::Get, [this] { return readyz(); });
+    m_http.route(u"/readyz"_s, QHttpServerRequest::Method::Get,
+        [this](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+            readyz(std::move(responder));
+        });
 }
 
-QHttpServerResponse HealthListener::readyz() const
+namespace {
+
+QHttpServerResponse readiness(const QString &reason)
 {
-    const QString reason = m_readiness.draining() ? u"draining"_s : m_ready();
     if (reason.isEmpty())
         return QHttpServerResponse("text/plain", "ready\n");
     return QHttpServerResponse("text/plain", reason.toUtf8() + '\n', Status::ServiceUnavailable);
+}
+
+} // namespace
+
+// Answered later, from the probe: the connection may have gone by then.
+void HealthListener::readyz(QHttpServerResponder &&responder)
+{
+    if (m_readiness.draining()) {
+        readiness(u"draining"_s).write(std::move(responder));
+        return;
+    }
+    const auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    m_probe.ask([held, socket = QPointer<QTcpSocket>(held->socket())](const QString &reason) {
+        if (socket)
+            readiness(reason).write(std::move(*held));
+    });
 }
 
 quint16 HealthListener::listen(const QHostAddress &address, quint16 port, QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "metrics/registry.h"
+#include "readyprobe.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -11,21 +12,21 @@ class Readiness;
 
 /// The operators' listener, apart from the service's: /metrics for the scrape, /healthz (the
 /// main loop answers) and /readyz (the process takes work: not draining, its stores answer).
-/// Runs on the main thread, so that /healthz answers only while its loop turns.
+/// Runs on the main thread, so that /healthz answers only while its loop turns; the stores are
+/// checked on the probe's thread, within its deadline.
 class HealthListener {
 public:
-    /// Empty when the stores answer, else why not (a few words).
-    using Ready = std::function<QString()>;
-    HealthListener(const Registry &registry, const Readiness &readiness, Ready ready);
+    HealthListener(const Registry &registry, const Readiness &readiness,
+        std::function<ReadyProbe::Check()> ready);
 
     /// The port listened on, or 0 with `error` set.
     quint16 listen(const QHostAddress &address, quint16 port, QString *error);
 
 private:
-    QHttpServerResponse readyz() const;
+    void readyz(QHttpServerResponder &&responder);
 
     const Registry &m_registry;
     const Readiness &m_readiness;
-    Ready m_ready;
+    ReadyProbe m_probe;
     QHttpServer m_http;
 };

@@ -52,6 +52,8 @@ void VelunorServer::handle(Request &&req, const Respond &respond)
 
 namespace {
 
+constexpr size_t SweepAffinity = 0; // every sweep on the same writer thread, in turn
+
 QByteArray headerValue(const Request &req, const char *name)
 {
     for (const auto &[header, value] : req.headers()) {
@@ -205,16 +207,27 @@ void VelunorServer::logRequest(const QString &path, qint64 member, Status status
             micros);
 }
 
+// On one writer's thread, one sweep at a time: a store that hangs holds up neither the main
+// loop, which answers the health checks, nor more sweeps behind it.
 void VelunorServer::sweepPresence()
 {
-    try {
-        for (qint64 member : m_presence->sweep())
-            services().room.leave(member);
-        if (m_clock.steadyMs() - m_lastPrune >= 60'000) {
-            m_lastPrune = m_clock.steadyMs();
-            Erasure::prune(services().db, m_clock.epochSeconds());
-        }
-    } catch (const StorageError &) {
-        // The next sweep tries again.
-    }
+    if (m_sweeping.exchange(true))
+        return;
+    const bool taken = m_writes->submit(
+        [this](Services &s) {
+            try {
+                for (qint64 member : m_presence->sweep())
+                    s.room.leave(member);
+                if (m_clock.steadyMs() - m_lastPrune >= 60'000) {
+                    m_lastPrune = m_clock.steadyMs();
+                    Erasure::prune(s.db, m_clock.epochSeconds());
+                }
+            } catch (const StorageError &) {
+                // The next sweep tries again.
+            }
+            m_sweeping = false;
+        },
+        SweepAffinity);
+    if (!taken)
+        m_sweeping = false;
 }

@@ -9,11 +9,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class Clock;
 class DataLock;
+class Database;
 class HealthListener;
 class HttpFront;
 class RedisLink;
@@ -85,7 +87,7 @@ private:
     bool startMetrics(QString *error);
     void collectState(Exposition &out);
     /// Empty when the stores answer; else which does not.
-    QString unready();
+    QString unready(std::unique_ptr<Database> &db);
 
     static constexpr int WritePoolThreads = 4;
     static constexpr int SignInPoolThreads = 2;
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<HttpFront> m_front;
     QTimer m_sweep;
     qint64 m_lastPrune = 0; // steady ms of the last prune of kept reports and held pseudonyms
+    std::atomic<bool> m_sweeping { false }; // a sweep is on a writer's thread
     std::unique_ptr<PresenceSync> m_sync;
     QThread *m_syncThread = nullptr;
     RedisLink *m_redis = nullptr; // the live state's, when it is in Redis

@@ -26,8 +26,10 @@ Q_LOGGING_CATEGORY(lcMetrics, "velunor.metrics", QtInfoMsg)
 
 namespace {
 
-// A helper that has not answered this soon is taken for stuck.
-constexpr int HashHelperWaitMs = 1000;
+// A helper that has not answered this soon is taken for stuck; a database statement too, so
+// that each gives its own reason within the probe's deadline.
+constexpr int HashHelperWaitMs = 500;
+constexpr int ReadyStatementMs = 500;
 
 void gauge(Exposition &out, const char *name, const char *help, double value)
 {
@@ -76,10 +78,18 @@ void VelunorServer::collectState(Exposition &out)
     }
 }
 
-QString VelunorServer::unready()
+// On the probe's thread, over a connection of its own.
+QString VelunorServer::unready(std::unique_ptr<Database> &db)
 {
     try {
-        if (services().db.scalar("SELECT 1").toInt() != 1)
+        if (!db) {
+            QString error;
+            db = Database::open(m_config, &error);
+            if (!db)
+                return u"database"_s;
+            db->setStatementTimeout(ReadyStatementMs);
+        }
+        if (db->scalar("SELECT 1").toInt() != 1)
             return u"database"_s;
     } catch (const StorageError &) {
         return u"database"_s;
@@ -100,8 +110,9 @@ bool VelunorServer::startMetrics(QString *error)
     m_registry.add(Metrics::collectHooks);
     m_registry.add([this](Exposition &out) { collectState(out); });
     m_registry.add(Metrics::collectProcess);
-    m_health
-        = std::make_unique<HealthListener>(m_registry, m_readiness, [this] { return unready(); });
+    m_health = std::make_unique<HealthListener>(m_registry, m_readiness, [this] {
+        return [this, db = std::make_shared<std::unique_ptr<Database>>()] { return unready(*db); };
+    });
     const auto endpoint = splitHostPort(m_config.metricsListen);
     m_metricsPort = endpoint ? m_health->listen(endpoint->first, endpoint->second, error) : 0;
     return m_metricsPort != 0;

@@ -3,6 +3,7 @@
 #include "metrics/hooks.h"
 #include "storage/database.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <hiredis/hiredis.h>
@@ -15,6 +16,7 @@ using namespace Qt::StringLiterals;
 
 struct RedisLink::Connection {
     redisContext *context = nullptr;
+    QElapsedTimer lastFailure; // of a connect: no new attempt before RetryMs
     ~Connection()
     {
         if (context)
@@ -117,12 +119,17 @@ redisContext *RedisLink::context()
     if (!conn->context || conn->context->err) {
         if (conn->context)
             redisFree(conn->context);
+        conn->context = nullptr;
+        if (conn->lastFailure.isValid() && !conn->lastFailure.hasExpired(RetryMs))
+            throw StorageError("redis is not reachable; it is tried again shortly");
         QByteArray error;
         conn->context = m_endpoint.connect(timeval { 2, 0 }, &error);
         if (!conn->context) {
+            conn->lastFailure.start();
             qCWarning(lcRedis, "%s", error.constData());
             throw StorageError(error.toStdString());
         }
+        conn->lastFailure.invalidate();
     }
     return conn->context;
 }

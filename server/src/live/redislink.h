@@ -39,9 +39,11 @@ struct RedisValue {
 
 /// Commands to one Redis server, over a connection per calling thread (a hiredis context is
 /// not thread-safe; the serving threads are few and live as long as the link). A failed command
-/// reconnects once, then throws StorageError.
+/// reconnects once, then throws StorageError; a connection that cannot be made is tried again
+/// on a later command, at most once per RetryMs.
 class RedisLink {
 public:
+    static constexpr int RetryMs = 500;
     explicit RedisLink(RedisEndpoint endpoint);
     ~RedisLink();
 

@@ -8,10 +8,13 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <utility>
 
@@ -76,10 +79,7 @@ Database::Database(Engine engine, const QString &connection)
 
 Database::~Database()
 {
-    qDeleteAll(m_prepared);
-    m_prepared.clear();
-    qDeleteAll(m_composed);
-    m_composed.clear();
+    forgetStatements();
     if (m_engine == Engine::Sqlite && m_db.isOpen())
         QSqlQuery(m_db).exec(u"PRAGMA optimize"_s); // as SQLite advises on closing
     m_db.close();
@@ -107,8 +107,7 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
         return nullptr;
     }
     try {
-        if (postgres)
-            db->scalar("SELECT set_config('client_min_messages', 'warning', false)");
+        db->setUpSession();
         if (!postgres) {
             // WAL with FULL sync: every answered write survives a crash or a power loss.
             db->scalar("PRAGMA journal_mode=WAL");
@@ -124,12 +123,111 @@ std::unique_ptr<Database> Database::open(const ServerConfig &config, QString *er
     return db;
 }
 
+void Database::forgetStatements()
+{
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
+    qDeleteAll(m_composed);
+    m_composed.clear();
+}
+
+// What each new connection is told before its first statement.
+void Database::setUpSession()
+{
+    if (m_engine != Engine::Postgres)
+        return;
+    scalar("SELECT set_config('client_min_messages', 'warning', false)");
+    if (m_statementTimeoutMs > 0)
+        scalar("SELECT set_config('statement_timeout', ?, false)",
+            { QString::number(m_statementTimeoutMs) });
+}
+
+void Database::setStatementTimeout(int ms)
+{
+    m_statementTimeoutMs = ms;
+    setUpSession();
+}
+
+namespace {
+
+PGconn *pgConnection(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace
+
+// A failed statement, begin or commit: whether it was the connection that failed. The driver
+// keeps its handle open, so only libpq's status tells.
+void Database::noteFailure()
+{
+    if (m_engine != Engine::Postgres || m_lost)
+        return;
+    PGconn *conn = pgConnection(m_db);
+    if (conn && PQstatus(conn) == CONNECTION_OK)
+        return;
+    m_lost = true;
+    m_lastReopen = {}; // the first attempt comes at once, the next ones RetryMs apart
+    qCWarning(lcStorage, "the database connection is lost");
+}
+
+// An idle connection whose server went away has its farewell waiting to be read: reading it
+// (libpq's socket never blocks) finds the loss before a request meets it.
+void Database::noteIdleLoss()
+{
+    if (m_engine != Engine::Postgres || m_lost || m_transactionDepth > 0)
+        return;
+    PGconn *conn = pgConnection(m_db);
+    if (!conn)
+        return noteFailure();
+    // The farewell message, then the end of the stream: a read each.
+    for (int read = 0; read < 3 && PQstatus(conn) == CONNECTION_OK; ++read) {
+        pollfd waiting { PQsocket(conn), POLLIN, 0 };
+        if (::poll(&waiting, 1, 0) <= 0 || !PQconsumeInput(conn))
+            break;
+    }
+    noteFailure();
+}
+
+void Database::ensureConnected()
+{
+    noteIdleLoss();
+    if (!m_lost)
+        return;
+    // Inside a transaction, what it wrote died with the connection: it fails as a whole.
+    if (m_transactionDepth > 0)
+        throw StorageError("the database connection is lost");
+    if (m_lastReopen.isValid() && !m_lastReopen.hasExpired(RetryMs))
+        throw StorageError("the database connection is lost; it opens again shortly");
+    m_lastReopen.start();
+    reopen();
+}
+
+void Database::reopen()
+{
+    forgetStatements(); // prepared on the old connection only
+    m_db.close();
+    if (!m_db.open()) {
+        const std::string failure = "cannot open the database again: "
+            + m_db.lastError().databaseText().simplified().left(120).toStdString();
+        qCWarning(lcStorage, "%s", failure.c_str());
+        throw StorageError(failure);
+    }
+    m_lost = false;
+    setUpSession();
+    qCInfo(lcStorage, "the database connection is open again");
+}
+
 QSqlQuery *Database::prepare(const QString &sql)
 {
     auto *query = new QSqlQuery(m_db);
     if (!query->prepare(sql)) {
         const QString message = query->lastError().text();
         delete query;
+        noteFailure();
         throw StorageError("prepare failed: " + message.toStdString());
     }
     return query;
@@ -137,6 +235,7 @@ QSqlQuery *Database::prepare(const QString &sql)
 
 QSqlQuery &Database::run(const char *sql, const QVariantList &values)
 {
+    ensureConnected();
     QSqlQuery *&query = m_prepared[sql];
     if (!query) {
         try {
@@ -151,6 +250,7 @@ QSqlQuery &Database::run(const char *sql, const QVariantList &values)
 
 QSqlQuery &Database::runComposed(const QString &sql, const QVariantList &values)
 {
+    ensureConnected();
     QSqlQuery *&query = m_composed[sql];
     if (!query) {
         try {
@@ -177,6 +277,7 @@ QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
     Metrics::RoundTrip trip(Metrics::database); // the statement itself, not the wait for its turn
     if (!query.exec()) {
         trip.fail();
+        noteFailure();
         const std::string failure = describeFailure(query.lastQuery(), query.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());
         throw StorageError(failure);
@@ -229,7 +330,11 @@ void Database::transaction(const std::function<void()> &work)
 
 void Database::runOutermost(const std::function<void()> &work)
 {
+    m_transactionDepth = 0;
+    ensureConnected();
+    m_transactionDepth = 1;
     if (!begin()) {
+        noteFailure();
         m_transactionDepth = 0;
         throw StorageError("cannot begin a transaction");
     }
@@ -245,6 +350,7 @@ void Database::runOutermost(const std::function<void()> &work)
     Metrics::RoundTrip trip(Metrics::database);
     if (!m_db.commit()) {
         trip.fail();
+        noteFailure();
         m_afterCommit.clear();
         const std::string failure = describeFailure("COMMIT", m_db.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -26,10 +27,13 @@ public:
 };
 
 /// The one storage interface of the server, over SQLite or PostgreSQL. Every statement is a
-/// prepared statement, prepared once per connection and reused.
+/// prepared statement, prepared once per connection and reused. A PostgreSQL connection found
+/// lost (a restarted or failed-over server) fails the statement that met it, then opens again
+/// on a later use outside a transaction, at most once per RetryMs, its statements prepared anew.
 class Database {
 public:
     enum class Engine { Sqlite, Postgres };
+    static constexpr int RetryMs = 500;
 
     static std::unique_ptr<Database> open(const ServerConfig &config, QString *error);
     ~Database();
@@ -54,6 +58,8 @@ public:
     /// Refreshes the planner's statistics where the engine does not do it by itself (SQLite),
     /// so that a filtered list takes its most selective index.
     void refreshStatistics();
+    /// PostgreSQL: a bound on each statement of this connection, kept across reconnections.
+    void setStatementTimeout(int ms);
 
 private:
     Database(Engine engine, const QString &connection);
@@ -62,6 +68,12 @@ private:
     void runOutermost(const std::function<void()> &work);
     QSqlQuery &execute(QSqlQuery &query, const QVariantList &values);
     QSqlQuery *prepare(const QString &sql);
+    void setUpSession();
+    void ensureConnected();
+    void noteFailure();
+    void noteIdleLoss();
+    void reopen();
+    void forgetStatements();
 
     Engine m_engine;
     QString m_connection;
@@ -69,6 +81,9 @@ private:
     QHash<const char *, QSqlQuery *> m_prepared;
     QHash<QString, QSqlQuery *> m_composed;
     int m_transactionDepth = 0;
+    int m_statementTimeoutMs = 0;
+    bool m_lost = false; // PostgreSQL told that the connection is gone
+    QElapsedTimer m_lastReopen;
     std::shared_ptr<WriteTurn> m_writeTurn; // SQLite: this process's writers of the file in turn
     std::vector<std::function<void()>> m_afterCommit;
 };
