@@ -3,6 +3,7 @@
 // per second, latency percentiles, errors and the server's CPU time per request.
 #include "accounts.h"
 #include "drivers.h"
+#include "epollpoller.h"
 #include "loadrun.h"
 #include "poller.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -108,9 +110,14 @@ QString lateness(const PollStats &s, qint64 selfTicks, qint64 durationMs, int th
                        .arg(s.maxLateUs / 1000.0, 0, 'f', 1)
                        .arg(busy, 0, 'f', 2)
                        .arg(threads);
-    if (share > 1.0)
-        text += u"\n    the load program is the limit: %1% of its requests went out late"_s.arg(
-            share, 0, 'f', 1);
+    // Latency counts from when a request was due: past this share of late ones the round
+    // measures the load program as much as the server.
+    constexpr double JudgedBelow = 0.1;
+    text += share < JudgedBelow ? u" judged=yes"_s : u" judged=no"_s;
+    if (share >= JudgedBelow)
+        text += u"\n    not judged: %1% of the requests went out late (%2% at most)"_s
+                    .arg(share, 0, 'f', 2)
+                    .arg(JudgedBelow);
     return text;
 }
 
@@ -206,7 +213,7 @@ int main(int argc, char *argv[])
 
     int left = 0;
     QList<QThread *> workers;
-    QList<Poller *> pollers;
+    QList<std::function<PollStats()>> pollers;
     qint64 cpuBefore = cpuTicks(serverPid);
     qint64 othersBefore = othersTicks(others);
     qint64 selfBefore = cpuTicks(QCoreApplication::applicationPid());
@@ -227,10 +234,18 @@ int main(int argc, char *argv[])
         const int lines = (members + perLine - 1) / perLine;
         const int from = std::min(members, t * lines / threads * perLine);
         const int to = std::min(members, (t + 1) * lines / threads * perLine);
-        auto *poller = new Poller(port, tokens.mid(from, to - from), durationMs, perLine, tls);
-        poller->setWarmup(warmupMs);
-        pollers << poller;
-        workers << onThread(poller, app, left);
+        const QList<QByteArray> share = tokens.mid(from, to - from);
+        if (tls) {
+            auto *poller = new Poller(port, share, durationMs, perLine, tls);
+            poller->setWarmup(warmupMs);
+            pollers << [poller] { return poller->stats(); };
+            workers << onThread(poller, app, left);
+        } else {
+            auto *poller = new EpollPoller(port, share, durationMs, perLine);
+            poller->setWarmup(warmupMs);
+            pollers << [poller] { return poller->stats(); };
+            workers << onThread(poller, app, left);
+        }
     }
     SignIns *signIns = nullptr;
     if (signinRate > 0) {
@@ -253,12 +268,13 @@ int main(int argc, char *argv[])
         worker->quit();
         worker->wait();
     }
-    for (Poller *poller : pollers) {
-        latencies += poller->stats().latenciesUs;
-        errors += poller->stats().errors;
-        sending.sent += poller->stats().sent;
-        sending.late += poller->stats().late;
-        sending.maxLateUs = std::max(sending.maxLateUs, poller->stats().maxLateUs);
+    for (const auto &statsOf : pollers) {
+        const PollStats s = statsOf();
+        latencies += s.latenciesUs;
+        errors += s.errors;
+        sending.sent += s.sent;
+        sending.late += s.late;
+        sending.maxLateUs = std::max(sending.maxLateUs, s.maxLateUs);
     }
     QString line = u"%1 members=%2 connections=%3 seconds=%4 requests=%5 req/s=%6 %7 errors=%8"_s
                        .arg(run.label, -16)
