@@ -55,10 +55,12 @@ PollCache::Lookup PollCache::lookUp(qint64 member, Kind kind)
 {
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
-    const Entry &entry = shard.entries[member];
-    if (entry.keptAt[kind] == entry.generation)
-        return { entry.values[kind], entry.generation };
-    return { std::nullopt, entry.generation };
+    const auto it = std::as_const(shard.entries).find(member);
+    if (it == shard.entries.cend())
+        return { std::nullopt, 0 }; // what a new entry starts with, made when a value is kept
+    if (it->keptAt[kind] == it->generation)
+        return { it->values[kind], it->generation };
+    return { std::nullopt, it->generation };
 }
 
 void PollCache::keep(qint64 member, Kind kind, qint64 generation, const QVariant &value)
