@@ -270,9 +270,10 @@ void EpollPoller::readAnswers(Line &line)
         line.queue.pop_front();
         line.busy = false;
         if (done.tickUs >= m_countFromUs) {
-            if (ok)
+            if (ok) {
                 m_stats.latenciesUs.append(nowUs() - done.tickUs);
-            else
+                m_stats.sentSecond.append(qint32((done.tickUs - m_countFromUs) / 1'000'000));
+            } else
                 ++m_stats.errors;
         }
         if (done.path == Duo)

@@ -100,6 +100,25 @@ QString memory(qint64 pid, const QByteArray &key)
     return u"?"_s;
 }
 
+/// p50, p99 and max of each second's requests (by when they went out), a line each.
+QString timeline(const QList<qint64> &latencies, const QList<qint32> &seconds)
+{
+    if (seconds.size() != latencies.size())
+        return u"\n    timeline: not kept for this kind of run"_s;
+    QList<QList<qint64>> bySecond;
+    for (qsizetype i = 0; i < latencies.size(); ++i) {
+        if (seconds[i] >= bySecond.size())
+            bySecond.resize(seconds[i] + 1);
+        bySecond[seconds[i]].append(latencies[i]);
+    }
+    QString text;
+    for (qsizetype s = 0; s < bySecond.size(); ++s)
+        text += u"\n    second %1: requests=%2 %3"_s.arg(s, 3)
+                    .arg(bySecond[s].size(), 6)
+                    .arg(figures(bySecond[s]));
+    return text;
+}
+
 /// Whether the load program kept its schedule: requests sent late, and its own CPU use.
 QString lateness(const PollStats &s, qint64 selfTicks, qint64 durationMs, int threads)
 {
@@ -163,6 +182,7 @@ int main(int argc, char *argv[])
             { u"warmup-seconds"_s,
                 u"Lobby members connected and polling this long before the measured time."_s,
                 u"s"_s, u"0"_s },
+            { u"timeline"_s, u"A line per second of the run: its requests' latencies."_s },
             { u"tls-ca"_s,
                 u"Lobby members and registrations over TLS, trusting this authority (PEM)."_s,
                 u"file"_s } });
@@ -262,6 +282,7 @@ int main(int argc, char *argv[])
     const qint64 othersAfter = othersTicks(others);
     const qint64 selfAfter = cpuTicks(QCoreApplication::applicationPid());
     QList<qint64> latencies;
+    QList<qint32> sentSeconds;
     qint64 errors = 0;
     PollStats sending;
     for (QThread *worker : workers) {
@@ -271,6 +292,7 @@ int main(int argc, char *argv[])
     for (const auto &statsOf : pollers) {
         const PollStats s = statsOf();
         latencies += s.latenciesUs;
+        sentSeconds += s.sentSecond;
         errors += s.errors;
         sending.sent += s.sent;
         sending.late += s.late;
@@ -296,6 +318,8 @@ int main(int argc, char *argv[])
         }
     }
     line += lateness(sending, selfAfter - selfBefore, durationMs, threads);
+    if (parser.isSet(u"timeline"_s))
+        line += timeline(latencies, sentSeconds);
     for (const auto &[name, driver] : { std::pair<const char *, QObject *> { "signins", signIns },
              std::pair<const char *, QObject *> { "uploads", uploads } }) {
         if (!driver)
