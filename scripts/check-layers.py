@@ -8,7 +8,7 @@ import sys
 
 # Bottom first; folders on one line are siblings and do not include each other.
 LAYERS = [
-    ["core"],
+    ["core", "metrics"],
     ["storage"],
     ["photos", "replay", "live"],
     ["auth"],

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Several server processes on one machine, as they would run on several:
 #   cluster.sh start <builddir>   HAProxy on 127.0.0.1:$CLUSTER_PORT (8800) in front of
-#                                 $CLUSTER_SERVERS (3) velunor-server processes (8801-…) on one
+#                                 $CLUSTER_SERVERS (3) velunor-server processes (8801-…, their
+#                                 metrics and health answers on 8821-…) on one
 #                                 PostgreSQL (8811) and one Redis (8810); state, logs and pids
 #                                 under <builddir>/cluster ($CLUSTER_STATE if set)
 #   cluster.sh stop <builddir>    ends what start started, by the pids it recorded
@@ -35,6 +36,7 @@ cmd="${1:-}"; build="${2:-}"
 state="${CLUSTER_STATE:-$(cd "$build" && pwd)/cluster}"
 base="${CLUSTER_PORT:-8800}"
 redis_port=$((base + 10)); pg_port=$((base + 11))
+metrics_port() { echo $((base + 20 + $1)); } # of server n, on loopback
 servers=$(seq "${CLUSTER_SERVERS:-3}")
 pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
@@ -58,7 +60,7 @@ start_server() {
   "${pin[@]}" "$build/server/velunor-server" --listen 127.0.0.1 --port "$port" --data "$state/server$n" \
     --db postgres --pg "host=127.0.0.1 port=$pg_port dbname=velunor user=velunor passfile=$secrets/pg.passfile" \
     --redis "127.0.0.1:$redis_port" --redis-user velunor --redis-password-file "$secrets/redis.password" \
-    --quiet --trusted-proxy "$balancer" --max-per-address 0 \
+    --quiet --trusted-proxy "$balancer" --max-per-address 0 --metrics-listen "127.0.0.1:$(metrics_port "$n")" \
     ${CLUSTER_SERVER_ARGS:-} \
     >"$state/server$n.out" 2>"$state/server$n.log" &
   echo $! >"$state/server$n.pid"
@@ -201,10 +203,13 @@ backend servers
     # From an address of its own, which the servers trust alone.
     source $balancer
     http-request disable-l7-retry unless { req.hdr(idempotency-key) -m found }
-    option httpchk POST /api/checkVersion
+    # Each server's readiness, on its metrics port: 503 while it drains or its stores do not
+    # answer, and HAProxy sends it nothing new after two such answers.
+    option httpchk GET /readyz
+    http-check expect status 200
     default-server check inter 500 fall 2 rise 2 weight 100 maxconn ${CLUSTER_SERVER_MAXCONN:-600}
 CFG
-    for n in $servers; do echo "    server s$n 127.0.0.1:$((base + n))"; done
+    for n in $servers; do echo "    server s$n 127.0.0.1:$((base + n)) check port $(metrics_port "$n")"; done
   } >"$state/haproxy.cfg"
   "${others[@]}" haproxy -D -p "$state/haproxy.pid" -f "$state/haproxy.cfg"
   echo "cluster on $scheme://127.0.0.1:$base/ (servers $((base + 1))-$((base + ${CLUSTER_SERVERS:-3})), redis $redis_port, postgres $pg_port)"

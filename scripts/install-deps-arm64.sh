@@ -26,7 +26,7 @@ packages=(
   libswresample-dev:arm64
   # server
   libsodium-dev:arm64 libhiredis-dev:arm64 libzip-dev:arm64 libcurl4-openssl-dev:arm64
-  libsqlite3-dev:arm64 libboost-dev:arm64
+  libsqlite3-dev:arm64 libboost-dev:arm64 libssl-dev:arm64
 )
 
 missing=()

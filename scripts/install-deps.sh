@@ -30,6 +30,7 @@ packages=(
   libboost-dev libssl-dev
   # several processes: shared live state, the load balancer
   redis-server libhiredis-dev haproxy
+  prometheus # the metrics' tests: promtool checks a scrape, a real Prometheus scrapes a cluster
   curl # the cluster scripts and tests talk HTTP through it
   # photo
   libexif-dev libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
@@ -39,6 +40,7 @@ packages=(
   linux-perf # profiles of the server under the load benchmark
   # desktop session pieces, screenshots
   dbus dbus-x11 xvfb x11-utils xdotool
+  lintian appstream desktop-file-utils librsvg2-bin debootstrap systemd systemd-container # packages
 )
 
 missing=()

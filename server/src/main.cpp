@@ -120,6 +120,10 @@ int main(int argc, char *argv[])
     if (config->demo)
         demo = std::make_unique<Demo>(server.services());
     std::printf("listening on %s:%u\n", qPrintable(config->listenAddress), unsigned(port));
+    if (server.metricsPort() != 0)
+        std::printf("metrics on %s\n",
+            qPrintable(config->metricsListen.left(config->metricsListen.lastIndexOf(u':') + 1)
+                + QString::number(server.metricsPort())));
     std::fflush(stdout);
     if (demo)
         demo->printCredentials();

@@ -12,10 +12,13 @@ work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-for _ in $(seq 50); do
-  rtmp=$((30000 + RANDOM % 2000 * 3)); tls=$((rtmp + 1)); service=$((rtmp + 2))
-  free $rtmp && free $tls && free $service && break
-done
+# Three ports the kernel hands out as free at once: numbers drawn by hand fell inside the range
+# it gives outgoing connections, whose local ends a connect probe does not see.
+read -r rtmp tls service < <(python3 -c '
+import socket
+held = [socket.socket() for _ in range(3)]
+for s in held: s.bind(("127.0.0.1", 0))
+print(*(s.getsockname()[1] for s in held))')
 # A service that allows every stream: the rights are not what is tested here.
 python3 -c '
 import http.server, sys

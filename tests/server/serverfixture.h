@@ -73,6 +73,7 @@ public:
     Database &db();
     /// The services of the main serving thread.
     Services &services();
+    VelunorServer &server() { return *m_server; }
 
     ManualClock clock;
 

@@ -64,7 +64,40 @@ Settings readSettings(const QString &path, const QStringList &flags)
     return settings;
 }
 
+// The metrics stay off the service's own address and port: whoever reaches the service must
+// not read them.
+QString checkMetricsListen(const ServerConfig &config)
+{
+    if (config.metricsListen.isEmpty())
+        return {};
+    const auto endpoint = splitHostPort(config.metricsListen);
+    if (!endpoint)
+        return u"--metrics-listen wants address:port"_s;
+    const auto &[address, port] = *endpoint;
+    const QHostAddress service(config.listenAddress);
+    const bool sameAddress = address == service || address.isEqual(QHostAddress::AnyIPv4)
+        || address.isEqual(QHostAddress::AnyIPv6) || service.isEqual(QHostAddress::AnyIPv4)
+        || service.isEqual(QHostAddress::AnyIPv6);
+    if (port != 0 && port == config.port && sameAddress)
+        return u"--metrics-listen must not be the service's address and port"_s;
+    return {};
+}
+
 } // namespace
+
+std::optional<std::pair<QHostAddress, quint16>> splitHostPort(const QString &text)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    bool portOk = false;
+    const uint port = text.mid(colon + 1).toUInt(&portOk);
+    QString host = text.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    const QHostAddress address(host);
+    if (colon < 0 || !portOk || port > 65535 || address.isNull())
+        return std::nullopt;
+    return std::pair(address, quint16(port));
+}
 
 std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error)
 {
@@ -125,10 +158,13 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         u"mail-from"_s, u"Sender of the service's mail."_s, u"address"_s, ServerConfig().mailFrom);
     const QCommandLineOption logFormat(u"log-format"_s,
         u"Log lines: plain, or json (one object a line)."_s, u"format"_s, u"plain"_s);
+    const QCommandLineOption metricsListen(u"metrics-listen"_s,
+        u"address:port for /metrics, /healthz and /readyz, apart from the service's."_s,
+        u"address:port"_s);
     const QCommandLineOption configFile(
         u"config"_s, u"Settings file (INI, keys are these options' names)."_s, u"file"_s);
-    parser.addOptions(
-        { retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile, logFormat });
+    parser.addOptions({ retention, smtpUrl, smtpUser, smtpPasswordFile, mailFrom, configFile,
+        logFormat, metricsListen });
     parser.addOptions({ listen, port, data, db, pg, redis, redisUser, redisPasswordFile,
         redisPrefix, latest, update, publicUrl, pwhash, threads, headerTimeout, idleTimeout,
         maxConnections, perAddress, trustedProxy, quiet, demo, relayKey, tlsCert, tlsKey });
@@ -197,6 +233,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     config.smtpPassword = smtpPassword.value_or(QByteArray());
     config.mailFrom = parser.value(mailFrom);
     config.logFormat = parser.value(logFormat);
+    config.metricsListen = parser.value(metricsListen);
+    const QString metricsError = checkMetricsListen(config);
     if (!portOk || portValue > 65535)
         *error = u"--port wants a number from 0 to 65535"_s;
     else if (QHostAddress(config.listenAddress).isNull())
@@ -233,6 +271,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
         *error = u"--log-format is plain or json"_s;
     else if (config.pwhash != "interactive"_L1 && config.pwhash != "min"_L1)
         *error = u"--pwhash is interactive or min"_s;
+    else if (!metricsError.isEmpty())
+        *error = metricsError;
     else
         return config;
     return std::nullopt;

@@ -2,9 +2,13 @@
 
 #include "core/config.h"
 
+#include <QHostAddress>
 #include <QStringList>
 
 #include <optional>
 
 /// Reads the command line; nothing (and a message in `error`) when it is wrong.
+/// "address:port" (an IPv6 address in brackets); nothing when it is not that.
+std::optional<std::pair<QHostAddress, quint16>> splitHostPort(const QString &text);
+
 std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error);

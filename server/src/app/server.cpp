@@ -15,6 +15,7 @@
 #include "live/roomstate.h"
 #include "logformat.h"
 #include "media/mediagate.h"
+#include "metrics/requests.h"
 #include "photos/photostore.h"
 #include "replay/replays.h"
 #include "storage/database.h"
@@ -69,7 +70,7 @@ void VelunorServer::route(const Operation &op, Request &&req, const Respond &res
     if (op.pool == Pool::Upload
         && m_photos->refusals().paused(
             bearerToken(headerValue(req, "authorization")), m_clock.steadyMs())) {
-        logRequest(op.path, 0, Status::TooManyRequests, 0);
+        answered(op, 0, Status::TooManyRequests, 0);
         QHttpServerResponse paused
             = Reply::error(Status::TooManyRequests, u"photo refusee a l'instant"_s);
         paused.setHeader("Retry-After", "3"); // the pause after a refusal
@@ -87,7 +88,7 @@ void VelunorServer::route(const Operation &op, Request &&req, const Respond &res
     const bool taken = pool.submit(
         [this, &op, held, respond](Services &s) { run(s, op, *held, respond); }, affinity);
     if (!taken) {
-        logRequest(op.path, 0, Status::ServiceUnavailable, 0);
+        answered(op, 0, Status::ServiceUnavailable, 0);
         respond(Reply::error(Status::ServiceUnavailable, u"serveur occupe"_s));
     }
 }
@@ -161,19 +162,17 @@ void VelunorServer::run(
         headerValue(req, "x-request-id"), headerValue(req, "idempotency-key"));
     try {
         if (auto refusal = admit(s, op, req, params, member, token)) {
-            logRequest(
-                op.path, member, refusal->statusCode(), timer.nsecsElapsed() / 1000, requestId);
+            answered(op, member, refusal->statusCode(), timer.nsecsElapsed() / 1000, requestId);
             return respond(std::move(*refusal));
         }
     } catch (const StorageError &) {
-        logRequest(
-            op.path, member, Status::InternalServerError, timer.nsecsElapsed() / 1000, requestId);
+        answered(op, member, Status::InternalServerError, timer.nsecsElapsed() / 1000, requestId);
         return respond(Reply::error(Status::InternalServerError, u"stockage indisponible"_s));
     }
-    const Respond logged = respond.observed(
-        [this, path = op.path, member, timer, requestId](const QHttpServerResponse &r) {
-            logRequest(path, member, r.statusCode(), timer.nsecsElapsed() / 1000, requestId);
-        });
+    const Respond logged
+        = respond.observed([this, &op, member, timer, requestId](const QHttpServerResponse &r) {
+              answered(op, member, r.statusCode(), timer.nsecsElapsed() / 1000, requestId);
+          });
     const QByteArray key = op.remembersAnswer ? headerValue(req, "idempotency-key") : QByteArray();
     if (!key.isEmpty() && !ReplayId::validKey(key))
         return logged(Reply::badRequest(u"cle d'idempotence invalide"_s));
@@ -188,6 +187,13 @@ void VelunorServer::run(
     if (key.isEmpty())
         return apply(logged);
     m_replays->handle(s, replay, logged, apply, !op.asyncHandler);
+}
+
+void VelunorServer::answered(const Operation &op, qint64 member, Status status, qint64 micros,
+    const QByteArray &requestId) const
+{
+    m_requests->record(size_t(&op - m_operations.data()), int(status), micros * 1000);
+    logRequest(op.path, member, status, micros, requestId);
 }
 
 void VelunorServer::logRequest(const QString &path, qint64 member, Status status, qint64 micros,

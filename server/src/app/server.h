@@ -2,6 +2,8 @@
 
 #include "core/config.h"
 #include "core/operation.h"
+#include "core/readiness.h"
+#include "metrics/registry.h"
 
 #include <QHash>
 #include <QObject>
@@ -12,7 +14,10 @@
 
 class Clock;
 class DataLock;
+class HealthListener;
 class HttpFront;
+class RedisLink;
+class RequestMetrics;
 class Passwords;
 class PhotoStore;
 class LobbyRows;
@@ -45,6 +50,10 @@ public:
     void reloadTls();
     /// The services of the main thread (seeding, sweeps, tests).
     Services &services();
+    /// Whether the process takes new work; a stop request begins the drain here.
+    Readiness &readiness() { return m_readiness; }
+    /// The port of the metrics and health answers; 0 when they are off.
+    quint16 metricsPort() const { return m_metricsPort; }
 
 private:
     bool startPools(QString *error);
@@ -57,11 +66,18 @@ private:
     std::optional<QHttpServerResponse> admit(Services &s, const Operation &op, const Request &req,
         std::optional<Params> &params, qint64 &member, QString &token);
     void run(Services &s, const Operation &op, const Request &req, const Respond &respond);
+    /// Counts an operation's answer and logs it.
+    void answered(const Operation &op, qint64 member, QHttpServerResponse::StatusCode status,
+        qint64 micros, const QByteArray &requestId = {}) const;
     void logRequest(const QString &path, qint64 member, QHttpServerResponse::StatusCode status,
         qint64 micros, const QByteArray &requestId = {}) const;
     void sweepPresence();
     int connectionLimit() const;
     bool startLiveState(QString *error);
+    bool startMetrics(QString *error);
+    void collectState(Exposition &out);
+    /// Empty when the stores answer; else which does not.
+    QString unready();
 
     static constexpr int WritePoolThreads = 4;
     static constexpr int SignInPoolThreads = 2;
@@ -101,4 +117,10 @@ private:
     qint64 m_lastPrune = 0; // steady ms of the last prune of kept reports and held pseudonyms
     std::unique_ptr<PresenceSync> m_sync;
     QThread *m_syncThread = nullptr;
+    RedisLink *m_redis = nullptr; // the live state's, when it is in Redis
+    Readiness m_readiness;
+    std::unique_ptr<RequestMetrics> m_requests;
+    Registry m_registry;
+    std::unique_ptr<HealthListener> m_health;
+    quint16 m_metricsPort = 0;
 };

@@ -7,11 +7,13 @@
 #include "domain/communes.h"
 #include "domain/lobbyrows.h"
 #include "domain/pollcache.h"
+#include "health.h"
 #include "listener.h"
 #include "live/memorylivestate.h"
 #include "live/redislivestate.h"
 #include "live/redisroomstate.h"
 #include "media/mediagate.h"
+#include "metrics/requests.h"
 #include "photos/photostore.h"
 #include "presencesync.h"
 #include "replay/replays.h"
@@ -46,7 +48,9 @@ VelunorServer::VelunorServer(const ServerConfig &config, const Clock &clock, QOb
 
 VelunorServer::~VelunorServer()
 {
-    // Connections first, then the pools that may still answer them, then the event loop.
+    // The scrapes first, which read everything below; connections next, then the pools that
+    // may still answer them, then the event loop.
+    m_health.reset();
     if (m_front)
         m_front->stop();
     m_uploads.reset();
@@ -191,8 +195,12 @@ quint16 VelunorServer::start(QString *error)
                 m_config.listenAddress, QString::number(port));
     if (!m_config.publicUrl.endsWith(u'/'))
         m_config.publicUrl += u'/';
-    for (const Operation &op : m_operations)
+    std::vector<std::string> names;
+    for (const Operation &op : m_operations) {
         m_byPath.insert(op.path, &op);
+        names.push_back(op.path.toStdString());
+    }
+    m_requests = std::make_unique<RequestMetrics>(std::move(names));
     // Each serving thread runs its own loop: a thread more costs wake-ups, and the loops
     // that wait for PostgreSQL's answers (or Redis's) hold up their own connections meanwhile.
     if (m_config.threads == 0) {
@@ -225,6 +233,8 @@ quint16 VelunorServer::start(QString *error)
         if (!ok)
             return 0;
     }
+    if (!startMetrics(error))
+        return 0;
     return port;
 }
 
@@ -247,6 +257,7 @@ bool VelunorServer::startLiveState(QString *error)
         *error = u"redis at %1: %2"_s.arg(m_config.redisAddress, *error);
         return false;
     }
+    m_redis = &redis->link();
     m_room = std::make_unique<RedisRoomState>(redis->link(), m_config.redisPrefix.toUtf8());
     m_polls = std::make_unique<PollCache>(redis->link(), m_config.redisPrefix.toUtf8());
     m_presence = std::move(redis);

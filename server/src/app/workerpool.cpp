@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <chrono>
+
 WorkerPool::WorkerPool(QString name, int threads, int maxPending)
     : m_name(std::move(name))
     , m_maxPending(maxPending)
@@ -61,7 +63,10 @@ bool WorkerPool::submit(Job job, std::optional<size_t> affinity)
     Worker *worker = least->worker.get();
     QMetaObject::invokeMethod(
         worker,
-        [this, least, worker, job = std::move(job)] {
+        [this, least, worker, job = std::move(job), queued = std::chrono::steady_clock::now()] {
+            m_waits.observeNs(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now() - queued)
+                                  .count());
             job(worker->services());
             least->load.fetch_sub(1);
             m_pending.fetch_sub(1);

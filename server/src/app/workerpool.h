@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metrics/registry.h"
 #include "worker.h"
 
 #include <QString>
@@ -25,6 +26,11 @@ public:
     /// False when the pool is full; the job is then not run. Jobs given the same `affinity`
     /// run on one thread, in the order submitted; others go to the least loaded thread.
     bool submit(Job job, std::optional<size_t> affinity = std::nullopt);
+    const QString &name() const { return m_name; }
+    /// Jobs taken and not yet done, those running included.
+    int pending() const { return m_pending.load(std::memory_order_relaxed); }
+    /// How long jobs waited for a thread.
+    const Histogram &waits() const { return m_waits; }
 
 private:
     struct Slot {
@@ -36,4 +42,5 @@ private:
     int m_maxPending;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::atomic<int> m_pending = 0;
+    Histogram m_waits;
 };

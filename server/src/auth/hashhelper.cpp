@@ -1,5 +1,6 @@
 #include "hashhelper.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -100,6 +101,26 @@ std::unique_ptr<HashHelper> HashHelper::spawn(int threads)
     std::unique_ptr<HashHelper> helper(new HashHelper(fds[0], pid));
     s_shared = helper.get();
     return helper;
+}
+
+bool HashHelper::answers(int timeoutMs)
+{
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool answered = false;
+    };
+    // Shared with the reply, which may come after this has given up.
+    const auto wait = std::make_shared<Wait>();
+    const bool sent = submit("", "-", 0, 0, [wait](bool, const QByteArray &) {
+        const std::lock_guard lock(wait->mutex);
+        wait->answered = true;
+        wait->done.notify_all();
+    });
+    std::unique_lock lock(wait->mutex);
+    return sent && wait->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return wait->answered;
+    });
 }
 
 HashHelper *HashHelper::shared()

@@ -28,6 +28,9 @@ public:
     /// gone or the request too large; `done` is then not called.
     bool submit(const QByteArray &password, const QByteArray &stored, unsigned long long ops,
         size_t mem, Done done);
+    /// Whether the helper answers a trivial check (a malformed hash, refused at once) within
+    /// `timeoutMs`.
+    bool answers(int timeoutMs);
 
 private:
     HashHelper(int fd, int pid);

@@ -27,6 +27,8 @@ public:
     static bool acceptable(const QString &password);
 
     bool busy() const { return m_pending.loadRelaxed() >= MaxQueued; }
+    /// Hashes waiting or running.
+    int pending() const { return m_pending.loadRelaxed(); }
     /// How many verifications have run, for the sign-in limits' checks.
     qint64 verifications() const { return m_verifications.loadRelaxed(); }
     /// The encoded hash, or the empty text on failure.

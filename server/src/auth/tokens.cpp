@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "live/livestate.h"
+#include "metrics/hooks.h"
 #include "storage/columns.h"
 #include "storage/database.h"
 #include "storage/sql.h"
@@ -128,7 +129,9 @@ std::optional<qint64> Tokens::cached(Database &db, const QByteArray &key)
     {
         QMutexLocker lock(&shard.mutex);
         auto it = shard.cache.find(key);
-        if (it != shard.cache.end() && m_clock.steadyMs() < it->freshUntil)
+        const bool hit = it != shard.cache.end() && m_clock.steadyMs() < it->freshUntil;
+        Metrics::caches.tokens.look(hit);
+        if (hit)
             return member(*it);
         flight = shard.flights.value(key);
         if (!flight) {

@@ -37,6 +37,8 @@ struct ServerConfig {
     QByteArray smtpPassword; // read from a file
     QString mailFrom = QStringLiteral("velunor <ne-pas-repondre@velunor.invalid>");
     bool logRequests = true;
+    // address:port of the metrics and health answers (port 0 takes a free one); empty: none.
+    QString metricsListen;
     QString logFormat = QStringLiteral("plain"); // or json: one object a line
     bool demo = false;
 };

@@ -1,6 +1,7 @@
 #include "lobbyrows.h"
 
 #include "members.h"
+#include "metrics/hooks.h"
 
 #include <QXmlStreamWriter>
 
@@ -32,7 +33,9 @@ QByteArray LobbyRows::rows(const QList<qint64> &ids, Members &members, qint64 no
         Shard &shard = shardOf(ids[i]);
         QMutexLocker lock(&shard.mutex);
         const auto it = shard.rows.constFind(ids[i]);
-        if (it != shard.rows.cend() && nowMs - it->at < LifeMs && nowMs >= it->at)
+        const bool hit = it != shard.rows.cend() && nowMs - it->at < LifeMs && nowMs >= it->at;
+        Metrics::caches.lobbyRows.look(hit);
+        if (hit)
             found[i] = it->xml;
         else
             missing.append(i);

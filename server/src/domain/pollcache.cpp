@@ -2,6 +2,7 @@
 
 #include "live/redislink.h"
 #include "live/rediswatch.h"
+#include "metrics/hooks.h"
 #include "storage/database.h"
 
 #include <QLoggingCategory>
@@ -56,9 +57,11 @@ PollCache::Lookup PollCache::lookUp(qint64 member, Kind kind)
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
     const auto it = std::as_const(shard.entries).find(member);
+    const bool kept = it != shard.entries.cend() && it->keptAt[kind] == it->generation;
+    Metrics::caches.polls.look(kept);
     if (it == shard.entries.cend())
         return { std::nullopt, 0 }; // what a new entry starts with, made when a value is kept
-    if (it->keptAt[kind] == it->generation)
+    if (kept)
         return { it->values[kind], it->generation };
     return { std::nullopt, it->generation };
 }

@@ -1,5 +1,6 @@
 #include "connections.h"
 
+#include "metrics/hooks.h"
 #include "session.h"
 
 #include <memory>
@@ -61,6 +62,7 @@ bool Connections::shedOne()
     // Under the lock: a session being destroyed waits for it to leave the list.
     busy(oldest->links());
     oldest->close();
+    Metrics::front.cut(Metrics::Cut::Shed);
     return true;
 }
 
@@ -68,8 +70,10 @@ void Connections::expire(qint64 nowMs)
 {
     std::lock_guard lock(m_mutex);
     for (Session *session : m_all) {
-        if (session->expired(nowMs))
+        if (session->expired(nowMs)) {
+            Metrics::front.cut(session->expiredBy());
             session->close();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/httpfront.h"
 
 #include "frontcore.h"
+#include "metrics/hooks.h"
 #include "session.h"
 
 #include <QLoggingCategory>
@@ -112,6 +113,11 @@ void HttpFront::Impl::accept()
 void HttpFront::Impl::expire()
 {
     core.connections.expire(steadyMs());
+    for (const auto &loop : core.loops) // how long work waits for each serving thread
+        asio::post(*loop, [posted = std::chrono::steady_clock::now()] {
+            Metrics::front.servingWait.observeNs(
+                (std::chrono::steady_clock::now() - posted).count());
+        });
     sweep->expires_after(sweepPeriod(core.limits));
     sweep->async_wait([this](ErrorCode ec) {
         if (!ec)
@@ -128,11 +134,14 @@ void HttpFront::Impl::admit(Session::Socket socket)
     std::string address = peer.address().to_string();
     switch (core.connections.admit(address)) {
     case Connections::Admission::Admitted:
+        Metrics::front.accepted.add();
         break;
     case Connections::Admission::Full:
+        Metrics::front.cut(Metrics::Cut::MaxConnections);
         qCDebug(lcFront) << "connection refused: no room";
         return;
     case Connections::Admission::AddressFull:
+        Metrics::front.cut(Metrics::Cut::MaxPerAddress);
         qCDebug(lcFront) << "connection refused: too many from one address";
         return;
     }

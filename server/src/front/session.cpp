@@ -97,6 +97,7 @@ void Session::handshake()
     // A handshake that stalls is a silent connection: cut at the headers' deadline, and the
     // first to go when room is short.
     Connections::idle(m_links, steadyMs());
+    m_waiting.store(Metrics::Cut::HeaderTimeout, std::memory_order_relaxed);
     m_deadline.store(m_connectedMs + m_core.limits.headerTimeoutMs, std::memory_order_relaxed);
     m_tls->async_handshake(
         asio::ssl::stream_base::server, [self = shared_from_this()](ErrorCode ec) {
@@ -112,8 +113,9 @@ void Session::close()
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
-void Session::waitFor(int ms)
+void Session::waitFor(int ms, Metrics::Cut why)
 {
+    m_waiting.store(why, std::memory_order_relaxed);
     m_deadline.store(steadyMs() + ms, std::memory_order_relaxed);
 }
 
@@ -133,6 +135,8 @@ void Session::waitForRequest()
     // A new connection's first request is due within the headers' time of its connect, the
     // handshake included.
     const FrontLimits &limits = m_core.limits;
+    m_waiting.store(m_fresh ? Metrics::Cut::HeaderTimeout : Metrics::Cut::IdleTimeout,
+        std::memory_order_relaxed);
     m_deadline.store(m_fresh ? m_connectedMs + limits.headerTimeoutMs : now + limits.idleTimeoutMs,
         std::memory_order_relaxed);
     readSome();
@@ -162,7 +166,7 @@ void Session::parse()
         // The headers' time counts from the request's first byte.
         m_started = true;
         Connections::busy(m_links);
-        waitFor(m_core.limits.headerTimeoutMs);
+        waitFor(m_core.limits.headerTimeoutMs, Metrics::Cut::HeaderTimeout);
     }
     for (;;) {
         ErrorCode ec;
@@ -204,7 +208,7 @@ bool Session::admitHeader()
     }
     m_parser->body_limit(std::uint64_t(limit));
     m_parser->eager(true);
-    waitFor(m_core.limits.bodyTimeoutMs);
+    waitFor(m_core.limits.bodyTimeoutMs, Metrics::Cut::BodyTimeout);
     if (beast::iequals(req[http::field::expect], "100-continue") && m_buffer.size() == 0) {
         if (m_tls) {
             sendContinue();
@@ -245,7 +249,9 @@ void Session::handOver()
         m_method, std::move(m_path), std::move(headers), std::move(body), m_addressText);
     m_parser.reset();
     m_self = shared_from_this();
+    Metrics::front.handed.add();
     Respond respond([weak = weak_from_this(), close = !m_keepAlive](QHttpServerResponse &&r) {
+        Metrics::front.answered.add();
         const auto self = weak.lock();
         if (!self)
             return;
@@ -274,7 +280,7 @@ void Session::send(Wire::Answer answer)
         if (beast::buffer_bytes(rest) == 0)
             return onSent({});
     }
-    waitFor(m_core.limits.writeTimeoutMs);
+    waitFor(m_core.limits.writeTimeoutMs, Metrics::Cut::WriteTimeout);
     withStream([this, &rest](auto &stream) {
         asio::async_write(stream, rest,
             [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onSent(ec); });
@@ -295,6 +301,8 @@ void Session::onSent(ErrorCode ec)
 
 void Session::refuse(int status, const char *reason)
 {
+    if (status == 413 || status == 431)
+        Metrics::front.cut(status == 413 ? Metrics::Cut::BodySize : Metrics::Cut::HeaderSize);
     m_keepAlive = false;
     m_fresh = false;
     m_parser.reset();

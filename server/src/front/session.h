@@ -2,6 +2,7 @@
 
 #include "connections.h"
 #include "core/httpfront.h"
+#include "metrics/hooks.h"
 #include "wire.h"
 
 #include <QString>
@@ -46,6 +47,9 @@ public:
         return deadline != 0 && nowMs > deadline;
     }
     Connections::Links &links() { return m_links; }
+    /// The limit whose deadline ran out (Count: none, e.g. lingering after the last answer), once:
+    /// the sweeps that see the session again before it ends get Count.
+    Metrics::Cut expiredBy() { return m_waiting.exchange(Metrics::Cut::Count); }
 
 private:
     using ErrorCode = boost::beast::error_code;
@@ -58,7 +62,7 @@ private:
             f(m_socket);
     }
     void handshake();
-    void waitFor(int ms);
+    void waitFor(int ms, Metrics::Cut why = Metrics::Cut::Count);
     void waitForRequest();
     void readSome();
     /// Feeds the parser what has arrived; goes on reading, refuses or hands the request over.
@@ -89,6 +93,7 @@ private:
     QString m_addressText;
     Connections::Links m_links;
     std::atomic<qint64> m_deadline = 0; ///< steady ms; 0 while a handler works
+    std::atomic<Metrics::Cut> m_waiting = Metrics::Cut::Count;
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     Request::Method m_method = Request::Method::Other;

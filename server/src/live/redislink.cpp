@@ -1,5 +1,6 @@
 #include "redislink.h"
 
+#include "metrics/hooks.h"
 #include "storage/database.h"
 
 #include <QLoggingCategory>
@@ -158,6 +159,7 @@ RedisValue RedisLink::command(const QList<QByteArray> &args)
 QList<RedisValue> RedisLink::pipeline(const QList<QList<QByteArray>> &commands)
 {
     for (int attempt = 0;; ++attempt) {
+        Metrics::RoundTrip trip(Metrics::redis);
         redisContext *c = context();
         for (const auto &args : commands)
             append(c, args);
@@ -179,6 +181,8 @@ QList<RedisValue> RedisLink::pipeline(const QList<QList<QByteArray>> &commands)
             }
             freeReplyObject(reply);
         }
+        if (failed || broken)
+            trip.fail();
         if (failed)
             throw *failed;
         if (!broken)

@@ -4,6 +4,7 @@
 #include "core/httpfront.h"
 #include "core/reply.h"
 #include "core/services.h"
+#include "metrics/hooks.h"
 #include "replaytable.h"
 #include "storage/database.h"
 
@@ -43,9 +44,11 @@ void Replays::handle(
     switch (m_memory.claim(id, s.context, deliver, &first)) {
     case ReplayMemory::Claim::Answered:
         qCDebug(lcReplays) << "resend answered with the first answer";
+        Metrics::replays.memoryHits.add();
         return respond(first.response());
     case ReplayMemory::Claim::Waiting:
         qCDebug(lcReplays) << "resend waits for the first answer";
+        Metrics::replays.memoryHits.add();
         return;
     case ReplayMemory::Claim::First:
         break;
@@ -59,6 +62,7 @@ void Replays::handle(
             mine = ReplayTable::reserve(s.db, id, tableTimes());
         else if (const auto kept = keptBeforeStart(s, id)) {
             qCDebug(lcReplays) << "resend answered from the table";
+            Metrics::replays.tableHits.add();
             m_memory.complete(id.digest, *kept);
             return respond(kept->response());
         }
@@ -182,9 +186,10 @@ void Replays::await(Services *s, const ReplayId &id, const Respond &respond,
         });
         return;
     }
-    if (state == ReplayTable::State::Answered)
+    if (state == ReplayTable::State::Answered) {
         qCDebug(lcReplays) << "resend answered from the shared table";
-    else
+        Metrics::replays.tableHits.add();
+    } else
         answer = Unavailable;
     m_memory.complete(id.digest, answer);
     respond(answer.response());

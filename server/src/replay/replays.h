@@ -40,6 +40,8 @@ public:
     /// Forgets the member's answers that this process kept, in memory and in the table, and the
     /// answers before sign-in that name him.
     void forget(Database &db, qint64 member);
+    /// First answers kept in memory now.
+    qsizetype entries() const { return m_memory.size(); }
 
 private:
     void applyWithAnswer(

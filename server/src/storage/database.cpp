@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "core/config.h"
+#include "metrics/hooks.h"
 #include "migrations.h"
 #include "writeturn.h"
 
@@ -173,7 +174,9 @@ QSqlQuery &Database::execute(QSqlQuery &query, const QVariantList &values)
     }
     const bool alone = m_writeTurn && m_transactionDepth == 0 && mayWrite(query);
     const WriteTurnHolder turn(alone ? m_writeTurn.get() : nullptr);
+    Metrics::RoundTrip trip(Metrics::database); // the statement itself, not the wait for its turn
     if (!query.exec()) {
+        trip.fail();
         const std::string failure = describeFailure(query.lastQuery(), query.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());
         throw StorageError(failure);
@@ -239,7 +242,9 @@ void Database::runOutermost(const std::function<void()> &work)
         throw;
     }
     m_transactionDepth = 0;
+    Metrics::RoundTrip trip(Metrics::database);
     if (!m_db.commit()) {
+        trip.fail();
         m_afterCommit.clear();
         const std::string failure = describeFailure("COMMIT", m_db.lastError());
         qCWarning(lcStorage, "%s", failure.c_str());

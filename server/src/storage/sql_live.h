@@ -40,6 +40,7 @@ inline constexpr char deletePendingDuoTo[]
     = "DELETE FROM duos WHERE requester_id = ? AND recipient_id = ? AND status = 0";
 inline constexpr char pendingDuosForRecipient[]
     = "SELECT requester_id FROM duos WHERE recipient_id = ? AND status = 0 ORDER BY id DESC";
+inline constexpr char countDuosInProgress[] = "SELECT count(*) FROM duos WHERE status = 1";
 inline constexpr char startDuo[] = "UPDATE duos SET status = 1, started_at = ? WHERE id = ?";
 inline constexpr char activeDuoOf[] = "SELECT id, requester_id, recipient_id, joined FROM duos "
                                       "WHERE status = 1 AND requester_id = ? "
