@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Load benchmark of the reference server, on loopback, bounded in time:
 #   bench/server/run.sh [builddir] [seconds] [short-seconds]
-# 1. Lobby members: for N = 100, 1000, 5000, 10000 and 20000, rounds (BENCH_ROUNDS, 3 by
+# 1. Lobby members: for N = 100, 1000, 5000, 10000, 20000 and 30000, rounds (BENCH_ROUNDS, 3 by
 #    default) of nginx answering a fixed {} (this machine's ceiling, sent the same headers as
 #    the server), the server on SQLite, on a private PostgreSQL cluster and on SQLite with its
 #    live state in a private Redis (`--redis`), interleaved so that the machine's other load
@@ -22,7 +22,7 @@ seconds=${2:-60}
 short=${3:-20}
 bench="$build/bench/server/velunor-server-bench"
 server="$build/server/velunor-server"
-read -ra sizes <<<"${BENCH_SIZES:-100 1000 5000 10000 20000}" # a shorter list for a trial run
+read -ra sizes <<<"${BENCH_SIZES:-100 1000 5000 10000 20000 30000}" # a shorter list for a trial run
 rounds=${BENCH_ROUNDS:-3}
 warmup=${BENCH_WARMUP:-3}
 parts=" ${BENCH_PARTS:-members signins uploads} " # or some of them
