@@ -102,8 +102,10 @@ void EpollPoller::start()
     epoll_event timer { EPOLLIN, {} };
     timer.data.u64 = TimerTag;
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_timer, &timer);
+    // The connections come over the first second, as the members' requests do: thousands of
+    // connects at one instant overflow the listen backlog, and a dropped SYN waits a second.
     for (size_t i = 0; i < m_lines.size(); ++i)
-        connectLine(int(i));
+        m_lines[i].reconnectAtUs = qint64(i) * 1'000'000 / qint64(m_lines.size());
 
     const qint64 endUs = (m_warmupMs + m_durationMs) * 1000;
     bool counting = m_warmupMs == 0;
