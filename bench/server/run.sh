@@ -39,6 +39,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' INT TERM # a stopped run (timeout, Ctrl-C) cleans up too: servers, PostgreSQL, Redis
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 runas() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
