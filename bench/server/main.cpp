@@ -3,6 +3,7 @@
 // per second, latency percentiles, errors and the server's CPU time per request.
 #include "accounts.h"
 #include "drivers.h"
+#include "epollpoller.h"
 #include "loadrun.h"
 #include "poller.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +100,25 @@ QString memory(qint64 pid, const QByteArray &key)
     return u"?"_s;
 }
 
+/// p50, p99 and max of each second's requests (by when they went out), a line each.
+QString timeline(const QList<qint64> &latencies, const QList<qint32> &seconds)
+{
+    if (seconds.size() != latencies.size())
+        return u"\n    timeline: not kept for this kind of run"_s;
+    QList<QList<qint64>> bySecond;
+    for (qsizetype i = 0; i < latencies.size(); ++i) {
+        if (seconds[i] >= bySecond.size())
+            bySecond.resize(seconds[i] + 1);
+        bySecond[seconds[i]].append(latencies[i]);
+    }
+    QString text;
+    for (qsizetype s = 0; s < bySecond.size(); ++s)
+        text += u"\n    second %1: requests=%2 %3"_s.arg(s, 3)
+                    .arg(bySecond[s].size(), 6)
+                    .arg(figures(bySecond[s]));
+    return text;
+}
+
 /// Whether the load program kept its schedule: requests sent late, and its own CPU use.
 QString lateness(const PollStats &s, qint64 selfTicks, qint64 durationMs, int threads)
 {
@@ -108,9 +129,14 @@ QString lateness(const PollStats &s, qint64 selfTicks, qint64 durationMs, int th
                        .arg(s.maxLateUs / 1000.0, 0, 'f', 1)
                        .arg(busy, 0, 'f', 2)
                        .arg(threads);
-    if (share > 1.0)
-        text += u"\n    the load program is the limit: %1% of its requests went out late"_s.arg(
-            share, 0, 'f', 1);
+    // Latency counts from when a request was due: past this share of late ones the round
+    // measures the load program as much as the server.
+    constexpr double JudgedBelow = 0.1;
+    text += share < JudgedBelow ? u" judged=yes"_s : u" judged=no"_s;
+    if (share >= JudgedBelow)
+        text += u"\n    not judged: %1% of the requests went out late (%2% at most)"_s
+                    .arg(share, 0, 'f', 2)
+                    .arg(JudgedBelow);
     return text;
 }
 
@@ -156,6 +182,7 @@ int main(int argc, char *argv[])
             { u"warmup-seconds"_s,
                 u"Lobby members connected and polling this long before the measured time."_s,
                 u"s"_s, u"0"_s },
+            { u"timeline"_s, u"A line per second of the run: its requests' latencies."_s },
             { u"tls-ca"_s,
                 u"Lobby members and registrations over TLS, trusting this authority (PEM)."_s,
                 u"file"_s } });
@@ -206,7 +233,7 @@ int main(int argc, char *argv[])
 
     int left = 0;
     QList<QThread *> workers;
-    QList<Poller *> pollers;
+    QList<std::function<PollStats()>> pollers;
     qint64 cpuBefore = cpuTicks(serverPid);
     qint64 othersBefore = othersTicks(others);
     qint64 selfBefore = cpuTicks(QCoreApplication::applicationPid());
@@ -227,10 +254,18 @@ int main(int argc, char *argv[])
         const int lines = (members + perLine - 1) / perLine;
         const int from = std::min(members, t * lines / threads * perLine);
         const int to = std::min(members, (t + 1) * lines / threads * perLine);
-        auto *poller = new Poller(port, tokens.mid(from, to - from), durationMs, perLine, tls);
-        poller->setWarmup(warmupMs);
-        pollers << poller;
-        workers << onThread(poller, app, left);
+        const QList<QByteArray> share = tokens.mid(from, to - from);
+        if (tls) {
+            auto *poller = new Poller(port, share, durationMs, perLine, tls);
+            poller->setWarmup(warmupMs);
+            pollers << [poller] { return poller->stats(); };
+            workers << onThread(poller, app, left);
+        } else {
+            auto *poller = new EpollPoller(port, share, durationMs, perLine);
+            poller->setWarmup(warmupMs);
+            pollers << [poller] { return poller->stats(); };
+            workers << onThread(poller, app, left);
+        }
     }
     SignIns *signIns = nullptr;
     if (signinRate > 0) {
@@ -247,18 +282,21 @@ int main(int argc, char *argv[])
     const qint64 othersAfter = othersTicks(others);
     const qint64 selfAfter = cpuTicks(QCoreApplication::applicationPid());
     QList<qint64> latencies;
+    QList<qint32> sentSeconds;
     qint64 errors = 0;
     PollStats sending;
     for (QThread *worker : workers) {
         worker->quit();
         worker->wait();
     }
-    for (Poller *poller : pollers) {
-        latencies += poller->stats().latenciesUs;
-        errors += poller->stats().errors;
-        sending.sent += poller->stats().sent;
-        sending.late += poller->stats().late;
-        sending.maxLateUs = std::max(sending.maxLateUs, poller->stats().maxLateUs);
+    for (const auto &statsOf : pollers) {
+        const PollStats s = statsOf();
+        latencies += s.latenciesUs;
+        sentSeconds += s.sentSecond;
+        errors += s.errors;
+        sending.sent += s.sent;
+        sending.late += s.late;
+        sending.maxLateUs = std::max(sending.maxLateUs, s.maxLateUs);
     }
     QString line = u"%1 members=%2 connections=%3 seconds=%4 requests=%5 req/s=%6 %7 errors=%8"_s
                        .arg(run.label, -16)
@@ -280,6 +318,8 @@ int main(int argc, char *argv[])
         }
     }
     line += lateness(sending, selfAfter - selfBefore, durationMs, threads);
+    if (parser.isSet(u"timeline"_s))
+        line += timeline(latencies, sentSeconds);
     for (const auto &[name, driver] : { std::pair<const char *, QObject *> { "signins", signIns },
              std::pair<const char *, QObject *> { "uploads", uploads } }) {
         if (!driver)

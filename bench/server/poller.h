@@ -13,6 +13,9 @@
 /// Figures of one thread's share of the simulated members.
 struct PollStats {
     QList<qint64> latenciesUs;
+    /// The second of the measured time in which each request of latenciesUs went out (clear
+    /// HTTP only), for a timeline of the run.
+    QList<qint32> sentSecond;
     qint64 errors = 0;
     /// Requests sent more than a wheel step after their time: the client, not the server, was
     /// behind (their latency counts from when they were sent).

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Load benchmark of the reference server, on loopback, bounded in time:
 #   bench/server/run.sh [builddir] [seconds] [short-seconds]
-# 1. Lobby members: for N = 100, 1000, 5000, 10000 and 20000, rounds (BENCH_ROUNDS, 3 by
+# 1. Lobby members: for N = 100, 1000, 5000, 10000, 20000 and 30000, rounds (BENCH_ROUNDS, 3 by
 #    default) of nginx answering a fixed {} (this machine's ceiling, sent the same headers as
-#    the server), the server on SQLite and on a private PostgreSQL cluster, interleaved so that
-#    the machine's other load falls on all alike, `seconds` each (60 by default, so that the
-#    token cache's expiry falls inside the run): requests/s, p50/p99 latency, errors, server CPU
-#    time per request (PostgreSQL's processes counted beside it), memory, and requests the load
-#    program sent late. A table of medians and ratios to nginx ends the part.
+#    the server), the server on SQLite, on a private PostgreSQL cluster and on SQLite with its
+#    live state in a private Redis (`--redis`), interleaved so that the machine's other load
+#    falls on all alike, `seconds` each (60 by default, so that the token cache's expiry falls
+#    inside the run) after BENCH_WARMUP seconds (3) in which the connections are made:
+#    requests/s, p50/p99 latency, errors, server CPU time per request (PostgreSQL's or Redis's
+#    processes counted beside it), memory, and requests the load program sent late. A round in
+#    which 0.1 % or more went out late is not judged: its p99 is left out of the medians. A
+#    table of medians and ratios to nginx ends the part.
 # 2. Sign-ins: 5000 members polling with 0, 10 and 20 sign-ins a second beside them, with the
 #    real password hash cost, on both engines (`short-seconds` each, 20 by default).
 # 3. Uploads: 1000 members polling, alone and beside 4 members uploading a 4096x4096 photo in a
@@ -19,8 +22,9 @@ seconds=${2:-60}
 short=${3:-20}
 bench="$build/bench/server/velunor-server-bench"
 server="$build/server/velunor-server"
-read -ra sizes <<<"${BENCH_SIZES:-100 1000 5000 10000 20000}" # a shorter list for a trial run
+read -ra sizes <<<"${BENCH_SIZES:-100 1000 5000 10000 20000 30000}" # a shorter list for a trial run
 rounds=${BENCH_ROUNDS:-3}
+warmup=${BENCH_WARMUP:-3}
 parts=" ${BENCH_PARTS:-members signins uploads} " # or some of them
 # BENCH_SERVER_ARGS: more options for every server started, e.g. "--threads 4"
 part() { [[ "$parts" == *" $1 "* ]]; }
@@ -30,10 +34,12 @@ pids=()
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    [ -z "${redis_pid:-}" ] || kill "$redis_pid" 2>/dev/null || true
     [ -f "$work/pg/data/postmaster.pid" ] && runas "$pgbin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' INT TERM # a stopped run (timeout, Ctrl-C) cleans up too: servers, PostgreSQL, Redis
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 runas() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
@@ -43,55 +49,80 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 per_connection() { if [ "$1" -ge 20000 ]; then echo 2; else echo 1; fi; }
 client_threads() { if [ "$1" -ge 10000 ]; then echo 8; else echo 4; fi; }
 
+# The Redis round keeps SQLite's members and a fresh Redis of its own for each server.
+data_of() { if [ "$1" = redis ]; then echo sqlite; else echo "$1"; fi; }
+
+start_redis() {
+    local port; port=$(free_port)
+    redis-server --bind 127.0.0.1 --port "$port" --save "" --appendonly no --dir "$work" \
+        --logfile "$work/redis.log" &
+    redis_pid=$!; pids+=("$redis_pid")
+    for _ in $(seq 50); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.1; done
+    redis_port=$port
+}
+
 start_server() { # engine extra-args...
     local out="$work/server.out" storage=()
     [ "$1" != postgres ] || storage=(--db postgres --pg "host=127.0.0.1 port=$pgport dbname=bench user=postgres")
-    "$server" --port 0 --data "$work/data-$1" --quiet --max-per-address 0 "${storage[@]}" ${BENCH_SERVER_ARGS:-} \
+    if [ "$1" = redis ]; then start_redis; storage=(--redis "127.0.0.1:$redis_port"); fi
+    rm -f "$out" # not to read the previous server's port before this one's shell truncates it
+    "$server" --port 0 --data "$work/data-$(data_of "$1")" --quiet --max-per-address 0 "${storage[@]}" ${BENCH_SERVER_ARGS:-} \
         "${@:2}" >"$out" 2>"$work/server.err" &
     server_pid=$!; pids+=("$server_pid")
     for _ in $(seq 300); do grep -q '^listening on' "$out" 2>/dev/null && break; sleep 0.1; done
     server_port=$(sed -n '1s/^listening on 127.0.0.1://p' "$out")
 }
 
-stop_server() { kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; }
+stop_server() {
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
+    if [ -n "${redis_pid:-}" ]; then kill "$redis_pid"; wait "$redis_pid" 2>/dev/null || true; redis_pid=""; fi
+}
 
 run() { # engine members label extra-bench-args...
     local also=()
     [ "$1" != postgres ] || also=(--also-pid "$(head -1 "$work/pg/data/postmaster.pid")")
+    [ "$1" != redis ] || also=(--also-pid "$redis_pid")
     "$bench" --port "$server_port" --members "$2" --per-connection "$(per_connection "$2")" \
         --threads "$(client_threads "$2")" --seconds "$seconds" --label "$3" \
-        --accounts "$work/accounts-$1.txt" --server-pid "$server_pid" "${also[@]}" "${@:4}"
+        --accounts "$work/accounts-$(data_of "$1").txt" --server-pid "$server_pid" "${also[@]}" "${@:4}"
 }
 
-# Medians over the rounds of each size and target, and their ratio to nginx's; the worst p99.
-summary() { # file of "members target cpu p99" lines
+# Medians over the rounds of each size and target, and their ratio to nginx's; p99 over the
+# judged rounds only, with the worst of them and its ratio to nginx's median.
+summary() { # file of "members target cpu p99 judged" lines
     sort -k1,1n -k2,2 "$1" | awk '
         function median(list,   n, a, i, j, t) {
             n = split(list, a, " ")
+            if (n == 0) return -1
             for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
             return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
         }
-        { key = $1 " " $2; if (!(key in cpu)) order[++count] = key
-          cpu[key] = cpu[key] " " $3; p99[key] = p99[key] " " $4; runs[key]++
-          if ($4 > worst[key]) worst[key] = $4 }
+        function ratio(x, base) { return (x >= 0 && base > 0) ? sprintf("%.2f", x / base) : "-" }
+        function ms(x) { return x >= 0 ? sprintf("%.2f", x) : "-" }
+        { key = $1 " " $2; if (!(key in runs)) { order[++count] = key; worst[key] = -1 }
+          cpu[key] = cpu[key] " " $3; runs[key]++
+          if ($5) { p99[key] = p99[key] " " $4; judged[key]++; if ($4 > worst[key]) worst[key] = $4 } }
         END {
-            printf "%8s %-9s %6s %14s %10s %8s %10s %10s\n", "members", "target", "rounds", "cpu/request us", "cpu ratio", "p99 ms", "p99 ratio", "worst p99"
+            printf "%8s %-9s %6s %6s %14s %9s %8s %9s %9s %9s\n", "members", "target", "rounds", "judged",
+                "cpu/request us", "cpu ratio", "p99 ms", "p99 ratio", "worst p99", "its ratio"
             for (i = 1; i <= count; i++) {
-                split(order[i], k, " "); c = median(cpu[order[i]]); p = median(p99[order[i]])
-                base = k[1] " nginx"; bc = (base in cpu) ? median(cpu[base]) : 0; bp = (base in p99) ? median(p99[base]) : 0
-                printf "%8d %-9s %6d %14.1f %10s %8.2f %10s %10.2f\n", k[1], k[2], runs[order[i]], c,
-                    (bc > 0 ? sprintf("%.2f", c / bc) : "-"), p, (bp > 0 ? sprintf("%.2f", p / bp) : "-"), worst[order[i]]
+                key = order[i]; split(key, k, " "); base = k[1] " nginx"
+                c = median(cpu[key]); p = median(p99[key])
+                bc = (base in runs) ? median(cpu[base]) : -1; bp = (base in runs) ? median(p99[base]) : -1
+                printf "%8d %-9s %6d %6d %14.1f %9s %8s %9s %9s %9s\n", k[1], k[2], runs[key], judged[key] + 0, c,
+                    ratio(c, bc), ms(p), ratio(p, bp), ms(worst[key]), ratio(worst[key], bp)
             }
         }'
 }
 
 # Appends a run's figures to the table: members, target, CPU per request (with the database's
-# processes when counted), p99.
+# processes when counted), p99, and whether the round is judged (1) or not (0).
 record() { # members target output-line
-    local cpu p99
+    local cpu p99 judged=0
     cpu=$(grep -o 'total/request=[0-9.]*' <<<"$3" || grep -o 'cpu/request=[0-9.]*' <<<"$3")
     p99=$(grep -o 'p99=[0-9.]*' <<<"$3" | head -1)
-    echo "$1 $2 ${cpu#*=} ${p99#*=}" >>"$work/table"
+    ! grep -q 'judged=yes' <<<"$3" || judged=1
+    echo "$1 $2 ${cpu#*=} ${p99#*=} $judged" >>"$work/table"
 }
 
 engines=(sqlite)
@@ -107,6 +138,8 @@ if [ -x "$pgbin/initdb" ]; then
 else
     echo "postgres: skipped, PostgreSQL server binaries not installed"
 fi
+registered=("${engines[@]}") # the Redis round reuses SQLite's members
+if command -v redis-server >/dev/null; then engines+=(redis); else echo "redis: skipped, redis-server not installed"; fi
 
 nginx_pid=""
 if command -v nginx >/dev/null; then
@@ -133,7 +166,7 @@ CONF
 fi
 
 # Every member registered before the first measured run (the bench registers with --seconds 0).
-for engine in "${engines[@]}"; do
+for engine in "${registered[@]}"; do
     start_server "$engine" --pwhash min
     "$bench" --port "$server_port" --members "${sizes[-1]}" --seconds 0 \
         --accounts "$work/accounts-$engine.txt" >/dev/null
@@ -147,12 +180,13 @@ part members && for n in "${sizes[@]}"; do
             # The members' tokens, so that nginx reads the same requests as the server.
             out=$("$bench" --port "$nport" --members "$n" --per-connection "$(per_connection "$n")" \
                 --threads "$(client_threads "$n")" --seconds "$seconds" --label "nginx fixed {}" \
-                --no-auth --accounts "$work/accounts-sqlite.txt" --server-pid "$nginx_pid" | head -2)
+                --no-auth --accounts "$work/accounts-sqlite.txt" --server-pid "$nginx_pid" \
+                --warmup-seconds "$warmup" | grep -v "server memory")
             echo "$out"; record "$n" nginx "$out"
         fi
         for engine in "${engines[@]}"; do
             start_server "$engine" --pwhash min
-            out=$(run "$engine" "$n" "$engine #$round")
+            out=$(run "$engine" "$n" "$engine #$round" --warmup-seconds "$warmup")
             echo "$out"; record "$n" "$engine" "$out"
             stop_server
         done

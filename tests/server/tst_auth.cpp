@@ -1,7 +1,9 @@
 // Who may call what: tokens, passwords, sign-in limits and malformed requests.
+#include "auth/tokens.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void registrationIsCheckedAgain_data();
     void registrationIsCheckedAgain();
     void tokenNamesTheActor();
+    void tokenDigestIsWhatSessionsKeep_data();
+    void tokenDigestIsWhatSessionsKeep();
     void coupureRevokesTheToken();
     void signInAttemptsAreLimited();
     void malformedRequests_data();
@@ -25,6 +29,23 @@ private Q_SLOTS:
     void postcodeCheck_data();
     void postcodeCheck();
 };
+
+void AuthTest::tokenDigestIsWhatSessionsKeep_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("issued form") << QString(64, u'a');
+    QTest::newRow("empty") << QString();
+    QTest::newRow("longer than a block") << QString(1000, u'7');
+    QTest::newRow("outside Latin-1") << u"jeton-\u20ac-\u00e9"_s;
+}
+
+void AuthTest::tokenDigestIsWhatSessionsKeep()
+{
+    // The sessions already stored were keyed so: the digest must not change with its code.
+    QFETCH(QString, token);
+    QCOMPARE(Tokens::digest(token),
+        QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
 
 void AuthTest::memberOperationsNeedAToken()
 {

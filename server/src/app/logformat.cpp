@@ -4,9 +4,10 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -55,8 +56,13 @@ void LogFormat::useJson()
 
 QByteArray LogFormat::requestId(QByteArrayView forwarded, QByteArrayView idempotencyKey)
 {
-    static const QRegularExpression plain(u"^[A-Za-z0-9._:+/=-]{1,64}$"_s);
-    if (plain.match(QString::fromLatin1(forwarded)).hasMatch())
+    // Checked by hand: this runs on every request, most of which carry no id.
+    const auto plain = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || (c != '\0' && std::strchr("._:+/=-", c) != nullptr);
+    };
+    if (!forwarded.isEmpty() && forwarded.size() <= 64
+        && std::all_of(forwarded.begin(), forwarded.end(), plain))
         return forwarded.toByteArray();
     if (idempotencyKey.isEmpty())
         return {};

@@ -7,9 +7,10 @@
 #include "storage/database.h"
 #include "storage/sql.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <sodium.h>
@@ -36,7 +37,22 @@ Tokens::~Tokens() = default;
 
 QByteArray Tokens::digest(const QString &token)
 {
-    return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex();
+    // On every request: one allocation, for the result.
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    std::array<unsigned char, 256> latin;
+    for (qsizetype at = 0; at < token.size(); at += qsizetype(latin.size())) {
+        const qsizetype n = std::min(token.size() - at, qsizetype(latin.size()));
+        for (qsizetype i = 0; i < n; ++i)
+            latin[size_t(i)] = static_cast<unsigned char>(
+                token[at + i].unicode() > 0xff ? '?' : token[at + i].toLatin1());
+        crypto_hash_sha256_update(&state, latin.data(), quint64(n));
+    }
+    std::array<unsigned char, crypto_hash_sha256_BYTES> sum;
+    crypto_hash_sha256_final(&state, sum.data());
+    QByteArray hex(qsizetype(sum.size() * 2), Qt::Uninitialized);
+    sodium_bin2hex(hex.data(), size_t(hex.size()) + 1, sum.data(), sum.size());
+    return hex;
 }
 
 Tokens::Shard &Tokens::shardOf(const QByteArray &key)

@@ -56,11 +56,14 @@ PollCache::Lookup PollCache::lookUp(qint64 member, Kind kind)
 {
     Shard &shard = shardOf(member);
     QMutexLocker lock(&shard.mutex);
-    const Entry &entry = shard.entries[member];
-    Metrics::caches.polls.look(entry.keptAt[kind] == entry.generation);
-    if (entry.keptAt[kind] == entry.generation)
-        return { entry.values[kind], entry.generation };
-    return { std::nullopt, entry.generation };
+    const auto it = std::as_const(shard.entries).find(member);
+    const bool kept = it != shard.entries.cend() && it->keptAt[kind] == it->generation;
+    Metrics::caches.polls.look(kept);
+    if (it == shard.entries.cend())
+        return { std::nullopt, 0 }; // what a new entry starts with, made when a value is kept
+    if (kept)
+        return { it->values[kind], it->generation };
+    return { std::nullopt, it->generation };
 }
 
 void PollCache::keep(qint64 member, Kind kind, qint64 generation, const QVariant &value)

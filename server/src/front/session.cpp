@@ -43,6 +43,8 @@ Request::Method methodOf(http::verb verb)
 QString pathOf(beast::string_view target)
 {
     const auto raw = target.substr(0, target.find('?'));
+    if (raw.find('%') == beast::string_view::npos) // the usual case: nothing to decode
+        return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
     return QUrl::fromPercentEncoding(QByteArray(raw.data(), qsizetype(raw.size())));
 }
 

@@ -3,35 +3,51 @@
 #include <QHttpServerResponse>
 #include <QList>
 
+#include <array>
 #include <boost/beast/http/status.hpp>
+#include <charconv>
+
+using namespace Qt::StringLiterals;
 
 namespace Wire {
 
 namespace {
 
 // Headers a handler may set beside the type; the server sets no others.
-constexpr const char *ExtraHeaders[] = { "Cache-Control", "Retry-After", "Content-Disposition" };
+const std::array<QByteArray, 3> &extraHeaders()
+{
+    static const std::array<QByteArray, 3> names { "Cache-Control"_ba, "Retry-After"_ba,
+        "Content-Disposition"_ba };
+    return names;
+}
 // A 429 always says when to come back. The sign-in limits give their own wait; a full hash
 // queue (64 hashes) drains within about that on the hash threads.
 constexpr const char *BusyRetryAfter = "2";
 
-QByteArray statusLine(int status)
+void appendNumber(QByteArray &text, qint64 value)
+{
+    std::array<char, 24> digits;
+    const auto end = std::to_chars(digits.begin(), digits.end(), value).ptr;
+    text.append(digits.data(), qsizetype(end - digits.begin()));
+}
+
+// Built in place in one buffer: a head is made for every answer.
+QByteArray head(int status, const QByteArray &type, qsizetype length, bool close)
 {
     namespace http = boost::beast::http;
     const auto reason = http::obsolete_reason(http::int_to_status(unsigned(status)));
-    return "HTTP/1.1 " + QByteArray::number(status) + ' '
-        + QByteArray(reason.data(), qsizetype(reason.size())) + "\r\n";
-}
-
-QByteArray head(int status, const QByteArray &type, qsizetype length, bool close)
-{
-    QByteArray text = statusLine(status);
-    text.reserve(160);
+    QByteArray text;
+    text.reserve(192);
+    text.append("HTTP/1.1 ");
+    appendNumber(text, status);
+    text.append(' ').append(reason.data(), qsizetype(reason.size())).append("\r\n");
     if (!type.isEmpty())
-        text += "Content-Type: " + type + "\r\n";
-    text += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        text.append("Content-Type: ").append(type).append("\r\n");
+    text.append("Content-Length: ");
+    appendNumber(text, length);
+    text.append("\r\n");
     if (close)
-        text += "Connection: close\r\n";
+        text.append("Connection: close\r\n");
     return text;
 }
 
@@ -41,12 +57,12 @@ Answer encode(const QHttpServerResponse &response, bool close)
 {
     Answer answer { {}, response.data(), close };
     answer.head = head(int(response.statusCode()), response.mimeType(), answer.body.size(), close);
-    for (const char *name : ExtraHeaders) {
+    for (const QByteArray &name : extraHeaders()) {
         for (const QByteArray &value : response.headers(name))
-            answer.head += QByteArray(name) + ": " + value + "\r\n";
+            answer.head.append(name).append(": ").append(value).append("\r\n");
     }
     if (response.statusCode() == QHttpServerResponse::StatusCode::TooManyRequests
-        && !response.hasHeader("Retry-After"))
+        && !response.hasHeader(extraHeaders()[1]))
         answer.head += "Retry-After: " + QByteArray(BusyRetryAfter) + "\r\n";
     answer.head += "\r\n";
     return answer;

@@ -6,9 +6,19 @@
 std::uint64_t Histogram::cumulative(size_t i) const
 {
     std::uint64_t total = 0;
-    for (size_t b = 0; b <= i && b < m_buckets.size(); ++b)
-        total += m_buckets[b].load(std::memory_order_relaxed);
+    for (const Part &part : m_parts) {
+        for (size_t b = 0; b <= i && b < part.buckets.size(); ++b)
+            total += part.buckets[b].load(std::memory_order_relaxed);
+    }
     return total;
+}
+
+double Histogram::sumSeconds() const
+{
+    std::uint64_t ns = 0;
+    for (const Part &part : m_parts)
+        ns += part.sumNs.load(std::memory_order_relaxed);
+    return double(ns) / 1e9;
 }
 
 namespace {
