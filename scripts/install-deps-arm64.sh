@@ -21,12 +21,12 @@ packages=(
   qml6-module-qtqml:arm64 qml6-module-qtmultimedia:arm64
   libqt6sql6-sqlite:arm64 libqt6sql6-psql:arm64
   # photo and media
-  libexif-dev:arm64 libjpeg62-turbo-dev:arm64 librtmp-dev:arm64
+  libexif-dev:arm64 libjpeg62-turbo-dev:arm64 librtmp-dev:arm64 libgnutls28-dev:arm64
   libavformat-dev:arm64 libavcodec-dev:arm64 libavutil-dev:arm64 libswscale-dev:arm64
   libswresample-dev:arm64
   # server
   libsodium-dev:arm64 libhiredis-dev:arm64 libzip-dev:arm64 libcurl4-openssl-dev:arm64
-  libsqlite3-dev:arm64 libboost-dev:arm64 libssl-dev:arm64
+  libsqlite3-dev:arm64 libboost-dev:arm64 libssl-dev:arm64 libpq-dev:arm64
 )
 
 missing=()
