@@ -24,9 +24,9 @@ packages=(
   libexif-dev:arm64 libjpeg62-turbo-dev:arm64 librtmp-dev:arm64 libgnutls28-dev:arm64
   libavformat-dev:arm64 libavcodec-dev:arm64 libavutil-dev:arm64 libswscale-dev:arm64
   libswresample-dev:arm64
-  # server
+  # server (libpq-dev is not multiarch: the build machine's headers serve, with the arm64 libpq5)
   libsodium-dev:arm64 libhiredis-dev:arm64 libzip-dev:arm64 libcurl4-openssl-dev:arm64
-  libsqlite3-dev:arm64 libboost-dev:arm64 libssl-dev:arm64 libpq-dev:arm64
+  libsqlite3-dev:arm64 libboost-dev:arm64 libssl-dev:arm64 libpq5:arm64
 )
 
 missing=()
