@@ -19,6 +19,7 @@ packages=(
   qml6-module-qtquick-dialogs:arm64 qml6-module-qt-labs-folderlistmodel:arm64
   qml6-module-qtqml-models:arm64 qml6-module-qttest:arm64 qml6-module-qtquick-shapes:arm64
   qml6-module-qtqml:arm64 qml6-module-qtmultimedia:arm64
+  qml6-module-qtquick-virtualkeyboard:arm64 qt6-virtualkeyboard-plugin:arm64
   libqt6sql6-sqlite:arm64 libqt6sql6-psql:arm64
   # photo and media
   libexif-dev:arm64 libjpeg62-turbo-dev:arm64 librtmp-dev:arm64 libgnutls28-dev:arm64
