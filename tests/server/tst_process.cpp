@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "pgcluster.h"
 #include "photoupload.h"
+#include "processclient.h"
 #include "rawclient.h"
 #include "serverfixture.h"
 #include "serverprocess.h"
@@ -48,28 +49,12 @@ private Q_SLOTS:
 
 namespace {
 
-QNetworkReply *send(QNetworkAccessManager &network, quint16 port, const QString &path,
-    const Fields &fields, const QString &token = {})
-{
-    QByteArray body;
-    for (const auto &[key, value] : fields)
-        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value) + '&';
-    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/%2"_s.arg(port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-    return network.post(request, body);
-}
+using ProcessClient::send;
 
 QByteArray call(QNetworkAccessManager &network, quint16 port, const QString &path,
     const Fields &fields, const QString &token = {})
 {
-    QNetworkReply *reply = send(network, port, path, fields, token);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll();
+    return ProcessClient::post(network, port, path, fields, token).body;
 }
 
 QString token(
@@ -102,13 +87,6 @@ std::pair<QStringList, QStringList> textsOf(
     return { live.xmlTexts(u"message"_s), mailTexts };
 }
 
-Fields registration(const QString &pseudo)
-{
-    return { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s }, { u"genre"_s, u"1"_s },
-        { u"cherche"_s, u"2"_s }, { u"annee"_s, u"1990"_s }, { u"codepostal"_s, u"35000"_s },
-        { u"ville"_s, u"Rennes"_s } };
-}
-
 } // namespace
 
 void ProcessTest::answeredWritesSurviveAKill()
@@ -131,9 +109,10 @@ void ProcessTest::answeredWritesSurviveAKill()
     {
         ServerProcess server(args);
         QVERIFY(server.port() != 0);
-        const QString anna
-            = token(network, server.port(), u"insertioninscrits"_s, registration(u"Anna"_s));
-        QVERIFY(!token(network, server.port(), u"insertioninscrits"_s, registration(u"Bob"_s))
+        const QString anna = token(
+            network, server.port(), u"insertioninscrits"_s, ProcessClient::signUpForm(u"Anna"_s));
+        QVERIFY(!token(
+            network, server.port(), u"insertioninscrits"_s, ProcessClient::signUpForm(u"Bob"_s))
                      .isEmpty());
         int sent = 0, answered = 0;
         QList<QNetworkReply *> inFlight;
@@ -244,9 +223,10 @@ struct Writers {
         const QString to = u"Lecteur%1"_s.arg(n / 3 % Readers);
         QNetworkReply *reply = n % 3 == 0 ? send(*network, port, u"areacontacter"_s,
                                    { { u"pseudo"_s, to }, { u"message"_s, text } }, anna)
-            : n % 3 == 1                  ? send(*network, port, u"envoimessage"_s,
-                                   { { u"pseudo"_s, to }, { u"area"_s, text } }, anna)
-                         : send(*network, port, u"insertioninscrits"_s, registration(pseudo));
+            : n % 3 == 1
+            ? send(*network, port, u"envoimessage"_s, { { u"pseudo"_s, to }, { u"area"_s, text } },
+                anna)
+            : send(*network, port, u"insertioninscrits"_s, ProcessClient::signUpForm(pseudo));
         ++inFlight;
         QObject::connect(reply, &QNetworkReply::finished, reply, [=, this] {
             const QByteArray body = reply->readAll();
@@ -310,11 +290,11 @@ void ProcessTest::backupUnderLoadKeepsEveryAnsweredWrite()
         ServerProcess server(args);
         QVERIFY(server.port() != 0);
         writers.port = server.port();
-        writers.anna
-            = token(network, server.port(), u"insertioninscrits"_s, registration(u"Anna"_s));
+        writers.anna = token(
+            network, server.port(), u"insertioninscrits"_s, ProcessClient::signUpForm(u"Anna"_s));
         for (int i = 0; i < Writers::Readers; ++i) {
-            QVERIFY(!token(
-                network, server.port(), u"insertioninscrits"_s, registration(u"Lecteur%1"_s.arg(i)))
+            QVERIFY(!token(network, server.port(), u"insertioninscrits"_s,
+                ProcessClient::signUpForm(u"Lecteur%1"_s.arg(i)))
                          .isEmpty());
         }
         // Anna, the first member, is number 1.
@@ -457,11 +437,11 @@ void ProcessTest::drainedWritesAreStoredOnce()
         ServerProcess server(args + QStringList { u"--drain-grace-ms"_s, u"100"_s });
         QVERIFY(server.port() != 0);
         writers.port = server.port();
-        writers.anna
-            = token(network, server.port(), u"insertioninscrits"_s, registration(u"Anna"_s));
+        writers.anna = token(
+            network, server.port(), u"insertioninscrits"_s, ProcessClient::signUpForm(u"Anna"_s));
         for (int i = 0; i < Writers::Readers; ++i) {
-            QVERIFY(!token(
-                network, server.port(), u"insertioninscrits"_s, registration(u"Lecteur%1"_s.arg(i)))
+            QVERIFY(!token(network, server.port(), u"insertioninscrits"_s,
+                ProcessClient::signUpForm(u"Lecteur%1"_s.arg(i)))
                          .isEmpty());
         }
         writers.start(8);
@@ -574,11 +554,11 @@ void ProcessTest::logsKeepNoSecrets()
     ServerProcess server({ u"--data"_s, data.path(), u"--log-format"_s, format }, true);
     QVERIFY(server.port() != 0);
     QNetworkAccessManager network;
-    Fields anna = registration(u"Anna"_s);
+    Fields anna = ProcessClient::signUpForm(u"Anna"_s);
     anna[1].second = u"Zq9PassWord"_s;
     const QString token = ::token(network, server.port(), u"insertioninscrits"_s, anna);
     QVERIFY(!token.isEmpty());
-    ::token(network, server.port(), u"insertioninscrits"_s, registration(u"Bob"_s));
+    ::token(network, server.port(), u"insertioninscrits"_s, ProcessClient::signUpForm(u"Bob"_s));
     call(network, server.port(), u"loginpseudo"_s,
         { { u"pseudo"_s, u"Anna"_s }, { u"passe"_s, u"Zq9PassWord"_s } });
     call(network, server.port(), u"areacontacter"_s,
@@ -638,8 +618,9 @@ void ProcessTest::hashesRunInAHelperThatEndsWithTheServer()
     QVERIFY(helper > 0);
     // Registration hashes there; a sign-in checks there, both ways.
     QNetworkAccessManager network;
-    QVERIFY(
-        !token(network, server.port(), u"insertioninscrits"_s, registration(u"Chloe"_s)).isEmpty());
+    QVERIFY(!token(
+        network, server.port(), u"insertioninscrits"_s, ProcessClient::signUpForm(u"Chloe"_s))
+                 .isEmpty());
     const Fields right { { u"pseudo"_s, u"Chloe"_s }, { u"passe"_s, u"secret1"_s } };
     const Fields wrong { { u"pseudo"_s, u"Chloe"_s }, { u"passe"_s, u"secret2"_s } };
     QVERIFY(!token(network, server.port(), u"loginpseudo"_s, right).isEmpty());
