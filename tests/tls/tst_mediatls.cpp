@@ -1,12 +1,12 @@
 #include "app/httptransport.h"
 #include "app/rtmpmedia.h"
 #include "app/transportsecurity.h"
+#include "localtls.h"
 #include "mediaconnection.h"
 #include "mediascreen.h"
 #include "mediaservices.h"
 #include "outgoingstream.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,11 +24,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_build.isValid());
-        QProcess script;
-        script.start(u"bash"_s, { QStringLiteral(TLS_LOCAL_SCRIPT), m_build.path() });
-        QVERIFY(script.waitForFinished(30000));
-        QCOMPARE(script.exitCode(), 0);
-        m_tls = m_build.filePath(u"tls"_s);
+        m_tls = makeLocalTls(m_build.path());
+        QVERIFY2(!m_tls.isEmpty(), "the local certificates were not made");
         trust(u"ca"_s);
         m_services.media().setTls(m_tls + u"/server.pem"_s, m_tls + u"/server.key"_s);
         QVERIFY2(m_services.start(), qPrintable(m_services.error()));

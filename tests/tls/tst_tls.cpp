@@ -1,8 +1,8 @@
 #include "app/httptransport.h"
 #include "app/transportsecurity.h"
+#include "localtls.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
@@ -48,11 +48,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_build.isValid());
-        QProcess script;
-        script.start(u"bash"_s, { QStringLiteral(TLS_LOCAL_SCRIPT), m_build.path() });
-        QVERIFY(script.waitForFinished(30000));
-        QCOMPARE(script.exitCode(), 0);
-        m_tls = m_build.filePath(u"tls"_s);
+        m_tls = makeLocalTls(m_build.path());
+        QVERIFY2(!m_tls.isEmpty(), "the local certificates were not made");
         qputenv("VELUNOR_CA_FILE", (m_tls + u"/ca.pem"_s).toUtf8());
     }
 
