@@ -1,5 +1,7 @@
 #include "processclient.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -41,6 +43,79 @@ QString signUp(QNetworkAccessManager &network, quint16 port, const QString &pseu
         .object()
         .value(u"token"_s)
         .toString();
+}
+
+QByteArray call(QNetworkAccessManager &network, quint16 port, const QString &path,
+    const Fields &fields, const QString &token)
+{
+    return ProcessClient::post(network, port, path, fields, token).body;
+}
+
+QString token(
+    QNetworkAccessManager &network, quint16 port, const QString &path, const Fields &fields)
+{
+    return QJsonDocument::fromJson(call(network, port, path, fields))
+        .object()
+        .value(u"token"_s)
+        .toString();
+}
+
+// The texts of a member's live messages and of their mails, each as often as it is stored.
+std::pair<QStringList, QStringList> textsOf(
+    QNetworkAccessManager &network, quint16 port, const QString &pseudo)
+{
+    const QString bob = token(
+        network, port, u"loginpseudo"_s, { { u"pseudo"_s, pseudo }, { u"passe"_s, u"secret1"_s } });
+    HttpReply live { 200, call(network, port, u"messages"_s, {}, bob), {} };
+    QStringList mailTexts;
+    const QJsonArray mails
+        = QJsonDocument::fromJson(call(network, port, u"recupmessage"_s, {}, bob)).array();
+    for (const auto &mail : mails) {
+        const Fields which { { u"indice"_s, mail.toObject().value(u"indice"_s).toString() } };
+        mailTexts.append(QJsonDocument::fromJson(
+            call(network, port, u"liremessagebal/infomessage"_s, which, bob))
+                             .object()
+                             .value(u"message"_s)
+                             .toString());
+    }
+    return { live.xmlTexts(u"message"_s), mailTexts };
+}
+
+void Writers::write(QNetworkAccessManager *network)
+{
+    if (!running)
+        return;
+    const int n = sent++;
+    const QString text = u"texte %1"_s.arg(n);
+    const QString pseudo = u"Ecrivain%1"_s.arg(n);
+    // Spread over several readers: each reads back only its latest 200.
+    const QString to = u"Lecteur%1"_s.arg(n / 3 % Readers);
+    QNetworkReply *reply = n % 3 == 0 ? send(*network, port, u"areacontacter"_s,
+                               { { u"pseudo"_s, to }, { u"message"_s, text } }, anna)
+        : n % 3 == 1
+        ? send(
+            *network, port, u"envoimessage"_s, { { u"pseudo"_s, to }, { u"area"_s, text } }, anna)
+        : send(*network, port, u"insertioninscrits"_s, ProcessClient::signUpForm(pseudo));
+    ++inFlight;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [=, this] {
+        const QByteArray body = reply->readAll();
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+            if (n % 3 == 0)
+                live.insert(text);
+            else if (n % 3 == 1)
+                mail.insert(text);
+            else if (!QJsonDocument::fromJson(body)["token"_L1].toString().isEmpty())
+                members.insert(pseudo);
+        }
+        --inFlight;
+        reply->deleteLater();
+        write(network);
+    });
+}
+void Writers::start(int count)
+{
+    for (int i = 0; i < count; ++i)
+        write(networks.emplace_back(std::make_unique<QNetworkAccessManager>()).get());
 }
 
 } // namespace ProcessClient
