@@ -10,7 +10,9 @@ namespace graphicswarmup {
 
 void start()
 {
-    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+    // Where contexts are not to be made off the interface thread, the window's own stays first.
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL
+        || !QOpenGLContext::supportsThreadedOpenGL())
         return;
     // A context made and dropped: the driver and its screen stay loaded for the window's own.
     QThread *thread = QThread::create([] {
