@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,13 +37,6 @@ namespace {
 
 constexpr char ZoeMail[] = "zoe.oublieuse@example.org";
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 struct Mail {
     QByteArray text;
     QString code() const
@@ -59,13 +51,15 @@ struct Mail {
 void PasswordResetTest::initTestCase()
 {
     QVERIFY(m_mails.isValid());
-    m_port = freePort();
-    // Debian's own interpreter, where python3-aiosmtpd is installed.
-    m_smtp.start(u"/usr/bin/python3"_s,
-        { QStringLiteral(VELUNOR_SMTP_SINK), QString::number(m_port), m_mails.path() });
-    QVERIFY2(m_smtp.waitForReadyRead(10000),
+    // Debian's own interpreter, where python3-aiosmtpd is installed. The sink listens on a
+    // port of the kernel's and says which.
+    m_smtp.start(u"/usr/bin/python3"_s, { QStringLiteral(VELUNOR_SMTP_SINK), m_mails.path() });
+    while (!m_smtp.canReadLine() && m_smtp.waitForReadyRead(10000)) { }
+    const QList<QByteArray> ready = m_smtp.readLine().trimmed().split(' ');
+    QVERIFY2(ready.size() == 2 && ready.first() == "ready",
         qPrintable(QString::fromUtf8(m_smtp.readAllStandardError())));
-    QCOMPARE_EQ(m_smtp.readLine().trimmed(), QByteArray("ready"));
+    m_port = ready.last().toUShort();
+    QVERIFY(m_port != 0);
 }
 
 void PasswordResetTest::cleanupTestCase()
