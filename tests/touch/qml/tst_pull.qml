@@ -102,13 +102,19 @@ Item {
             const finger = touchEvent(list)
             finger.press(0, list, x, list.height - 20).commit()
             for (let d = 30; d <= 240; d += 30) {
+                if (d > 30)
+                    wait(5)
                 finger.move(0, list, x, list.height - 20 - d).commit()
-                wait(5)
             }
+            // Where the finger left the list; lifted at once, as a flick is (a finger that
+            // stays still first stops the list).
+            const dragged = list.contentY - list.originY
             finger.release(0, list, x, list.height - 260).commit()
-            verify(list.flicking || list.moving, "the list moves on after the finger")
+            verify(list.flicking, "the list flicks on after the finger")
             tryVerify(() => !list.moving)
-            verify(list.contentY - list.originY > 240, "scrolled by " + (list.contentY - list.originY))
+            // How far depends on the finger's speed, which a loaded machine slows.
+            verify(list.contentY - list.originY > dragged,
+                   "scrolled by " + (list.contentY - list.originY) + ", " + dragged + " with the finger")
         }
 
         function test_pullingPastTheThresholdAsksOnce_data() {
