@@ -98,18 +98,8 @@ Item {
             verify(fixture.reply(data.list.op, root.rows(data.list.kind, 40)))
             const list = root.listOf(page)
             tryVerify(() => list.contentHeight > 2 * list.height, 2000, "rows longer than the list")
-            const x = list.width / 2
-            const finger = touchEvent(list)
-            finger.press(0, list, x, list.height - 20).commit()
-            for (let d = 30; d <= 240; d += 30) {
-                if (d > 30)
-                    wait(5)
-                finger.move(0, list, x, list.height - 20 - d).commit()
-            }
-            // Where the finger left the list; lifted at once, as a flick is (a finger that
-            // stays still first stops the list).
-            const dragged = list.contentY - list.originY
-            finger.release(0, list, x, list.height - 260).commit()
+            const dragged = fixture.flickUp(list, list.width / 2, list.height - 20, 240) - list.originY
+            verify(dragged > 0, "the list follows the finger")
             verify(list.flicking, "the list flicks on after the finger")
             tryVerify(() => !list.moving)
             // How far depends on the finger's speed, which a loaded machine slows.
