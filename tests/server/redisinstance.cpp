@@ -60,6 +60,7 @@ bool RedisInstance::start(QString *error)
         *error = u"cannot write the Redis credentials"_s;
         return false;
     }
+    QStringList tried;
     for (int attempt = 0;; ++attempt) {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
@@ -67,8 +68,11 @@ bool RedisInstance::start(QString *error)
         probe.close();
         if (startAgain(error))
             return true;
-        if (attempt >= 3 || !error->contains(u"Address already in use"_s))
+        tried << *error;
+        if (attempt >= 3 || !error->contains(u"Address already in use"_s)) {
+            *error = tried.join(u"\n"_s);
             return false;
+        }
     }
 }
 
