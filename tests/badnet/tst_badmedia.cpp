@@ -198,7 +198,8 @@ private Q_SLOTS:
             qInfo().noquote() << u"figures: slow | chat room, %1: slot shows the other %2 ms "
                                  "after the pick"_s.arg(m_ways[i].name)
                                      .arg(took[i]);
-        QVERIFY2(!took.contains(-1), "a slot shows no live picture");
+        for (qsizetype i = 0; i < m_ways.size(); ++i)
+            QVERIFY2(took[i] >= 0, QJsonDocument(m_ways[i].viewer->state()).toJson().constData());
         QTRY_COMPARE_WITH_TIMEOUT(m_bruno.text("quitumatte"), u"Anna\n"_s, Wait);
     }
 
