@@ -141,7 +141,10 @@ private Q_SLOTS:
                                      .arg(spellMs / 1000)
                                      .arg(area.value(u"age"_s).toInteger(-1));
             QVERIFY2(fps >= 5, qPrintable(u"%1: %2 a second"_s.arg(m_ways[i].name).arg(fps)));
-            QVERIFY(showsLive(area, m_ways[i].camera));
+            // A picture held up past 2.5 s (lost packets resent late) is played again: live
+            // within the wait, not at this very instant.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                showsLive(m_ways[i].viewer->area("uiD"), m_ways[i].camera), Wait);
         }
     }
 
@@ -186,7 +189,10 @@ private Q_SLOTS:
             member->send(u"call retourchatroom"_s);
         }
         for (MemberProcess *member : { &m_anna, &m_bruno })
-            QTRY_COMPARE_WITH_TIMEOUT(member->rows(), QStringList({ u"Anna"_s, u"Bruno"_s }), Wait);
+            QTRY_VERIFY2_WITH_TIMEOUT(member->rows() == QStringList({ u"Anna"_s, u"Bruno"_s }),
+                qPrintable(member->pseudo() + u": "_s
+                    + QString::fromUtf8(QJsonDocument(member->state()).toJson())),
+                Wait);
         QElapsedTimer picked;
         picked.start();
         for (const Way &way : m_ways) {
