@@ -58,6 +58,13 @@ QList<qint64> untilLive(
     return took;
 }
 
+/// The room lists the most recently active first.
+QStringList sorted(QStringList rows)
+{
+    rows.sort();
+    return rows;
+}
+
 QList<int> sounds(const QList<Way> &ways)
 {
     QList<int> out;
@@ -189,7 +196,8 @@ private Q_SLOTS:
             member->send(u"call retourchatroom"_s);
         }
         for (MemberProcess *member : { &m_anna, &m_bruno })
-            QTRY_VERIFY2_WITH_TIMEOUT(member->rows() == QStringList({ u"Anna"_s, u"Bruno"_s }),
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                sorted(member->rows()) == QStringList({ u"Anna"_s, u"Bruno"_s }),
                 qPrintable(member->pseudo() + u": "_s
                     + QString::fromUtf8(QJsonDocument(member->state()).toJson())),
                 Wait);
