@@ -1,7 +1,7 @@
 // A duo and the chat room through the media server across the bed: slow and lossy, the phone's
-// address changed mid-duo, the link cut for ten seconds in the chat room (the reference server
-// ends a duo whose member sends no duo heartbeat for 5 s, so a duo does not outlive such a
-// cut, whatever the media do). Anna's client runs in the client's namespace, behind
+// address changed mid-duo, the link cut in the chat room (the reference server ends a duo
+// whose member sends no duo heartbeat for 5 s, so a duo does not outlive a cut longer than a
+// couple of seconds, whatever the media do). Anna's client runs in the client's namespace, behind
 // the shaped link; Bruno's runs in the servers' namespace (badnet.sh server-exec), beside the
 // servers and unshaped, so that every picture and sound between them crosses Anna's link, one
 // way or the other. Both are velunor-member processes with synthetic cameras. Prints its
@@ -201,26 +201,41 @@ private Q_SLOTS:
                 qPrintable(member->pseudo() + u": "_s
                     + QString::fromUtf8(QJsonDocument(member->state()).toJson())),
                 Wait);
+        // Until the other's room has published his camera, a pick finds it off ("n'a pas
+        // activé sa webcam") and plays nothing: the member picks again.
         QElapsedTimer picked;
-        picked.start();
-        for (const Way &way : m_ways) {
-            way.viewer->send(u"pick "_s + (way.viewer == &m_anna ? u"Bruno"_s : u"Anna"_s));
-            way.viewer->send(u"call tonton"_s);
-        }
+        for (const Way &way : m_ways)
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             picked.start();
+                             way.viewer->send(
+                                 u"pick "_s + (way.viewer == &m_anna ? u"Bruno"_s : u"Anna"_s));
+                             way.viewer->send(u"call tonton"_s);
+                             QTest::qWait(1500);
+                             return !way.viewer->text("textlabeluid").contains(u"n'a pas activé"_s);
+                         },
+                         Wait),
+                qPrintable(QString::fromUtf8(QJsonDocument(way.viewer->state()).toJson())
+                    + QString::fromUtf8(QJsonDocument(m_anna.state()).toJson())
+                    + QString::fromUtf8(QJsonDocument(m_bruno.state()).toJson())));
         const QList<qint64> took = untilLive(m_ways, picked, Wait, {});
         for (qsizetype i = 0; i < m_ways.size(); ++i)
             qInfo().noquote() << u"figures: slow | chat room, %1: slot shows the other %2 ms "
-                                 "after the pick"_s.arg(m_ways[i].name)
+                                 "after the last pick"_s.arg(m_ways[i].name)
                                      .arg(took[i]);
         for (qsizetype i = 0; i < m_ways.size(); ++i)
             QVERIFY2(took[i] >= 0, QJsonDocument(m_ways[i].viewer->state()).toJson().constData());
         QTRY_COMPARE_WITH_TIMEOUT(m_bruno.text("quitumatte"), u"Anna\n"_s, Wait);
     }
 
-    // Ten seconds without a packet, in the chat room: both slots come back by themselves once
-    // the link is back, saying meanwhile that the video connection was lost.
-    void tenSecondCut()
+    // A cut in the chat room: both slots come back by themselves once the link is back,
+    // saying meanwhile that the video connection was lost. Four seconds: longer, and the
+    // reference server drops the silent member from the room (presence timeout 10 s, counted
+    // from her last heartbeat until her requests get through again), which ends the slots
+    // watching her.
+    void cutInTheRoom()
     {
+        constexpr int cutMs = 4000;
         QVERIFY2(BadNet::shape(300, 100, 0), qPrintable(BadNet::lastError()));
         QElapsedTimer live;
         live.start();
@@ -231,15 +246,15 @@ private Q_SLOTS:
         for (const Way &way : m_ways)
             QTRY_VERIFY_WITH_TIMEOUT(!way.viewer->area("uiD").value(u"picture"_s).toBool()
                     && way.viewer->area("uiD").value(u"notice"_s).toString() == lostNotice,
-                10000);
+                cutMs);
         qInfo().noquote() << u"figures: cut | both slots without picture, with the notice, "
                              "%1 ms into the cut"_s.arg(cut.elapsed());
-        QTest::qWait(int(10000 - cut.elapsed()));
+        QTest::qWait(int(cutMs - cut.elapsed()));
         QVERIFY2(BadNet::restore(), qPrintable(BadNet::lastError()));
         QElapsedTimer back;
         back.start();
-        // Seen: 6.0 to 6.9 s: the try under way when the link came back, then the same
-        // round trips as after a changed address.
+        // Seen: 5.0 to 6.9 s: the try under way when the link came back, then certificate
+        // check, session and streams, about 20 round trips at 300 ms.
         checkBack(u"cut"_s, back, 9000, {});
         if (QTest::currentTestFailed())
             return;
