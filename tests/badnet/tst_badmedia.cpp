@@ -201,27 +201,20 @@ private Q_SLOTS:
                 qPrintable(member->pseudo() + u": "_s
                     + QString::fromUtf8(QJsonDocument(member->state()).toJson())),
                 Wait);
-        // Until the other's room has published his camera, a pick finds it off ("n'a pas
-        // activé sa webcam") and plays nothing: the member picks again.
+        // Each room tells the server whether it publishes a camera once its media connection
+        // is up, about 2 s after the room opens here: a pick before that finds the camera off
+        // ("n'a pas activé sa webcam") and plays nothing.
+        QTest::qWait(4000);
         QElapsedTimer picked;
-        for (const Way &way : m_ways)
-            QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             picked.start();
-                             way.viewer->send(
-                                 u"pick "_s + (way.viewer == &m_anna ? u"Bruno"_s : u"Anna"_s));
-                             way.viewer->send(u"call tonton"_s);
-                             QTest::qWait(1500);
-                             return !way.viewer->text("textlabeluid").contains(u"n'a pas activé"_s);
-                         },
-                         Wait),
-                qPrintable(QString::fromUtf8(QJsonDocument(way.viewer->state()).toJson())
-                    + QString::fromUtf8(QJsonDocument(m_anna.state()).toJson())
-                    + QString::fromUtf8(QJsonDocument(m_bruno.state()).toJson())));
+        picked.start();
+        for (const Way &way : m_ways) {
+            way.viewer->send(u"pick "_s + (way.viewer == &m_anna ? u"Bruno"_s : u"Anna"_s));
+            way.viewer->send(u"call tonton"_s);
+        }
         const QList<qint64> took = untilLive(m_ways, picked, Wait, {});
         for (qsizetype i = 0; i < m_ways.size(); ++i)
             qInfo().noquote() << u"figures: slow | chat room, %1: slot shows the other %2 ms "
-                                 "after the last pick"_s.arg(m_ways[i].name)
+                                 "after the pick"_s.arg(m_ways[i].name)
                                      .arg(took[i]);
         for (qsizetype i = 0; i < m_ways.size(); ++i)
             QVERIFY2(took[i] >= 0, QJsonDocument(m_ways[i].viewer->state()).toJson().constData());
