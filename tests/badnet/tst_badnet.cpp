@@ -150,10 +150,11 @@ private:
             },
             limitMs);
         for (const Poll &poll : lobbyPolls)
-            qInfo().noquote() << u"figures: %1 | %2 | answered again after %3 ms | resent %4"_s
-                                     .arg(name, poll.path)
+            qInfo().noquote() << u"figures: %1 | %2 | answered again after %3 ms | resent %4 | "
+                                 "second attempts alongside %5"_s.arg(name, poll.path)
                                      .arg(back.value(poll.path, -1))
-                                     .arg(member.net->traffic(poll.path).resent);
+                                     .arg(member.net->traffic(poll.path).resent)
+                                     .arg(member.net->traffic(poll.path).alongside);
         return all ? clock.elapsed() : -1;
     }
     static void printInFlight(const Member &member, const QString &name)
@@ -283,7 +284,7 @@ private Q_SLOTS:
         qInfo().noquote() << u"figures: cut | mail %1 | live message delivered once"_s.arg(
             offered ? u"offered again"_s : u"delivered once"_s);
         QCOMPARE(mailCount(bruno), offered ? 0 : 1);
-        QVERIFY2(back >= 0 && back <= 3000, qPrintable(u"lobby back after %1 ms"_s.arg(back)));
+        QVERIFY2(back >= 0 && back <= 2500, qPrintable(u"lobby back after %1 ms"_s.arg(back)));
     }
 
     // The phone's address changes: the session goes on with its token.
