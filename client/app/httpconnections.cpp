@@ -9,8 +9,7 @@ constexpr int ConnectionsPerHost = 6;
 
 } // namespace
 
-HttpConnections::HttpConnections(int inactivityMs)
-    : m_inactivityMs(inactivityMs)
+HttpConnections::HttpConnections()
 {
     renew();
 }
@@ -38,16 +37,19 @@ void HttpConnections::doubt(const Manager *manager)
 void HttpConnections::renew()
 {
     m_current = std::make_shared<Manager>();
-    m_current->network.setTransferTimeout(m_inactivityMs);
     // The token must never reach another host.
     m_current->network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-HttpAttempt::HttpAttempt(std::shared_ptr<HttpConnections::Manager> manager, QNetworkReply *reply)
+HttpAttempt::HttpAttempt(
+    std::shared_ptr<HttpConnections::Manager> manager, QNetworkReply *reply, int silenceMs)
     : m_manager(std::move(manager))
     , m_reply(reply)
 {
     ++m_manager->attempts;
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(silenceMs);
+    m_silence.start();
 }
 
 HttpAttempt::~HttpAttempt()
@@ -65,6 +67,7 @@ bool HttpAttempt::up()
 
 void HttpAttempt::abort(QObject *owner)
 {
+    m_silence.stop();
     m_reply->disconnect(owner);
     m_reply->abort();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,7 +20,7 @@ public:
         bool proven = false; ///< a connection of it came up
     };
 
-    explicit HttpConnections(int inactivityMs);
+    HttpConnections();
     /// The manager for a new attempt, not `avoid`: one whose connection is in doubt.
     std::shared_ptr<Manager> take(const Manager *avoid = nullptr);
     /// A connection came up through `manager`: the next attempts go there and find it.
@@ -30,14 +31,18 @@ public:
 private:
     void renew();
 
-    int m_inactivityMs;
     std::shared_ptr<Manager> m_current;
 };
 
 /// One attempt of a request: its reply, and the manager it went through, which outlives it.
+/// Its silence runs from its start and again from each step it makes (handshake done, request
+/// written, bytes of the answer): a connection that came up late still has its time for the
+/// answer, which Qt's transfer timeout (from the start, a request without a body moving nothing
+/// before the answer) would not give it.
 class HttpAttempt {
 public:
-    HttpAttempt(std::shared_ptr<HttpConnections::Manager> manager, QNetworkReply *reply);
+    HttpAttempt(
+        std::shared_ptr<HttpConnections::Manager> manager, QNetworkReply *reply, int silenceMs);
     ~HttpAttempt();
     HttpAttempt(const HttpAttempt &) = delete;
     HttpAttempt &operator=(const HttpAttempt &) = delete;
@@ -54,10 +59,14 @@ public:
     bool isConnecting() const { return !m_up && (m_connecting || !m_manager->proven); }
     /// Drops the request on its way, without a signal to the attempt's owner.
     void abort(QObject *owner);
+    /// Times out once the attempt has made no step for its silence.
+    QTimer &silence() { return m_silence; }
+    void stepped() { m_silence.start(); }
 
 private:
     std::shared_ptr<HttpConnections::Manager> m_manager; // before the reply: it goes last
     std::unique_ptr<QNetworkReply> m_reply;
+    QTimer m_silence;
     bool m_connecting = false;
     bool m_up = false;
 };

@@ -195,7 +195,12 @@ private:
         auto manager = connections->take(avoid);
         QNetworkReply *reply = m_post(manager->network);
         m_path = reply->url().path();
-        m_attempts.push_back(std::make_unique<HttpAttempt>(std::move(manager), reply));
+        // A file may pause longer than an answer: its silence is bounded by the deadline.
+        m_attempts.push_back(std::make_unique<HttpAttempt>(
+            std::move(manager), reply, m_resends ? m_limits.inactivityMs : m_limits.deadlineMs));
+        connect(&m_attempts.back()->silence(), &QTimer::timeout, this,
+            [this, reply] { stalled(reply); });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this, reply] { stepped(reply); });
         QMetaObject::invokeMethod(
             reply, [reply] { reply->setReadBufferSize(ReadAheadBytes); }, Qt::QueuedConnection);
         connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, reply] {
@@ -250,6 +255,7 @@ private:
         HttpAttempt *attempt = m_done ? nullptr : find(reply);
         if (!attempt)
             return false;
+        attempt->stepped();
         const bool fresh = attempt->isConnecting();
         if (!attempt->up())
             return true;
@@ -279,6 +285,22 @@ private:
             QMetaObject::invokeMethod(
                 this, [this] { m_spent.clear(); }, Qt::QueuedConnection);
         return m_attempts.erase(it);
+    }
+    void stepped(const QNetworkReply *reply)
+    {
+        if (HttpAttempt *attempt = find(reply))
+            attempt->stepped();
+    }
+    // No step for the silence limit: a cut link, or an old connection from an address the
+    // phone no longer has.
+    void stalled(QNetworkReply *reply)
+    {
+        HttpAttempt *attempt = m_done ? nullptr : find(reply);
+        if (!attempt)
+            return;
+        m_lastError = u"no byte for %1 ms"_s.arg(attempt->silence().interval());
+        attempt->abort(this);
+        missed(reply, QNetworkReply::OperationCanceledError);
     }
     QNetworkReply *winner() const
     {
@@ -358,7 +380,7 @@ private:
     // once none is left on its way.
     void missed(QNetworkReply *reply, QNetworkReply::NetworkError error)
     {
-        // Qt's transfer timeout ends the attempt as canceled (not by abort(): m_done is unset).
+        // A silence ends the attempt as canceled (not by abort(): m_done is unset).
         const bool stalled = error == QNetworkReply::OperationCanceledError
             || error == QNetworkReply::TimeoutError;
         const auto it = std::find_if(m_attempts.begin(), m_attempts.end(),
@@ -453,7 +475,7 @@ public:
 HttpTransport::HttpTransport(const QUrl &base, Limits limits)
     : m_base(base)
     , m_limits(limits)
-    , m_connections(std::make_shared<HttpConnections>(limits.inactivityMs))
+    , m_connections(std::make_shared<HttpConnections>())
     , m_log(std::make_shared<FailureLog>(limits.quietLogMs))
     , m_pin(VELUNOR_SERVICE_PIN)
 {
@@ -480,8 +502,6 @@ Reply *HttpTransport::send(const Request &request)
     // A caller retrying a write itself passes the first try's key.
     http.setRawHeader("Idempotency-Key",
         request.idempotencyKey.isEmpty() ? newIdempotencyKey() : request.idempotencyKey);
-    if (!request.saveTo.isEmpty())
-        http.setTransferTimeout(m_limits.deadlineMs); // a file's pauses: bounded by the deadline
     QByteArrayList pairs;
     for (const auto &[key, value] : request.params)
         pairs << QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);

@@ -52,8 +52,8 @@ class HttpTransport final : public Transport {
 public:
     struct Limits {
         int deadlineMs = 15000; ///< whole request, connection to last byte, every attempt
-        /// Qt's transfer timeout: an attempt that moves no byte this long (a cut link, an old
-        /// connection from an address the phone no longer has) is sent again on a new one.
+        /// An attempt that makes no step this long (a cut link, an old connection from an address
+        /// the phone no longer has) is sent again on a new connection.
         int inactivityMs = 2000;
         qint64 maxBodyBytes = qint64(4) * 1024 * 1024;
         int quietLogMs = 5000; ///< a run of one failure line is summed up after this silence
