@@ -123,18 +123,15 @@ private:
     bool m_ended = false;
 };
 
-} // namespace
-namespace {
-
 /// Sends one attempt of the request through that manager.
 using Post = std::function<QNetworkReply *(QNetworkAccessManager &)>;
 
-/// Why an attempt brought nothing, when another may: a stall (no byte moved for the transfer
-/// timeout, as through a cut link) or a connection that failed.
+/// Why an attempt brought nothing, when another may: a stall (no step for the silence limit, as
+/// through a cut link) or a connection that failed.
 enum class Miss { Stalled, Unconnected };
 
 /// A request through its attempts: one at a time, but for a second one tried alongside while the
-/// first waits for its connection. The first whose request goes out carries on alone.
+/// first waits for its connection. The first whose connection comes up carries on alone.
 class HttpReply final : public Reply {
 public:
     HttpReply(std::weak_ptr<HttpConnections> connections, Post post, const Request &request,
