@@ -1,5 +1,6 @@
 #include "httpconnections.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkReply>
 
 namespace {
@@ -28,17 +29,28 @@ void HttpConnections::adopt(const std::shared_ptr<Manager> &manager)
     m_current = manager;
 }
 
-void HttpConnections::doubt(const Manager *manager)
+std::shared_ptr<HttpConnections::Manager> HttpConnections::spare()
 {
-    if (manager == m_current.get())
+    auto manager = std::make_shared<Manager>();
+    // The token must never reach another host.
+    manager->network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    return manager;
+}
+
+void HttpConnections::doubt(const Manager *manager, qint64 sinceMs)
+{
+    if (manager == m_current.get() && manager->upAtMs < sinceMs)
         renew();
+}
+
+qint64 HttpConnections::nowMs()
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 void HttpConnections::renew()
 {
-    m_current = std::make_shared<Manager>();
-    // The token must never reach another host.
-    m_current->network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_current = spare();
 }
 
 HttpAttempt::HttpAttempt(
@@ -48,6 +60,7 @@ HttpAttempt::HttpAttempt(
 {
     ++m_manager->attempts;
     m_silence.setSingleShot(true);
+    m_silence.setTimerType(Qt::PreciseTimer); // a coarse one may end it a tenth of a second early
     m_silence.setInterval(silenceMs);
     m_silence.start();
 }
@@ -59,6 +72,7 @@ HttpAttempt::~HttpAttempt()
 
 bool HttpAttempt::up()
 {
+    m_manager->upAtMs = HttpConnections::nowMs();
     if (m_up)
         return false;
     m_up = true;

@@ -18,15 +18,23 @@ public:
         QNetworkAccessManager network;
         int attempts = 0; ///< on it now
         bool proven = false; ///< a connection of it came up
+        qint64 upAtMs = -1; ///< when an attempt on it last found its connection up
     };
 
     HttpConnections();
     /// The manager for a new attempt, not `avoid`: one whose connection is in doubt.
     std::shared_ptr<Manager> take(const Manager *avoid = nullptr);
+    /// A manager for a second attempt beside one on the current manager, which stays current:
+    /// the current one's other connections may well be alive.
+    static std::shared_ptr<Manager> spare();
     /// A connection came up through `manager`: the next attempts go there and find it.
     void adopt(const std::shared_ptr<Manager> &manager);
-    /// An attempt through `manager` ended without an answer: the next ones go elsewhere.
-    void doubt(const Manager *manager);
+    /// An attempt through `manager`, started at `sinceMs`, ended without an answer: the next
+    /// ones go elsewhere, unless another attempt found a connection of it up since (the failed
+    /// one had an old connection, and the manager has new ones).
+    void doubt(const Manager *manager, qint64 sinceMs);
+    /// The clock of upAtMs and of an attempt's start.
+    static qint64 nowMs();
 
 private:
     void renew();
@@ -55,6 +63,7 @@ public:
     /// answer began). True the first time.
     bool up();
     bool isUp() const { return m_up; }
+    qint64 startedAtMs() const { return m_startedAtMs; }
     /// Still opening a connection of its own: its SYNs go unanswered, or the handshake goes on.
     bool isConnecting() const { return !m_up && (m_connecting || !m_manager->proven); }
     /// Drops the request on its way, without a signal to the attempt's owner.
@@ -67,6 +76,7 @@ private:
     std::shared_ptr<HttpConnections::Manager> m_manager; // before the reply: it goes last
     std::unique_ptr<QNetworkReply> m_reply;
     QTimer m_silence;
+    qint64 m_startedAtMs = HttpConnections::nowMs();
     bool m_connecting = false;
     bool m_up = false;
 };

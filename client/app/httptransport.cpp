@@ -182,14 +182,15 @@ public:
 private:
     static constexpr qint64 ReadAheadBytes = 64 * 1024;
 
-    void launch(const HttpConnections::Manager *avoid)
+    /// `alongside`: a second attempt, on a manager of its own.
+    void launch(const HttpConnections::Manager *avoid, bool alongside = false)
     {
         if (m_done)
             return;
         const auto connections = m_connections.lock();
         if (!connections)
             return fail({ Failure::Unreachable }); // the transport has gone
-        auto manager = connections->take(avoid);
+        auto manager = alongside ? HttpConnections::spare() : connections->take(avoid);
         QNetworkReply *reply = m_post(manager->network);
         m_path = reply->url().path();
         // A file may pause longer than an answer: its silence is bounded by the deadline.
@@ -237,7 +238,7 @@ private:
         if (m_done || m_attempts.size() != 1 || !m_attempts.front()->isConnecting())
             return;
         m_traffic.alongside();
-        launch(m_attempts.front()->manager().get());
+        launch(nullptr, true);
     }
     HttpAttempt *find(const QNetworkReply *reply) const
     {
@@ -276,7 +277,7 @@ private:
         std::vector<std::unique_ptr<HttpAttempt>>::iterator it)
     {
         if (const auto connections = m_connections.lock())
-            connections->doubt((*it)->manager().get());
+            connections->doubt((*it)->manager().get(), (*it)->startedAtMs());
         m_spent.push_back(std::move(*it));
         if (m_spent.size() == 1)
             QMetaObject::invokeMethod(
