@@ -3,6 +3,7 @@ set(VELUNOR_SOURCES
     app/scheduler.h app/scheduler.cpp
     app/transport.h
     app/httptransport.h app/httptransport.cpp
+    app/httpconnections.h app/httpconnections.cpp
     app/transportsecurity.h app/transportsecurity.cpp
     app/memorycache.h app/memorycache.cpp
     app/results.h app/results.cpp
