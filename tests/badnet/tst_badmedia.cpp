@@ -1,11 +1,9 @@
 // A duo and the chat room through the media server across the bed: slow and lossy, the phone's
-// address changed mid-duo, the link cut in the chat room (the reference server ends a duo
-// whose member sends no duo heartbeat for 5 s, so a duo does not outlive a cut longer than a
-// couple of seconds, whatever the media do). Anna's client runs in the client's namespace, behind
-// the shaped link; Bruno's runs in the servers' namespace (badnet.sh server-exec), beside the
-// servers and unshaped, so that every picture and sound between them crosses Anna's link, one
-// way or the other. Both are velunor-member processes with synthetic cameras. Prints its
-// figures as "figures:" lines (docs/badnetwork.md is made from them).
+// address changed mid-duo, the link cut for 10 s in the duo and in the chat room. Anna's client
+// runs in the client's namespace, behind the shaped link; Bruno's runs in the servers' namespace
+// (badnet.sh server-exec), beside the servers and unshaped, so that every picture and sound between
+// them crosses Anna's link, one way or the other. Both are velunor-member processes with synthetic
+// cameras. Prints its figures as "figures:" lines (docs/badnetwork.md is made from them).
 #include "badnet.h"
 #include "memberprocess.h"
 
@@ -184,6 +182,11 @@ private Q_SLOTS:
         QCOMPARE(m_anna.alerts(), alerts); // nothing new: the session goes on
     }
 
+    // A tunnel's 10 s cut mid-duo: the duo goes on (the server waits longer than that for duo
+    // heartbeats), both pictures and sounds come back by themselves once the link is back, and
+    // the areas say meanwhile that the video connection was lost.
+    void cutInTheDuo() { cutAndBack(u"duo cut"_s, { u"duoarea"_s, u"onmedemandeenduo"_s }, true); }
+
     // After the duo, in the chat room at 300 +- 100 ms and 5 % loss: each one's second slot
     // shows the other.
     void chatRoomSlots()
@@ -221,18 +224,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_bruno.text("quitumatte"), u"Anna\n"_s, Wait);
     }
 
-    // A cut in the chat room: both slots come back by themselves once the link is back,
-    // saying meanwhile that the video connection was lost. Four seconds: longer, and the
-    // reference server drops the silent member from the room (presence timeout 10 s, counted
-    // from her last heartbeat until her requests get through again), which ends the slots
-    // watching her.
-    void cutInTheRoom()
+    // The same cut in the chat room: both stay in the room and both slots come back.
+    void cutInTheRoom() { cutAndBack(u"room cut"_s, { u"chatroom2"_s, u"chatroom2"_s }, false); }
+
+private:
+    /// The link cut for 10 s while both watch each other: the areas go dark with the notice,
+    /// then live again, with sound where the screen plays it; each member still on its screen
+    /// (Anna's, then Bruno's).
+    void cutAndBack(const QString &label, const QStringList &kinds, bool sound)
     {
-        constexpr int cutMs = 4000;
+        constexpr int cutMs = 10000;
         QVERIFY2(BadNet::shape(300, 100, 0), qPrintable(BadNet::lastError()));
         QElapsedTimer live;
         live.start();
         QVERIFY(!untilLive(m_ways, live, Wait, {}).contains(-1));
+        const QList<int> soundsBefore = sound ? sounds(m_ways) : QList<int>();
         QVERIFY2(BadNet::cut(), qPrintable(BadNet::lastError()));
         QElapsedTimer cut;
         cut.start();
@@ -240,19 +246,20 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!way.viewer->area("uiD").value(u"picture"_s).toBool()
                     && way.viewer->area("uiD").value(u"notice"_s).toString() == lostNotice,
                 cutMs);
-        qInfo().noquote() << u"figures: cut | both slots without picture, with the notice, "
-                             "%1 ms into the cut"_s.arg(cut.elapsed());
+        qInfo().noquote() << u"figures: %1 | both areas without picture, with the notice, "
+                             "%2 ms into the cut"_s.arg(label)
+                                 .arg(cut.elapsed());
         QTest::qWait(int(cutMs - cut.elapsed()));
         QVERIFY2(BadNet::restore(), qPrintable(BadNet::lastError()));
         QElapsedTimer back;
         back.start();
-        // Seen: 5.0 to 6.9 s: the try under way when the link came back, then certificate
-        // check, session and streams, about 20 round trips at 300 ms.
-        checkBack(u"cut"_s, back, 9000, {});
+        // Seen after a 4 s cut: 5.0 to 6.9 s: the try under way when the link came back, then
+        // certificate check, session and streams, about 20 round trips at 300 ms.
+        checkBack(label, back, 9000, soundsBefore);
         if (QTest::currentTestFailed())
             return;
-        for (MemberProcess *member : { &m_anna, &m_bruno })
-            QCOMPARE(member->kind(), u"chatroom2"_s);
+        QCOMPARE(m_anna.kind(), kinds[0]);
+        QCOMPARE(m_bruno.kind(), kinds[1]);
     }
 };
 
