@@ -1,5 +1,7 @@
 #include "encoder.h"
 
+#include <QElapsedTimer>
+
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/intreadwrite.h>
@@ -7,6 +9,13 @@ extern "C" {
 }
 
 static constexpr AVRational millisecond { 1, 1000 };
+
+/// A cap on the rate with half a second of buffer: room for a key picture, no more delay.
+static void capRate(AVCodecContext *codec, int kbps)
+{
+    codec->rc_max_rate = kbps * 1000LL;
+    codec->rc_buffer_size = kbps * 500;
+}
 
 Encoder::Encoder(const std::atomic_bool &abort)
     : m_abort(abort)
@@ -31,6 +40,8 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
         return false;
     AVDictionary *connection = nullptr;
     secureOptions(&connection, url, tuning.caFile);
+    if (tuning.adaptiveRate)
+        av_dict_set_int(&connection, "send_buffer_size", tuning.sendBufferBytes, 0);
     int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE,
         &m_format->interrupt_callback, &connection);
     av_dict_free(&connection);
@@ -54,6 +65,9 @@ bool Encoder::addVideo(QSize size, int frameRate)
     AVDictionary *options = nullptr;
     av_dict_set(&options, "preset", tuning.preset.constData(), 0);
     av_dict_set(&options, "tune", "zerolatency", 0);
+    // x264's own default quality, as before there was a cap; the cap (VBV) is what moves.
+    if (tuning.adaptiveRate)
+        av_dict_set(&options, "crf", "23", 0);
     const bool globalHeader = m_format->oformat->flags & AVFMT_GLOBALHEADER;
     m_video = openCodec(avcodec_find_encoder_by_name("libx264"), &options, [&](AVCodecContext *c) {
         c->width = size.width() & ~1;
@@ -65,6 +79,8 @@ bool Encoder::addVideo(QSize size, int frameRate)
         // A player that joins late waits for the next key picture.
         c->gop_size = qMax(1, frameRate * tuning.keyIntervalMs / 1000);
         c->max_b_frames = 0;
+        if (tuning.adaptiveRate)
+            capRate(c, tuning.ceilingKbps);
         if (globalHeader)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     });
@@ -78,6 +94,13 @@ bool Encoder::addVideo(QSize size, int frameRate)
     m_picture->width = m_video->width;
     m_picture->height = m_video->height;
     return av_frame_get_buffer(m_picture.get(), 0) >= 0;
+}
+
+void Encoder::setVideoKbps(int kbps)
+{
+    // x264 takes the new cap with the next picture sent.
+    if (m_video && m_video->rc_max_rate)
+        capRate(m_video.get(), kbps);
 }
 
 bool Encoder::addAudio(const QAudioFormat &format)
@@ -176,7 +199,10 @@ bool Encoder::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *fra
         m_packet->stream_index = stream->index;
         count(codec, m_packet.get());
         // Written at once rather than interleaved: waiting for the other stream adds delay.
+        QElapsedTimer blocked;
+        blocked.start();
         rc = av_write_frame(m_format, m_packet.get());
+        m_blockedNs += blocked.nsecsElapsed();
         av_packet_unref(m_packet.get());
     }
     qCInfo(lcMedia) << "publishing stopped" << avErrorText(rc);

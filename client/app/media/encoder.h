@@ -21,6 +21,8 @@ public:
     bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs) override;
     qint64 bytesSent() const override { return m_bytesSent; }
     double meanVideoQp() const override { return m_videoPackets ? m_qpSum / m_videoPackets : 0; }
+    qint64 blockedMs() const override { return m_blockedNs / 1'000'000; }
+    void setVideoKbps(int kbps) override;
 
 private:
     bool addVideo(QSize size, int frameRate);
@@ -43,6 +45,7 @@ private:
     qint64 m_lastVideoMs = -1;
     qint64 m_audioSamples = -1;
     qint64 m_bytesSent = 0;
+    qint64 m_blockedNs = 0;
     qint64 m_videoPackets = 0;
     double m_qpSum = 0;
 };
