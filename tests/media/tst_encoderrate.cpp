@@ -1,11 +1,17 @@
 // The published pictures' bit rate cap, on a running encoder written to a file: held at the
-// ceiling, lowered between pictures, and absent when the stream does not adapt.
+// ceiling, lowered between pictures, and absent when the stream does not adapt. Publishing to
+// the media server, the encoder finds its socket, to read the bytes still unsent.
 #include "codecs.h"
+#include "mediaconnection.h"
+#include "mediaservices.h"
 #include "mediatuning.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,11 +32,12 @@ QImage grain(QRandomGenerator &random)
 }
 
 struct Stream {
-    explicit Stream(const MediaTuning &tuning)
+    /// To `url`, or to a file when empty.
+    explicit Stream(const MediaTuning &tuning, const QByteArray &url = {})
     {
         encoder->tuning = tuning;
-        QVERIFY(encoder->open(QFile::encodeName(dir.filePath(u"flux.flv"_s)), { 320, 240 },
-            frameRate, QAudioFormat()));
+        opened = encoder->open(url.isEmpty() ? QFile::encodeName(dir.filePath(u"flux.flv"_s)) : url,
+            { 320, 240 }, frameRate, QAudioFormat());
     }
     /// kbit/s of the next `seconds` of pictures.
     double kbpsOver(int seconds)
@@ -47,6 +54,7 @@ struct Stream {
     std::unique_ptr<MediaEncoder> encoder = codecs::newEncoder(abort);
     QRandomGenerator random { 7 };
     qint64 frames = 0;
+    bool opened = false;
 };
 
 } // namespace
@@ -54,11 +62,14 @@ struct Stream {
 class TestEncoderRate : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_services.start(), qPrintable(m_services.error())); }
+
     void capHoldsAndMovesWhileRunning()
     {
         MediaTuning tuning;
         tuning.ceilingKbps = 800;
         Stream stream(tuning);
+        QVERIFY(stream.opened);
         const double atCeiling = stream.kbpsOver(3);
         stream.encoder->setVideoKbps(200);
         stream.kbpsOver(1); // the buffer filled at the old rate drains
@@ -74,10 +85,41 @@ private Q_SLOTS:
         tuning.adaptiveRate = false;
         tuning.ceilingKbps = 800;
         Stream stream(tuning);
+        QVERIFY(stream.opened);
         stream.encoder->setVideoKbps(200);
         const double free = stream.kbpsOver(3);
         QVERIFY2(free > 2 * 800, qPrintable(QString::number(free)));
     }
+
+    void publishingSocketFound_data()
+    {
+        QTest::addColumn<bool>("decoy");
+        QTest::newRow("its own socket") << false;
+        // Another socket of the same send buffer: which is the stream's is not known.
+        QTest::newRow("two alike") << true;
+    }
+    void publishingSocketFound()
+    {
+        QFETCH(bool, decoy);
+        const int other = socket(AF_INET, SOCK_STREAM, 0);
+        const int size = 212'987;
+        if (decoy)
+            setsockopt(other, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        const QString name = decoy ? u"encodeurbis"_s : u"encodeur"_s;
+        Stream stream(MediaTuning {},
+            MediaConnection::streamUrl(
+                MediaConnection::address(m_services.mediaHost()), name, m_services.token(name)));
+        QVERIFY(stream.opened);
+        QVERIFY(stream.kbpsOver(1) > 0);
+        if (decoy)
+            QCOMPARE(stream.encoder->unsentBytes(), -1);
+        else
+            QVERIFY(stream.encoder->unsentBytes() >= 0);
+        close(other);
+    }
+
+private:
+    MediaServices m_services;
 };
 
 QTEST_GUILESS_MAIN(TestEncoderRate)

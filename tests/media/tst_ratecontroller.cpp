@@ -146,6 +146,33 @@ private Q_SLOTS:
         QCOMPARE(link.control.videoKbps(), limits.ceilingKbps / (stepsDown ? 2 : 1));
     }
 
+    void unsentBytesThatStayStepDown_data()
+    {
+        // At 1000 kbit/s sent, 150 ms are 18750 bytes.
+        QTest::addColumn<qint64>("standing");
+        QTest::addColumn<qint64>("burst");
+        QTest::addColumn<bool>("stepsDown");
+        QTest::newRow("standing queue") << qint64(18750) << qint64(0) << true;
+        QTest::newRow("key picture bursts") << qint64(0) << qint64(100'000) << false;
+        QTest::newRow("short queue") << qint64(17000) << qint64(0) << false;
+        QTest::newRow("not known") << qint64(-1) << qint64(0) << false;
+    }
+    void unsentBytesThatStayStepDown()
+    {
+        QFETCH(qint64, standing);
+        QFETCH(qint64, burst);
+        QFETCH(bool, stepsDown);
+        RateController control(limits);
+        qint64 now = 0;
+        int steps = 0;
+        for (; now < 2 * RateController::settleMs; now += 20) // 1000 kbit/s, no blocking
+            steps += control.wrote(
+                now, 2500, 0, 0, now % 200 == 0 ? qMax(standing, burst) : standing);
+        QCOMPARE(control.sentKbps(), 1000);
+        QCOMPARE(steps, stepsDown ? 1 : 0);
+        QCOMPARE(control.videoKbps(), stepsDown ? 500 : limits.ceilingKbps);
+    }
+
     void noStepDownWhileSettling()
     {
         // At the start (the connection's own set-up queues items) and right after a step.

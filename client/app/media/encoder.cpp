@@ -1,6 +1,11 @@
 #include "encoder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -8,7 +13,32 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+using namespace Qt::StringLiterals;
+
 static constexpr AVRational millisecond { 1, 1000 };
+
+/// The publishing socket's send buffer as it connects: an odd size that no other socket asks
+/// for, under the kernel's default limit (wmem_max, 212992) so that it is taken as asked.
+static constexpr int findableSendBuffer = 212'987;
+
+/// FFmpeg keeps its socket to itself: the one open socket whose send buffer is `bytes` (which
+/// the kernel doubles) is taken for the publishing one; -1 when there is not exactly one.
+static int socketWithSendBuffer(int bytes)
+{
+    int found = -1;
+    const QStringList fds = QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        int size = 0;
+        socklen_t length = sizeof size;
+        if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length) != 0 || size != 2 * bytes)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = fd;
+    }
+    return found;
+}
 
 /// A cap on the rate with half a second of buffer: room for a key picture, no more delay.
 static void capRate(AVCodecContext *codec, int kbps)
@@ -41,7 +71,7 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
     AVDictionary *connection = nullptr;
     secureOptions(&connection, url, tuning.caFile);
     if (tuning.adaptiveRate)
-        av_dict_set_int(&connection, "send_buffer_size", tuning.sendBufferBytes, 0);
+        av_dict_set_int(&connection, "send_buffer_size", findableSendBuffer, 0);
     int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE,
         &m_format->interrupt_callback, &connection);
     av_dict_free(&connection);
@@ -57,7 +87,23 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
         return false;
     }
     m_headerWritten = true;
+    if (tuning.adaptiveRate)
+        takeSocket();
     return true;
+}
+
+void Encoder::takeSocket()
+{
+    m_socket = socketWithSendBuffer(findableSendBuffer);
+    if (m_socket < 0) {
+        qCInfo(lcMedia) << "publishing socket not found: the rate follows blocked writes only";
+        return;
+    }
+    // Small from now on, so that a backlog shows in the writes and the unsent bytes rather
+    // than hiding in the kernel; set before connecting, it delays a joining viewer's first
+    // picture (by 35 ms on loopback).
+    setsockopt(
+        m_socket, SOL_SOCKET, SO_SNDBUF, &tuning.sendBufferBytes, sizeof tuning.sendBufferBytes);
 }
 
 bool Encoder::addVideo(QSize size, int frameRate)
@@ -94,6 +140,12 @@ bool Encoder::addVideo(QSize size, int frameRate)
     m_picture->width = m_video->width;
     m_picture->height = m_video->height;
     return av_frame_get_buffer(m_picture.get(), 0) >= 0;
+}
+
+qint64 Encoder::unsentBytes() const
+{
+    int bytes = 0;
+    return m_socket >= 0 && ioctl(m_socket, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
 }
 
 void Encoder::setVideoKbps(int kbps)

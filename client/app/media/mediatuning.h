@@ -26,7 +26,8 @@ struct MediaTuning {
     /// which x264's quality target rarely reaches at camera sizes on a clear link.
     int floorKbps = 150;
     int ceilingKbps = 1500;
-    /// SO_SNDBUF of a publishing socket (the kernel doubles it): about 0.25 s at 1 Mbit/s.
+    /// SO_SNDBUF of a publishing socket once the stream is open (the kernel doubles it):
+    /// about 0.25 s at 1 Mbit/s.
     int sendBufferBytes = 16384;
     /// A picture that waited longer than this to be sent is dropped; sound never is.
     int stalePictureMs = 300;

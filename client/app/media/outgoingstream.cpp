@@ -117,7 +117,8 @@ bool OutgoingStream::send()
         if (m_tuning.adaptiveRate
             && rate.wrote(m_clock.elapsed(),
                 encoder.bytesSent() - std::exchange(bytes, encoder.bytesSent()),
-                encoder.blockedMs() - std::exchange(blocked, encoder.blockedMs()), queuedMs)) {
+                encoder.blockedMs() - std::exchange(blocked, encoder.blockedMs()), queuedMs,
+                encoder.unsentBytes())) {
             encoder.setVideoKbps(rate.videoKbps());
             m_videoKbps = rate.videoKbps();
         }

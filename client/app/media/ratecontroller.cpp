@@ -1,5 +1,7 @@
 #include "ratecontroller.h"
 
+#include <limits>
+
 RateController::RateController(Limits limits)
     : m_limits(limits)
     , m_kbps(limits.ceilingKbps)
@@ -7,7 +9,8 @@ RateController::RateController(Limits limits)
 {
 }
 
-bool RateController::wrote(qint64 nowMs, qint64 bytes, qint64 blockedMs, qint64 queuedMs)
+bool RateController::wrote(
+    qint64 nowMs, qint64 bytes, qint64 blockedMs, qint64 queuedMs, qint64 unsentBytes)
 {
     if (m_windowStart < 0) {
         // A window holds the writes after its start: what they carried took its time.
@@ -16,18 +19,23 @@ bool RateController::wrote(qint64 nowMs, qint64 bytes, qint64 blockedMs, qint64 
     }
     m_windowBytes += bytes;
     m_windowBlocked += blockedMs;
+    const qint64 unsentMs = qMax<qint64>(0, unsentBytes) * 8 / qMax(1, m_sentKbps);
+    // A key picture's burst waits for a moment; a queue that stays is a backlog.
+    m_windowLeastUnsentMs = qMin(m_windowLeastUnsentMs, unsentMs);
     const qint64 elapsed = nowMs - m_windowStart;
     const bool judged = elapsed >= windowMs;
     bool backedUp = blockedMs >= backlogMs || queuedMs >= backlogMs;
     if (judged) {
         // bytes * 8 / ms: kbit/s.
         m_sentKbps = int(m_windowBytes * 8 / elapsed);
-        backedUp = backedUp || m_windowBlocked > blockedShare * double(elapsed);
+        backedUp = backedUp || m_windowBlocked > blockedShare * double(elapsed)
+            || m_windowLeastUnsentMs >= backlogMs;
         m_windowStart = nowMs;
         m_windowBytes = m_windowBlocked = 0;
+        m_windowLeastUnsentMs = std::numeric_limits<qint64>::max();
     }
     if (backedUp)
-        return stepDown(nowMs, queuedMs);
+        return stepDown(nowMs, queuedMs + unsentMs);
     if (!judged || nowMs - m_clearSince < clearMs)
         return false;
     m_clearSince = nowMs;
