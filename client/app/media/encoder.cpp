@@ -100,8 +100,7 @@ void Encoder::takeSocket()
         return;
     }
     // Small from now on, so that a backlog shows in the writes and the unsent bytes rather
-    // than hiding in the kernel; set before connecting, it delays a joining viewer's first
-    // picture (by 35 ms on loopback).
+    // than hiding in the kernel.
     setsockopt(
         m_socket, SOL_SOCKET, SO_SNDBUF, &tuning.sendBufferBytes, sizeof tuning.sendBufferBytes);
 }
