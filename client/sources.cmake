@@ -36,6 +36,8 @@ set(VELUNOR_SOURCES
     app/versionnumber.h app/versionnumber.cpp
     app/keepawake.h app/keepawake.cpp
     app/fonts.h app/fonts.cpp
+    app/heaptrim.h app/heaptrim.cpp
+    app/graphicswarmup.h app/graphicswarmup.cpp
     app/steadycursor.h app/steadycursor.cpp
     app/language.h app/language.cpp
     app/velunor.h app/velunor.cpp
