@@ -29,7 +29,8 @@ struct MediaTuning {
     /// SO_SNDBUF of a publishing socket once the stream is open (the kernel doubles it):
     /// about 0.25 s at 1 Mbit/s.
     int sendBufferBytes = 16384;
-    /// A picture that waited longer than this to be sent is dropped; sound never is.
+    /// A picture that waited longer than this to be sent is dropped (unless none went out for
+    /// a second); sound never is.
     int stalePictureMs = 300;
 
     /// The tuning new streams take; to be changed only while no stream is being made.

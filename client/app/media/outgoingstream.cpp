@@ -9,6 +9,7 @@
 // Beyond this the encoder is behind (or gone): the oldest items are dropped to keep up.
 static constexpr size_t maxQueued = 32;
 static constexpr int closeGraceMs = 500;
+static constexpr int keptPictureMs = 1000;
 
 OutgoingStream::OutgoingStream(
     const QByteArray &url, const QString &name, MediaSource *source, QObject *parent)
@@ -64,11 +65,16 @@ bool OutgoingStream::next(Item &item, qint64 &queuedMs)
         item = std::move(m_queue.front());
         m_queue.pop_front();
         const qint64 now = m_clock.elapsed();
-        // A backlog is not sent late: its pictures go, its sound still plays.
-        if (m_tuning.adaptiveRate && !item.picture.isNull()
-            && now - item.timeMs > m_tuning.stalePictureMs) {
-            ++m_picturesDropped;
-            continue;
+        // A backlog is not sent late: its pictures go, its sound still plays; but a picture
+        // a second goes however late, or a link that carries little more than the sound
+        // would carry no picture at all.
+        if (!item.picture.isNull()) {
+            if (m_tuning.adaptiveRate && now - item.timeMs > m_tuning.stalePictureMs
+                && now - m_lastPictureMs < keptPictureMs) {
+                ++m_picturesDropped;
+                continue;
+            }
+            m_lastPictureMs = now;
         }
         queuedMs = m_queue.empty() ? 0 : now - m_queue.front().timeMs;
         return true;

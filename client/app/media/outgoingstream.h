@@ -76,6 +76,7 @@ private:
     bool m_stopping = false;
     bool m_closed = false;
     bool m_announce = true; // worker thread only
+    qint64 m_lastPictureMs = 0; // when the last picture went out; worker thread only
     std::atomic<qint64> m_bytesSent = 0;
     std::atomic<double> m_meanVideoQp = 0;
     std::atomic<qint64> m_picturesSent = 0;
