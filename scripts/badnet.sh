@@ -4,9 +4,10 @@
 #   badnet.sh up                    two namespaces joined by a link, 10.77.0.1 (servers) and
 #                                   10.77.0.2 (client)
 #   badnet.sh down                  removes them, their taps, switches and rules
-#   badnet.sh set delay=MS jitter=MS loss=PCT
+#   badnet.sh set delay=MS jitter=MS loss=PCT rate=KBIT
 #                                   round trip MS +- jitter MS (half of each per way, in order),
-#                                   PCT % of the packets dropped each way; any subset
+#                                   PCT % of the packets dropped each way, KBIT kbit/s each way
+#                                   (0: unlimited); any subset
 #   badnet.sh cut | restore         every packet of the link dropped, then let through again
 #   badnet.sh move-address          the client's address replaced by the next one (a handover)
 #   badnet.sh serve <builddir>      the reference server behind HTTPS on 10.77.0.1:443, with a
@@ -113,16 +114,21 @@ down() {
 }
 
 set_link() {
-  local delay="" jitter=0 loss="" kv
+  local delay="" jitter=0 loss="" rate="" kv
   for kv in "$@"; do
     case "$kv" in
       delay=*) delay="${kv#delay=}" ;;
       jitter=*) jitter="${kv#jitter=}" ;;
       loss=*) loss="${kv#loss=}" ;;
-      *) die "set takes delay=MS jitter=MS loss=PCT, not $kv" ;;
+      rate=*) rate="${kv#rate=}" ;;
+      *) die "set takes delay=MS jitter=MS loss=PCT rate=KBIT, not $kv" ;;
     esac
   done
-  [[ "$delay$jitter$loss" =~ ^[0-9]*$ ]] || die "set takes whole numbers"
+  [[ "$delay$jitter$loss$rate" =~ ^[0-9]*$ ]] || die "set takes whole numbers"
+  # The wirefilter's bandwidth is in bytes/s, both ways; it queues what exceeds it.
+  if [ -n "$rate" ]; then
+    wirefilter_cmd bandwidth "$((rate * 1000 / 8))" || die "the wirefilter refused the rate"
+  fi
   if [ -n "$delay" ] || [ "$jitter" != 0 ]; then
     wirefilter_cmd delay "$((${delay:-0} / 2))+$((jitter / 2))" || die "the wirefilter refused the delay"
   fi

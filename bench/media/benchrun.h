@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 /// What one publish-and-play pipeline measured.
 struct BenchResult {
@@ -17,6 +18,9 @@ struct BenchResult {
     double cpuPercent = 0; ///< of one core, over the steady window, every process counted
     double kbps = qQNaN(); ///< the published stream (pictures and sound) over the window
     double meanQp = qQNaN(); ///< the pictures' mean quantiser: lower is finer
+    double picturesPerSecond = qQNaN(); ///< published, over the window
+    qint64 dropped = 0; ///< pictures the publisher dropped for having waited too long
+    int capKbps = 0; ///< the pictures' bit rate cap at the end (0: none)
 };
 
 struct BenchOptions {
@@ -42,8 +46,15 @@ double percentile(QList<double> values, double fraction);
 /// Adds another run's figures: the lists joined, the rates weighed by their windows.
 void merge(BenchResult &into, const BenchResult &run);
 
+class MediaConnection;
+/// A connection to the media server at `address` as the member of `token`; fatal without one.
+std::unique_ptr<MediaConnection> connectTo(const QString &address, const QByteArray &token);
+
 /// The media layer with the current MediaTuning: `trials` joins, then the steady window.
 BenchResult runLayer(const BenchOptions &options);
+/// In the bad-network bed: the pattern, with `grain`, published and played back at once for
+/// `seconds`, glass-to-glass latency measured after the first `settleSeconds`.
+BenchResult runBed(const BenchOptions &options, int settleSeconds, int grain);
 /// The ffmpeg command-line tools through the same server; `lowLatency` gives them the
 /// layer's settings instead of their defaults.
 BenchResult runCli(const BenchOptions &options, bool lowLatency);

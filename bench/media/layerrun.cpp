@@ -12,12 +12,12 @@
 
 using namespace Qt::StringLiterals;
 
-static std::unique_ptr<MediaConnection> connectTo(const QString &address, const QByteArray &token)
+std::unique_ptr<MediaConnection> connectTo(const QString &address, const QByteArray &token)
 {
     auto connection = std::make_unique<MediaConnection>();
     connection->connectTo(address, token);
     if (!waitFor([&] { return connection->isConnected(); }, 5000))
-        qFatal("no connection to the media server");
+        qFatal("no connection to the media server at %s", qPrintable(address));
     return connection;
 }
 

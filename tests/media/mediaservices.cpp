@@ -1,11 +1,14 @@
 #include "mediaservices.h"
 
+#include "badnet.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSslConfiguration>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,23 @@ bool MediaServices::start(bool quiet, const QStringList &serverArguments)
     return true;
 }
 
+bool MediaServices::attachToBed()
+{
+    if (!BadNet::inBed() || BadNet::mediaUrl().isEmpty())
+        return false;
+    m_bedService = BadNet::serviceUrl();
+    m_bedMedia = BadNet::mediaUrl();
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates(bedAuthority());
+    QSslConfiguration::setDefaultConfiguration(ssl);
+    return true;
+}
+
+QString MediaServices::bedAuthority()
+{
+    return qEnvironmentVariable("VELUNOR_CA_FILE");
+}
+
 QString MediaServices::serviceHost() const
 {
     return m_server ? u"127.0.0.1:%1"_s.arg(m_server->port()) : QString();
@@ -34,6 +54,8 @@ QString MediaServices::serviceHost() const
 
 QUrl MediaServices::serviceUrl() const
 {
+    if (!m_bedService.isEmpty())
+        return m_bedService;
     return m_server ? m_server->serviceUrl() : QUrl();
 }
 

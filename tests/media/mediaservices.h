@@ -17,9 +17,15 @@ public:
     /// line per request from the reference server.
     bool start(bool quiet = true, const QStringList &serverArguments = {});
     QString error() const { return m_error; }
+    /// In a bad-network bed started with its media server (BadNet::mediaUrl()): that bed's
+    /// servers, across its link, instead of servers of its own; its local authority trusted
+    /// by this process's HTTPS. False outside such a bed.
+    bool attachToBed();
+    /// The bed's local authority (PEM), which rtmps:// connections must trust too.
+    static QString bedAuthority();
 
     /// The media host setting that reaches the media server.
-    QString mediaHost() const { return m_media.host(); }
+    QString mediaHost() const { return m_bedMedia.isEmpty() ? m_media.host() : m_bedMedia; }
     QUrl serviceUrl() const;
     /// The reference server's host:port, which the media servers ask.
     QString serviceHost() const;
@@ -48,4 +54,6 @@ private:
     QNetworkAccessManager m_network;
     QHash<QString, QByteArray> m_tokens;
     QString m_error;
+    QUrl m_bedService;
+    QString m_bedMedia;
 };

@@ -33,6 +33,11 @@ bool BadNet::shape(int delayMs, int jitterMs, int lossPercent)
         u"loss=%1"_s.arg(lossPercent) });
 }
 
+bool BadNet::limitRate(int kbps)
+{
+    return script({ u"set"_s, u"rate=%1"_s.arg(kbps) });
+}
+
 bool BadNet::cut()
 {
     return script({ u"cut"_s });

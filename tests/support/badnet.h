@@ -17,6 +17,8 @@ public:
 
     /// Round trip delayMs +- jitterMs, lossPercent % of the packets dropped each way.
     static bool shape(int delayMs, int jitterMs, int lossPercent);
+    /// The link carries at most `kbps` kbit/s each way, queueing the rest; 0: no limit.
+    static bool limitRate(int kbps);
     /// Every packet of the link dropped, until restore().
     static bool cut();
     static bool restore();

@@ -29,6 +29,14 @@ public:
     virtual qint64 bytesSent() const = 0;
     /// The mean quantiser of the pictures so far (lower is finer), or 0 before the first.
     virtual double meanVideoQp() const = 0;
+    /// Time spent so far waiting for the network to take encoded bytes.
+    virtual qint64 blockedMs() const = 0;
+    /// Bytes written to the network but not yet acknowledged by the server, or -1 when the
+    /// socket is out of reach.
+    virtual qint64 unsentBytes() const = 0;
+    /// Caps the pictures' bit rate from the next picture on; only with tuning.adaptiveRate,
+    /// whose cap the stream opened with.
+    virtual void setVideoKbps(int kbps) = 0;
 
     MediaTuning tuning; ///< the owning stream's, set before open()
 };

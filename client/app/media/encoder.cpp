@@ -1,12 +1,51 @@
 #include "encoder.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 }
 
+using namespace Qt::StringLiterals;
+
 static constexpr AVRational millisecond { 1, 1000 };
+
+/// The publishing socket's send buffer as it connects: an odd size that no other socket asks
+/// for, under the kernel's default limit (wmem_max, 212992) so that it is taken as asked.
+static constexpr int findableSendBuffer = 212'987;
+
+/// FFmpeg keeps its socket to itself: the one open socket whose send buffer is `bytes` (which
+/// the kernel doubles) is taken for the publishing one; -1 when there is not exactly one.
+static int socketWithSendBuffer(int bytes)
+{
+    int found = -1;
+    const QStringList fds = QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        int size = 0;
+        socklen_t length = sizeof size;
+        if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length) != 0 || size != 2 * bytes)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = fd;
+    }
+    return found;
+}
+
+/// A cap on the rate with half a second of buffer: room for a key picture, no more delay.
+static void capRate(AVCodecContext *codec, int kbps)
+{
+    codec->rc_max_rate = kbps * 1000LL;
+    codec->rc_buffer_size = kbps * 500;
+}
 
 Encoder::Encoder(const std::atomic_bool &abort)
     : m_abort(abort)
@@ -31,6 +70,8 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
         return false;
     AVDictionary *connection = nullptr;
     secureOptions(&connection, url, tuning.caFile);
+    if (tuning.adaptiveRate)
+        av_dict_set_int(&connection, "send_buffer_size", findableSendBuffer, 0);
     int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE,
         &m_format->interrupt_callback, &connection);
     av_dict_free(&connection);
@@ -46,7 +87,22 @@ bool Encoder::open(const QByteArray &url, QSize size, int frameRate, const QAudi
         return false;
     }
     m_headerWritten = true;
+    if (tuning.adaptiveRate)
+        takeSocket();
     return true;
+}
+
+void Encoder::takeSocket()
+{
+    m_socket = socketWithSendBuffer(findableSendBuffer);
+    if (m_socket < 0) {
+        qCInfo(lcMedia) << "publishing socket not found: the rate follows blocked writes only";
+        return;
+    }
+    // Small from now on, so that a backlog shows in the writes and the unsent bytes rather
+    // than hiding in the kernel.
+    setsockopt(
+        m_socket, SOL_SOCKET, SO_SNDBUF, &tuning.sendBufferBytes, sizeof tuning.sendBufferBytes);
 }
 
 bool Encoder::addVideo(QSize size, int frameRate)
@@ -54,6 +110,9 @@ bool Encoder::addVideo(QSize size, int frameRate)
     AVDictionary *options = nullptr;
     av_dict_set(&options, "preset", tuning.preset.constData(), 0);
     av_dict_set(&options, "tune", "zerolatency", 0);
+    // x264's own default quality, as before there was a cap; the cap (VBV) is what moves.
+    if (tuning.adaptiveRate)
+        av_dict_set(&options, "crf", "23", 0);
     const bool globalHeader = m_format->oformat->flags & AVFMT_GLOBALHEADER;
     m_video = openCodec(avcodec_find_encoder_by_name("libx264"), &options, [&](AVCodecContext *c) {
         c->width = size.width() & ~1;
@@ -65,6 +124,8 @@ bool Encoder::addVideo(QSize size, int frameRate)
         // A player that joins late waits for the next key picture.
         c->gop_size = qMax(1, frameRate * tuning.keyIntervalMs / 1000);
         c->max_b_frames = 0;
+        if (tuning.adaptiveRate)
+            capRate(c, tuning.ceilingKbps);
         if (globalHeader)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     });
@@ -78,6 +139,19 @@ bool Encoder::addVideo(QSize size, int frameRate)
     m_picture->width = m_video->width;
     m_picture->height = m_video->height;
     return av_frame_get_buffer(m_picture.get(), 0) >= 0;
+}
+
+qint64 Encoder::unsentBytes() const
+{
+    int bytes = 0;
+    return m_socket >= 0 && ioctl(m_socket, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+}
+
+void Encoder::setVideoKbps(int kbps)
+{
+    // x264 takes the new cap with the next picture sent.
+    if (m_video && m_video->rc_max_rate)
+        capRate(m_video.get(), kbps);
 }
 
 bool Encoder::addAudio(const QAudioFormat &format)
@@ -176,7 +250,10 @@ bool Encoder::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *fra
         m_packet->stream_index = stream->index;
         count(codec, m_packet.get());
         // Written at once rather than interleaved: waiting for the other stream adds delay.
+        QElapsedTimer blocked;
+        blocked.start();
         rc = av_write_frame(m_format, m_packet.get());
+        m_blockedNs += blocked.nsecsElapsed();
         av_packet_unref(m_packet.get());
     }
     qCInfo(lcMedia) << "publishing stopped" << avErrorText(rc);

@@ -21,6 +21,9 @@ public:
     bool writeAudio(const QAudioBuffer &buffer, qint64 timeMs) override;
     qint64 bytesSent() const override { return m_bytesSent; }
     double meanVideoQp() const override { return m_videoPackets ? m_qpSum / m_videoPackets : 0; }
+    qint64 blockedMs() const override { return m_blockedNs / 1'000'000; }
+    void setVideoKbps(int kbps) override;
+    qint64 unsentBytes() const override;
 
 private:
     bool addVideo(QSize size, int frameRate);
@@ -28,6 +31,7 @@ private:
     bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
     bool drainAudio();
     void count(const AVCodecContext *codec, const AVPacket *packet);
+    void takeSocket();
     void close();
 
     const std::atomic_bool &m_abort;
@@ -43,6 +47,8 @@ private:
     qint64 m_lastVideoMs = -1;
     qint64 m_audioSamples = -1;
     qint64 m_bytesSent = 0;
+    qint64 m_blockedNs = 0;
+    int m_socket = -1; // FFmpeg's, found by its send buffer size; FFmpeg owns and closes it
     qint64 m_videoPackets = 0;
     double m_qpSum = 0;
 };

@@ -2,12 +2,14 @@
 
 #include "codecs.h"
 #include "mediasource.h"
+#include "ratecontroller.h"
 
 #include <QThread>
 
 // Beyond this the encoder is behind (or gone): the oldest items are dropped to keep up.
 static constexpr size_t maxQueued = 32;
 static constexpr int closeGraceMs = 500;
+static constexpr int keptPictureMs = 1000;
 
 OutgoingStream::OutgoingStream(
     const QByteArray &url, const QString &name, MediaSource *source, QObject *parent)
@@ -52,16 +54,31 @@ void OutgoingStream::push(Item item)
     m_wake.wakeOne();
 }
 
-bool OutgoingStream::next(Item &item)
+bool OutgoingStream::next(Item &item, qint64 &queuedMs)
 {
     QMutexLocker lock(&m_mutex);
-    while (m_queue.empty() && !m_stopping)
-        m_wake.wait(&m_mutex);
-    if (m_stopping)
-        return false;
-    item = std::move(m_queue.front());
-    m_queue.pop_front();
-    return true;
+    for (;;) {
+        while (m_queue.empty() && !m_stopping)
+            m_wake.wait(&m_mutex);
+        if (m_stopping)
+            return false;
+        item = std::move(m_queue.front());
+        m_queue.pop_front();
+        const qint64 now = m_clock.elapsed();
+        // A backlog is not sent late: its pictures go, its sound still plays; but a picture
+        // a second goes however late, or a link that carries little more than the sound
+        // would carry no picture at all.
+        if (!item.picture.isNull()) {
+            if (m_tuning.adaptiveRate && now - item.timeMs > m_tuning.stalePictureMs
+                && now - m_lastPictureMs < keptPictureMs) {
+                ++m_picturesDropped;
+                continue;
+            }
+            m_lastPictureMs = now;
+        }
+        queuedMs = m_queue.empty() ? 0 : now - m_queue.front().timeMs;
+        return true;
+    }
 }
 
 void OutgoingStream::run()
@@ -84,9 +101,13 @@ bool OutgoingStream::send()
         return false;
     MediaEncoder &encoder = *created;
     encoder.tuning = m_tuning;
+    RateController rate({ .floorKbps = m_tuning.floorKbps, .ceilingKbps = m_tuning.ceilingKbps });
+    if (m_tuning.adaptiveRate)
+        m_videoKbps = rate.videoKbps();
+    qint64 bytes = 0, blocked = 0, queuedMs = 0;
     bool open = false;
     Item item;
-    while (next(item)) {
+    while (next(item, queuedMs)) {
         // The first picture gives the size; sound before it has nothing to go with.
         if (!open && item.picture.isNull())
             continue;
@@ -99,6 +120,15 @@ bool OutgoingStream::send()
                                                 : encoder.writeVideo(item.picture, item.timeMs);
         if (!sent)
             return false;
+        if (m_tuning.adaptiveRate
+            && rate.wrote(m_clock.elapsed(),
+                encoder.bytesSent() - std::exchange(bytes, encoder.bytesSent()),
+                encoder.blockedMs() - std::exchange(blocked, encoder.blockedMs()), queuedMs,
+                encoder.unsentBytes())) {
+            encoder.setVideoKbps(rate.videoKbps());
+            m_videoKbps = rate.videoKbps();
+        }
+        m_picturesSent += item.picture.isNull() ? 0 : 1;
         m_bytesSent = encoder.bytesSent();
         m_meanVideoQp = encoder.meanVideoQp();
         if (!item.picture.isNull() && std::exchange(m_announce, false))

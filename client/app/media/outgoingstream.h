@@ -33,6 +33,11 @@ public:
     /// finer); read from any thread.
     qint64 bytesSent() const { return m_bytesSent; }
     double meanVideoQp() const { return m_meanVideoQp; }
+    /// Pictures sent so far, those dropped for having waited too long, and the pictures' bit
+    /// rate cap now (MediaTuning::adaptiveRate; 0 without); read from any thread.
+    qint64 picturesSent() const { return m_picturesSent; }
+    qint64 picturesDropped() const { return m_picturesDropped; }
+    int videoKbps() const { return m_videoKbps; }
     /// Stops the source's delivery and ends the stream on the server; returns when it has.
     void close();
 
@@ -51,7 +56,8 @@ private:
         qint64 timeMs = 0;
     };
     void push(Item item);
-    bool next(Item &item);
+    /// The next item to send, and how long the one after it has waited (0: none waits).
+    bool next(Item &item, qint64 &queuedMs);
     void run();
     /// Encodes and sends until closed (true) or until the server or the network ends it.
     bool send();
@@ -70,7 +76,11 @@ private:
     bool m_stopping = false;
     bool m_closed = false;
     bool m_announce = true; // worker thread only
+    qint64 m_lastPictureMs = 0; // when the last picture went out; worker thread only
     std::atomic<qint64> m_bytesSent = 0;
     std::atomic<double> m_meanVideoQp = 0;
+    std::atomic<qint64> m_picturesSent = 0;
+    std::atomic<qint64> m_picturesDropped = 0;
+    std::atomic<int> m_videoKbps = 0;
     std::unique_ptr<QThread> m_thread;
 };

@@ -69,6 +69,26 @@ QImage SyntheticSource::pattern(qint64 frameIndex, quint32 code) const
     return image;
 }
 
+void SyntheticSource::addGrain(QImage &image)
+{
+    const int range = 2 * qMin(m_options.grain, 255) + 1;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *pixel = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, ++pixel) {
+            quint32 out = 0xff000000;
+            for (int shift = 0; shift < 24; shift += 8) {
+                m_noise ^= m_noise << 13;
+                m_noise ^= m_noise >> 17;
+                m_noise ^= m_noise << 5;
+                const int value
+                    = int((*pixel >> shift) & 0xff) + int(m_noise % quint32(range)) - range / 2;
+                out |= quint32(qBound(0, value, 255)) << shift;
+            }
+            *pixel = out;
+        }
+    }
+}
+
 QRect SyntheticSource::markBand(QSize size)
 {
     const int height = size.height() / 8;
@@ -105,6 +125,13 @@ void SyntheticSource::tick()
             m_samples = due;
         }
     }
-    if (m_options.video)
-        Q_EMIT videoFrame(pattern(m_frames++, TimeCode::now()));
+    if (!m_options.video)
+        return;
+    const quint32 code = TimeCode::now();
+    QImage picture = pattern(m_frames++, code);
+    if (m_options.grain > 0) {
+        addGrain(picture);
+        TimeCode::draw(picture, code); // kept readable
+    }
+    Q_EMIT videoFrame(picture);
 }

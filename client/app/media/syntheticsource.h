@@ -23,6 +23,9 @@ public:
         int toneHz = 440;
         QColor mark = {}; ///< the bottom band's colour; none when invalid
         QString label = {}; ///< written across the picture, above the clock; none when empty
+        /// Up to this much (0-255) added to or taken from each colour of each pixel, as a
+        /// camera's sensor does: costs the encoder what a camera's pictures do. 0: none.
+        int grain = 0;
     };
     /// The bottom band that carries the mark, in a picture of that size.
     static QRect markBand(QSize size);
@@ -43,10 +46,12 @@ private:
     /// One picture of the pattern at `frameIndex`, its time code `code`, its clock now.
     QImage pattern(qint64 frameIndex, quint32 code) const;
     QAudioBuffer tone(qint64 fromSample, qint64 count) const;
+    void addGrain(QImage &image);
 
     Options m_options;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_frames = 0;
     qint64 m_samples = 0;
+    quint32 m_noise = 2463534242; // xorshift state: cheap enough for every pixel
 };
