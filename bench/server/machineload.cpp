@@ -114,6 +114,7 @@ void MachineLoad::sample()
         const double tickMs = 1000.0 / sysconf(_SC_CLK_TCK);
         m_seconds.append(
             { std::max(0.0, double(p.busy - m_last.busy - (p.own - m_last.own))) * tickMs / ms,
+                std::max(0.0, cores() - double(p.busy - m_last.busy) * tickMs / ms),
                 double(p.serverWaitNs - m_last.serverWaitNs) / 1e3 / ms,
                 double(p.clientWaitNs - m_last.clientWaitNs) / 1e3 / ms });
     }
@@ -128,6 +129,14 @@ double MachineLoad::othersPeak() const
     return peak;
 }
 
+double MachineLoad::idleLeast() const
+{
+    double least = cores();
+    for (const Second &s : m_seconds)
+        least = std::min(least, s.idleCores);
+    return least;
+}
+
 QString MachineLoad::figures() const
 {
     const double ms = std::max<qint64>(1, m_last.atMs - m_start.atMs);
@@ -138,14 +147,15 @@ QString MachineLoad::figures() const
     double serverWaitPeak = 0;
     for (const Second &s : m_seconds)
         serverWaitPeak = std::max(serverWaitPeak, s.serverWaitMs);
-    return u" load=%1-%2 others-cpu=%3/%4/%5 server-wait=%6/%7ms/s client-wait=%8ms/s"_s
+    return u" load=%1-%2 others-cpu=%3/%4/%5 idle-least=%9 server-wait=%6/%7ms/s client-wait=%8ms/s"_s
         .arg(m_loadAtStart, loadAverage())
         .arg(others, 0, 'f', 1)
         .arg(othersPeak(), 0, 'f', 1)
         .arg(cores())
         .arg((m_last.serverWaitNs - m_start.serverWaitNs) / 1e6 * 1000 / ms, 0, 'f', 1)
         .arg(serverWaitPeak, 0, 'f', 1)
-        .arg((m_last.clientWaitNs - m_start.clientWaitNs) / 1e6 * 1000 / ms, 0, 'f', 1);
+        .arg((m_last.clientWaitNs - m_start.clientWaitNs) / 1e6 * 1000 / ms, 0, 'f', 1)
+        .arg(idleLeast(), 0, 'f', 1);
 }
 
 int MachineLoad::cores()

@@ -92,19 +92,20 @@ QString timeline(const QList<qint64> &latencies, const QList<qint32> &seconds,
                     .arg(bySecond[s].size(), 6)
                     .arg(figures(bySecond[s]));
         if (s < machine.size())
-            text += u" others=%1 server-wait=%2ms client-wait=%3ms"_s
+            text += u" others=%1 idle=%4 server-wait=%2ms client-wait=%3ms"_s
                         .arg(machine[s].othersCores, 0, 'f', 1)
                         .arg(machine[s].serverWaitMs, 0, 'f', 1)
-                        .arg(machine[s].clientWaitMs, 0, 'f', 1);
+                        .arg(machine[s].clientWaitMs, 0, 'f', 1)
+                        .arg(machine[s].idleCores, 0, 'f', 1);
     }
     return text;
 }
 
 /// Whether the round measured the server: the load program kept its schedule (requests sent
-/// late, its own CPU use), and no second of it had the machine's other processes take more than
-/// `othersLimit` cores.
+/// late, its own CPU use), and the machine kept at least `idleFloor` cores idle in every second:
+/// below that the run's threads queued for a CPU behind other processes.
 QString judgement(const PollStats &s, qint64 selfTicks, qint64 durationMs, int threads,
-    const MachineLoad &machine, double othersLimit)
+    const MachineLoad &machine, double idleFloor)
 {
     const double share = s.sent > 0 ? 100.0 * s.late / s.sent : 0;
     const double busy = selfTicks * 1000.0 / sysconf(_SC_CLK_TCK) / durationMs;
@@ -118,16 +119,17 @@ QString judgement(const PollStats &s, qint64 selfTicks, qint64 durationMs, int t
     // measures the load program as much as the server.
     constexpr double JudgedBelow = 0.1;
     const bool late = share >= JudgedBelow;
-    const bool disturbed = machine.othersPeak() > othersLimit;
+    const bool disturbed = machine.idleLeast() < idleFloor;
     text += late || disturbed ? u" judged=no"_s : u" judged=yes"_s;
     if (late)
         text += u"\n    not judged: %1% of the requests went out late (%2% at most)"_s
                     .arg(share, 0, 'f', 2)
                     .arg(JudgedBelow);
     if (disturbed)
-        text += u"\n    not judged: other processes took %1 cores in a second (%2 at most)"_s
-                    .arg(machine.othersPeak(), 0, 'f', 1)
-                    .arg(othersLimit, 0, 'f', 1);
+        text += u"\n    not judged: %1 cores idle in a second (%2 at least), other processes "
+                "taking up to %3"_s.arg(machine.idleLeast(), 0, 'f', 1)
+                    .arg(idleFloor, 0, 'f', 1)
+                    .arg(machine.othersPeak(), 0, 'f', 1);
     return text;
 }
 
@@ -176,10 +178,9 @@ int main(int argc, char *argv[])
             { u"timeline"_s,
                 u"A line per second of the run: its requests' latencies, the CPU of the "
                 "machine's other processes, the time the server waited for a CPU."_s },
-            { u"others-limit"_s,
-                u"Cores that the machine's other processes may take in any second of a "
-                "judged round (half the machine's by default)."_s,
-                u"cores"_s },
+            { u"idle-floor"_s,
+                u"Cores of the machine left idle in every second of a judged round."_s, u"cores"_s,
+                u"1"_s },
             { u"tls-ca"_s,
                 u"Lobby members and registrations over TLS, trusting this authority (PEM)."_s,
                 u"file"_s } });
@@ -327,9 +328,8 @@ int main(int argc, char *argv[])
                         .arg(us + more, 0, 'f', 1);
         }
     }
-    const QString limit = parser.value(u"others-limit"_s);
     line += judgement(sending, selfAfter - selfBefore, durationMs, threads, machine,
-        limit.isEmpty() ? MachineLoad::cores() / 2.0 : limit.toDouble());
+        parser.value(u"idle-floor"_s).toDouble());
     if (parser.isSet(u"timeline"_s))
         line += timeline(latencies, sentSeconds, machine.seconds());
     for (const auto &[name, driver] : { std::pair<const char *, QObject *> { "signins", signIns },

@@ -11,8 +11,8 @@
 #    processes counted beside it), memory, requests the load program sent late, the load
 #    average, and the CPU that the machine's other processes took (mean/busiest second/cores,
 #    from /proc/stat). A round in which 0.1 % or more went out late, or in a second of which
-#    the others took more than half the machine (BENCH_OTHERS_LIMIT cores), is not judged: its
-#    p99 is left out of the medians. A table of every round and one of medians and ratios to
+#    less than a core of the machine was idle (BENCH_IDLE_FLOOR cores), is not judged: the
+#    run's threads then queued for a CPU behind others. Its p99 is left out of the medians. A table of every round and one of medians and ratios to
 #    nginx end the part.
 #    On a shared machine: BENCH_NICE=-5 runs nginx, the servers, PostgreSQL, Redis and the load
 #    program at that priority alike; BENCH_SERVER_CPUS and BENCH_CLIENT_CPUS (taskset lists,
@@ -66,7 +66,7 @@ serving=(); loading=()
 [ -z "${BENCH_CLIENT_CPUS:-}" ] || loading+=(taskset -c "$BENCH_CLIENT_CPUS")
 measure=()
 [ -z "${BENCH_TIMELINE:-}" ] || measure+=(--timeline)
-[ -z "${BENCH_OTHERS_LIMIT:-}" ] || measure+=(--others-limit "$BENCH_OTHERS_LIMIT")
+[ -z "${BENCH_IDLE_FLOOR:-}" ] || measure+=(--idle-floor "$BENCH_IDLE_FLOOR")
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # The descriptor limit (20,000 per process here) does not allow a connection per member at
@@ -142,22 +142,24 @@ summary() { # file of "members target cpu p99 judged" lines
 
 # Appends a run's figures to the table: members, target, CPU per request (with the database's
 # processes when counted), p99, whether the round is judged (1) or not (0), the round, the load
-# average at its start and end, and the others' CPU (mean and busiest second, in cores).
+# average at its start and end, the others' CPU (mean and busiest second, in cores) and the
+# least idle second.
 record() { # members target output-line round
-    local cpu p99 judged=0 load others
+    local cpu p99 judged=0 load others idle
     cpu=$(grep -o 'total/request=[0-9.]*' <<<"$3" || grep -o 'cpu/request=[0-9.]*' <<<"$3")
     p99=$(grep -o 'p99=[0-9.]*' <<<"$3" | head -1)
     load=$(grep -o ' load=[0-9.-]*' <<<"$3" | head -1)
     others=$(grep -o 'others-cpu=[0-9.]*/[0-9.]*' <<<"$3" | head -1)
+    idle=$(grep -o 'idle-least=[0-9.]*' <<<"$3" | head -1)
     ! grep -q 'judged=yes' <<<"$3" || judged=1
-    echo "$1 $2 ${cpu#*=} ${p99#*=} $judged $4 ${load#*=} ${others#*=}" >>"$work/table"
+    echo "$1 $2 ${cpu#*=} ${p99#*=} $judged $4 ${load#*=} ${others#*=} ${idle#*=}" >>"$work/table"
 }
 
-# Every round in run order: p99, CPU per request, load, others' CPU, judged or not.
+# Every round in run order: p99, CPU per request, load, others' CPU, least idle, judged or not.
 every_round() { # file of record() lines
-    awk 'BEGIN { printf "%8s %5s %-9s %8s %14s %11s %13s %6s\n", "members", "round", "target", "p99 ms",
-                     "cpu/request us", "load", "others cores", "judged" }
-         { printf "%8d %5d %-9s %8.2f %14.1f %11s %13s %6s\n", $1, $6, $2, $4, $3, $7, $8, $5 ? "yes" : "no" }' "$1"
+    awk 'BEGIN { printf "%8s %5s %-9s %8s %14s %11s %13s %10s %6s\n", "members", "round", "target", "p99 ms",
+                     "cpu/request us", "load", "others cores", "least idle", "judged" }
+         { printf "%8d %5d %-9s %8.2f %14.1f %11s %13s %10s %6s\n", $1, $6, $2, $4, $3, $7, $8, $9, $5 ? "yes" : "no" }' "$1"
 }
 
 engines=(sqlite)
