@@ -55,8 +55,10 @@ runas() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 # within its session's group, and other sessions' builds see the group's own: that is raised
 # too, for this run's session, and given back at the end.
 if [ -n "${BENCH_NICE:-}" ] && [ -w "/proc/$$/autogroup" ]; then
-    autogroup_was=$(sed -n 's/.* nice //p' "/proc/$$/autogroup")
-    echo "$BENCH_NICE" >"/proc/$$/autogroup"
+    was=$(sed -n 's/.* nice //p' "/proc/$$/autogroup")
+    # A raised priority wants root (CAP_SYS_NICE): without it the run goes on as it is.
+    if (echo "$BENCH_NICE" >"/proc/$$/autogroup") 2>/dev/null; then autogroup_was=$was; else
+        echo "BENCH_NICE: this session's group keeps nice $was (not allowed to change it)"; fi
 fi
 # The same priority and CPUs for whatever serves (nginx, the server, its database), and for
 # the load program on its own CPUs.
@@ -174,8 +176,8 @@ if [ -x "$pgbin/initdb" ]; then
     # the serving side's here, its backends inherit them.
     postmaster=$(head -1 "$work/pg/data/postmaster.pid")
     for p in "$postmaster" $(pgrep -P "$postmaster"); do
-        [ -z "${BENCH_NICE:-}" ] || renice -n "$BENCH_NICE" -p "$p" >/dev/null
-        [ -z "${BENCH_NICE:-}" ] || [ ! -w "/proc/$p/autogroup" ] || echo "$BENCH_NICE" >"/proc/$p/autogroup"
+        [ -z "${BENCH_NICE:-}" ] || renice -n "$BENCH_NICE" -p "$p" >/dev/null || true
+        [ -z "${BENCH_NICE:-}" ] || [ ! -w "/proc/$p/autogroup" ] || (echo "$BENCH_NICE" >"/proc/$p/autogroup") 2>/dev/null || true
         [ -z "${BENCH_SERVER_CPUS:-}" ] || taskset -apc "$BENCH_SERVER_CPUS" "$p" >/dev/null
     done
     psql -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE bench" >/dev/null
