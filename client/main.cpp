@@ -1,5 +1,6 @@
 #include "app/environment.h"
 #include "app/fonts.h"
+#include "app/graphicswarmup.h"
 #include "app/language.h"
 #include "app/memorycache.h"
 #include "app/screenstack.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     // Qt's device-independent pixels are the 160 dpi reference on phones and tablets; the
     // desktop follows the platform's own scaling.
     QGuiApplication app(argc, argv);
+    graphicswarmup::start();
     Settings::readStartOptions(QGuiApplication::arguments());
     QGuiApplication::setApplicationName(QStringLiteral("velunor"));
     QQuickStyle::setStyle(QStringLiteral("Material"));

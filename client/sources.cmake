@@ -3,6 +3,7 @@ set(VELUNOR_SOURCES
     app/scheduler.h app/scheduler.cpp
     app/transport.h
     app/httptransport.h app/httptransport.cpp
+    app/httpconnections.h app/httpconnections.cpp
     app/transportsecurity.h app/transportsecurity.cpp
     app/memorycache.h app/memorycache.cpp
     app/results.h app/results.cpp
@@ -36,6 +37,8 @@ set(VELUNOR_SOURCES
     app/versionnumber.h app/versionnumber.cpp
     app/keepawake.h app/keepawake.cpp
     app/fonts.h app/fonts.cpp
+    app/heaptrim.h app/heaptrim.cpp
+    app/graphicswarmup.h app/graphicswarmup.cpp
     app/steadycursor.h app/steadycursor.cpp
     app/language.h app/language.cpp
     app/velunor.h app/velunor.cpp

@@ -11,9 +11,14 @@
 #   badnet.sh move-address          the client's address replaced by the next one (a handover)
 #   badnet.sh serve <builddir>      the reference server behind HTTPS on 10.77.0.1:443, with a
 #                                   certificate of the local authority (scripts/tls-local.sh)
+#   badnet.sh media <builddir>      the media server (scripts/services/media.sh) in the servers'
+#                                   namespace, rtmps:// on 10.77.0.1 (certificate of the local
+#                                   authority), asking the served service; after serve
 #   badnet.sh server-exec CMD...    runs CMD in the servers' namespace (a media server...)
 #   badnet.sh client-exec CMD...    runs CMD in the client's namespace
-#   badnet.sh run <builddir> CMD... up, serve, CMD in the client's namespace, down on any exit
+#   badnet.sh run <builddir> CMD... up, serve, CMD in the client's namespace, down on any exit;
+#                                   with BADNET_MEDIA=1 the media server too, its address handed
+#                                   to CMD as BADNET_MEDIA_URL
 #
 # BADNET_ID names one bed, so that beds run side by side; every command of one bed must see the
 # same one ("0" by default; `run` draws its own and hands it to CMD). The loss and cuts are nftables rules of
@@ -185,6 +190,40 @@ EOF
   echo "badnet: service https://$net.1/api/ (CA $tls/ca.pem)"
 }
 
+# A port nothing listens on in the servers' namespace, drawn by its kernel.
+free_port() {
+  ip netns exec "$servers" python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Listening: whether host:port accepts a connection in the servers' namespace.
+listening() {
+  ip netns exec "$servers" python3 -c 'import socket, sys; socket.create_connection((sys.argv[1], int(sys.argv[2])), 0.2)' "$1" "$2" 2>/dev/null
+}
+
+# The media server beside the service: RTMP on the servers' loopback, its TLS listener on the
+# link's address, where the client reaches it (cleartext RTMP goes to the machine itself only).
+media() {
+  local build="$1" tls rtmp port
+  [ -f "$state/service-local" ] || die "media wants the service: serve first"
+  tls="$("$here/tls-local.sh" "$build")"
+  rtmp="$(free_port)"
+  port="$(free_port)"
+  [ "$port" = "$rtmp" ] && port=$((rtmp + 1))
+  # media.sh execs nginx in the foreground: this pid is the master's, which down stops.
+  MEDIA_TLS_HOST="$net.1" MEDIA_TLS_PORT="$port" MEDIA_TLS_CERT="$tls/badnet.pem" MEDIA_TLS_KEY="$tls/badnet.key" \
+    ip netns exec "$servers" "$here/services/media.sh" start "$state" "$rtmp" "$(cat "$state/service-local")" \
+    >"$state/media.out" 2>&1 &
+  echo $! >"$state/media.pid"
+  for _ in $(seq 100); do
+    listening 127.0.0.1 "$rtmp" && listening "$net.1" "$port" && break
+    kill -0 "$(cat "$state/media.pid")" 2>/dev/null || die "the media server did not start: $(cat "$state/media.out")"
+    sleep 0.1
+  done
+  listening "$net.1" "$port" || die "the media server does not listen on $net.1:$port"
+  echo "rtmps://$net.1:$port" >"$state/media-url"
+  echo "badnet: media rtmps://$net.1:$port"
+}
+
 # Beds of runs that were killed before their trap could run (a test runner's timeout).
 sweep() {
   local dir owner
@@ -204,7 +243,9 @@ run() {
   trap down EXIT
   trap 'exit 130' INT TERM
   serve "$build"
+  [ "${BADNET_MEDIA:-0}" = 1 ] && media "$build"
   ip netns exec "$client" env BADNET_ID="$id" BADNET_SCRIPT="$here/badnet.sh" \
+    BADNET_MEDIA_URL="$(cat "$state/media-url" 2>/dev/null || true)" \
     BADNET_SERVICE_URL="$(cat "$state/service-url")" BADNET_SERVICE_LOCAL="$(cat "$state/service-local")" \
     VELUNOR_CA_FILE="$("$here/tls-local.sh" "$build")/ca.pem" "$@" || rc=$?
   return "$rc"
@@ -220,6 +261,7 @@ case "$command" in
   restore) ip netns exec "$client" nft flush chain inet badnet cut ;;
   move-address) move_address ;;
   serve) [ $# -eq 1 ] || die "usage: serve <builddir>"; serve "$1" ;;
+  media) [ $# -eq 1 ] || die "usage: media <builddir>"; media "$1" ;;
   server-exec) ip netns exec "$servers" "$@" ;;
   client-exec) ip netns exec "$client" "$@" ;;
   run) [ $# -ge 2 ] || die "usage: run <builddir> CMD..."; run "$@" ;;

@@ -8,7 +8,8 @@
 #   expired.pem/.key  signed by the CA, already expired
 #   unknown.pem/.key  for 127.0.0.1 but from an authority nobody trusts (unknown-ca.pem)
 #   badnet.pem/.key   10.77.0.1, the servers' address in scripts/badnet.sh
-# Keys are readable by their owner only. Existing files are kept: running it again changes nothing.
+# Keys are readable by their owner only. Existing files are kept: running it again changes nothing;
+# runs at once wait for each other.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 <builddir>" >&2; exit 2; }
 dir="$(cd "$1" && pwd)/tls"
@@ -16,6 +17,10 @@ umask 077
 mkdir -p "$dir"
 chmod 700 "$dir"
 cd "$dir"
+# Tests side by side call this at once on a fresh build: one makes the files, the others wait
+# for it and find them made (rather than each signing with an authority another replaces).
+exec 9>"$dir/.lock"
+flock 9
 
 # A self-signed authority: ca_cert <name> <subject>
 ca_cert() {

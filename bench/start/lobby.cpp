@@ -2,6 +2,7 @@
 // left on the lobby: its resident memory at rest is what the bench reads.
 #include "app/environment.h"
 #include "app/fonts.h"
+#include "app/graphicswarmup.h"
 #include "app/httptransport.h"
 #include "app/memorycache.h"
 #include "app/ops/signin.h"
@@ -47,6 +48,7 @@ static void signIn()
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    graphicswarmup::start();
     ServerProcess server({ u"--pwhash"_s, u"min"_s, u"--quiet"_s });
     if (!server.isRunning())
         qFatal("%s", qPrintable(server.error()));

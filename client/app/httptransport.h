@@ -39,25 +39,31 @@ struct Traffic {
     int answered = 0;
     int failed = 0;
     int resent = 0; ///< attempts sent again after a stall or a failed connection
+    int alongside = 0; ///< second attempts beside one that waited for its connection
 };
 
 /// Operations over HTTP/1.1 keep-alive: POST <base><path>, form-encoded UTF-8 body. Each request
 /// carries an Idempotency-Key of its own, which Qt's resend of it after a dropped connection
 /// and this transport's own resends repeat, so that the server answers a resend instead of
 /// applying it twice. An attempt that stalls or whose connection fails is sent again after a
-/// jittered pause while the deadline allows; an answer, even a refusal, is never resent.
+/// jittered pause while the deadline allows; an answer, even a refusal, is never resent. While
+/// an attempt waits for its connection, a second one is tried alongside.
 class HttpTransport final : public Transport {
 public:
     struct Limits {
         int deadlineMs = 15000; ///< whole request, connection to last byte, every attempt
-        /// Qt's transfer timeout: an attempt that moves no byte this long (a cut link, an old
-        /// connection from an address the phone no longer has) is sent again on a new one.
+        /// An attempt that makes no step this long (a cut link, an old connection from an address
+        /// the phone no longer has) is sent again on a new connection.
         int inactivityMs = 2000;
         qint64 maxBodyBytes = qint64(4) * 1024 * 1024;
         int quietLogMs = 5000; ///< a run of one failure line is summed up after this silence
         int retryBaseMs = 250; ///< the pause before the first resend, doubled at each next one
         int retryCapMs = 2000;
         int unconnectedRetries = 2; ///< resends after a refused or reset connection
+        /// An attempt whose request has not gone out this long (its connection is not up: a
+        /// cut link drops every SYN) gets a second one alongside, on a new connection. Half the
+        /// system's first pause between SYNs (1 s): the two attempts' SYNs come in turn.
+        int connectMs = 500;
     };
 
     explicit HttpTransport(const QUrl &base, Limits limits);

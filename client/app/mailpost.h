@@ -9,9 +9,10 @@
 class Alert;
 class Screen;
 
-/// Mail sent without waiting for the answer is still never lost silently: when the send
-/// fails, the member is told and may get the text back in its compose screen, where sending it
-/// unchanged again reuses the first send's idempotency key, so the server stores it once.
+/// Mail (and a live message or answer) sent without waiting for the answer is still never lost
+/// silently: when the send fails, the member is told and may get the text back in its compose
+/// screen, where sending it unchanged again reuses the first send's idempotency key, so the
+/// server stores it once.
 class MailPost : public QObject {
     Q_OBJECT
 public:

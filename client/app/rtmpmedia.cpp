@@ -24,6 +24,10 @@ namespace {
 constexpr int staleMs = 2500;
 // A published stream that sent nothing for this long is held up by a silent link.
 constexpr int stalledMs = 2000;
+// A certificate check not done by then is on a silent link: TCP's own tries of a connection
+// (1, 2, 4, 8 s apart) would hold it up long after the link is back. A try of its own does
+// better.
+constexpr int probeTimeoutMs = 3000;
 
 /// A picture of a synthetic source as a frame for a video sink.
 QVideoFrame frameOf(const QImage &image)
@@ -271,6 +275,14 @@ private:
                 Q_EMIT refused(transportsecurity::mediaInsecureNotice());
             else
                 Q_EMIT lost();
+        });
+        QTimer::singleShot(probeTimeoutMs, probe, [this, probe] {
+            if (probe->isEncrypted())
+                return;
+            probe->disconnect(this);
+            probe->abort();
+            probe->deleteLater();
+            Q_EMIT lost();
         });
         probe->connectToHostEncrypted(url.host(), quint16(url.port(443)));
     }

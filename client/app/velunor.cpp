@@ -1,6 +1,7 @@
 #include "velunor.h"
 
 #include "environment.h"
+#include "heaptrim.h"
 #include "keepawake.h"
 #include "pendingwrites.h"
 #include "popup/alert.h"
@@ -28,6 +29,7 @@ velunor::velunor(QObject *parent)
     , m_descriptorPath(u":/velunor/velunor-app.xml"_s)
     , m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
     , m_awake(new KeepAwake(this))
+    , m_trim(new HeapTrim(this))
 {
     if (!s_instance)
         s_instance = this;
@@ -38,6 +40,11 @@ velunor::velunor(QObject *parent)
 }
 
 velunor::~velunor() = default;
+
+void velunor::setHeapRelease(std::function<void()> release)
+{
+    m_trim->setRelease(std::move(release));
+}
 
 velunor *velunor::instance()
 {
@@ -68,7 +75,10 @@ void velunor::initialisation(QWindow *window)
     const auto rest = [this] {
         m_awake->engage();
         sendCheckVersion();
+        m_trim->schedule();
     };
+    // Each new screen is built and drawn, then rests.
+    connect(&ScreenStack::instance(), &ScreenStack::navigated, m_trim, &HeapTrim::schedule);
     auto *quick = qobject_cast<QQuickWindow *>(window);
     if (quick && !quick->isExposed())
         connect(quick, &QQuickWindow::frameSwapped, this, rest,

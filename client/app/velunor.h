@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class HeapTrim;
 class KeepAwake;
 class QWindow;
 class Reply;
@@ -40,6 +41,8 @@ public:
     void setDescriptorPath(const QString &path) { m_descriptorPath = path; }
     /// How an address is opened in the system browser; tests record it instead.
     void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+    /// How the heap's free memory is given back once the screens rest; tests count the calls.
+    void setHeapRelease(std::function<void()> release);
 
 Q_SIGNALS:
     void versionChanged();
@@ -59,5 +62,6 @@ private:
     QString m_descriptorPath;
     std::function<void(const QUrl &)> m_openUrl;
     KeepAwake *m_awake;
+    HeapTrim *m_trim;
     QPointer<QWindow> m_window;
 };

@@ -19,7 +19,9 @@ ToolBar {
         spacing: 4
         ToolButton {
             visible: bar.backVisible
-            text: "\u2190"
+            // The arrow is in no embedded face: laying it out loads another (DejaVu Sans), which
+            // a screen without a back control (the first one, the lobby) does not need.
+            text: bar.backVisible ? "\u2190" : ""
             font.pixelSize: 22
             Accessible.name: bar.backName
             Accessible.onPressAction: clicked() // Qt 6.4 buttons ignore a screen reader's press

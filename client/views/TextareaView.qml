@@ -7,7 +7,10 @@ import Velunor
 Page {
     title: "Votre message  ci-dessous"
     Textarea { id: screen }
-    Component.onCompleted: area.forceActiveFocus()
+    Component.onCompleted: {
+        area.text = screen.brouillon // the text of a message that could not leave, handed back
+        area.forceActiveFocus()
+    }
 
     header: TitleBar {
         titre: "Votre message  ci-dessous"

@@ -7,7 +7,10 @@ import Velunor
 Page {
     title: "textarearepondremessagedirectlive"
     Textarearepondremessagedirectlive { id: screen }
-    Component.onCompleted: area.forceActiveFocus()
+    Component.onCompleted: {
+        area.text = screen.brouillon // the text of an answer that could not leave, handed back
+        area.forceActiveFocus()
+    }
 
     header: TitleBar {
         titre: "Répondre à " + screen.auteur

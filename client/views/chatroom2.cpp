@@ -13,6 +13,21 @@ using namespace Qt::StringLiterals;
 namespace {
 // The stream name of a slot until it first plays one.
 const QString placeholder = u"ted"_s;
+const QString noPicture = u"Aucune image pour l'instant"_s;
+
+// A watched member whose pictures stopped and who left the room stopped publishing: no lost
+// connection to tell of or to try again.
+void endIfGone(VideoArea &area, const QString &pseudo, const QList<Record> &rows)
+{
+    const MediaStream *stream = area.stream();
+    if (!stream || stream->recovery() == MediaStream::Recovery::None)
+        return;
+    for (const Record &row : rows)
+        if (row.value(wire::pseudo) == pseudo)
+            return;
+    area.clear();
+    area.setNotice(noPicture);
+}
 } // namespace
 
 chatroom2::chatroom2(QObject *parent)
@@ -118,7 +133,7 @@ void chatroom2::regarder(ops::Slot slot)
     area.clear();
     (one ? m_mattepseudovideo1 : m_mattepseudovideo2) = picked;
     // Slots show the video only: the room's sound would mix every member watched.
-    area.setNotice(m_refusal.isEmpty() ? u"Aucune image pour l'instant"_s : m_refusal);
+    area.setNotice(m_refusal.isEmpty() ? noPicture : m_refusal);
     area.show(m_link->play(picked, area.sink(), area.size(), MediaLink::Sound::LeftOut));
     followRecovery(area, area.stream());
 }
@@ -137,6 +152,8 @@ void chatroom2::camoupas(const ops::WebcamAnswer &answer)
 void chatroom2::recupPseudo(const ops::RoomPresence &answer)
 {
     m_listee.setRows(answer.reponses);
+    endIfGone(m_uiC, m_mattepseudovideo1, answer.reponses);
+    endIfGone(m_uiD, m_mattepseudovideo2, answer.reponses);
 }
 
 void chatroom2::recupmessage(const ops::RoomBoard &answer)

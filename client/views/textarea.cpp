@@ -1,8 +1,6 @@
 #include "textarea.h"
 
 #include "app/ops/live.h"
-#include "app/pendingwrites.h"
-#include "app/safetyactions.h"
 #include "app/screens.h"
 
 using namespace Qt::StringLiterals;
@@ -24,8 +22,10 @@ void textarea::envoimess(const QString &area)
         alert(u"Vous ne pouvez pas envoyer de message vide"_s);
         return;
     }
-    PendingWrites::instance().send(
-        ops::areacontacter(pseudo(), area), safety::tellingIfBlockedByMe());
-    alert(u"Votre message a bien ete envoyé"_s);
+    Request message = ops::areacontacter(pseudo(), area);
+    // The same text sent again after its offer keeps its key: the server stores it once.
+    message.idempotencyKey = m_key->forText(area);
+    Alert *confirmation = alert(u"Votre message a bien ete envoyé"_s);
+    MailPost::send(message, { QString(screens::textarea), m_data, pseudo(), area }, confirmation);
     retourlogin();
 }

@@ -41,9 +41,12 @@ else
 fi
 # MEDIA_TLS_PORT=<port>: rtmps:// there too, TLS 1.2+ ended by nginx's stream module and
 # passed on in clear to the RTMP port on loopback; certificate and key from MEDIA_TLS_CERT and
-# MEDIA_TLS_KEY, or the local ones of scripts/tls-local.sh.
+# MEDIA_TLS_KEY, or the local ones of scripts/tls-local.sh. MEDIA_TLS_HOST: the address it
+# listens on, 127.0.0.1 by default.
 if [ -n "${MEDIA_TLS_PORT:-}" ]; then
   [[ "$MEDIA_TLS_PORT" =~ ^[0-9]+$ ]] || { echo "media.sh: bad TLS port $MEDIA_TLS_PORT" >&2; exit 2; }
+  tls_host=${MEDIA_TLS_HOST:-127.0.0.1}
+  [[ "$tls_host" =~ ^[0-9]+(\.[0-9]+){3}$ ]] || { echo "media.sh: bad TLS host $tls_host" >&2; exit 2; }
   if [ -z "${MEDIA_TLS_CERT:-}" ]; then
     tls=$("$here/../tls-local.sh" "$2")
     MEDIA_TLS_CERT=$tls/server.pem MEDIA_TLS_KEY=$tls/server.key
@@ -53,7 +56,7 @@ if [ -n "${MEDIA_TLS_PORT:-}" ]; then
 $conf
 stream {
     server {
-        listen 127.0.0.1:$MEDIA_TLS_PORT ssl;
+        listen $tls_host:$MEDIA_TLS_PORT ssl;
         ssl_certificate $MEDIA_TLS_CERT;
         ssl_certificate_key ${MEDIA_TLS_KEY:?MEDIA_TLS_KEY with MEDIA_TLS_CERT};
         ssl_protocols TLSv1.2 TLSv1.3;

@@ -108,10 +108,12 @@ int main(int argc, char *argv[])
     if (app.arguments().value(1) == "restore"_L1)
         return runRestore(app.arguments().mid(1));
     QString error;
-    const auto config = parseOptions(app.arguments(), &error);
+    bool helpAsked = false;
+    const auto config = parseOptions(app.arguments(), &error, &helpAsked);
     if (!config) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
+        // Asked-for usage is the answer, not a failure: on standard output, exit 0.
+        std::fprintf(helpAsked ? stdout : stderr, "%s\n", qPrintable(error));
+        return helpAsked ? 0 : 2;
     }
     if (config->logFormat == "json"_L1)
         LogFormat::useJson();

@@ -150,10 +150,11 @@ private:
             },
             limitMs);
         for (const Poll &poll : lobbyPolls)
-            qInfo().noquote() << u"figures: %1 | %2 | answered again after %3 ms | resent %4"_s
-                                     .arg(name, poll.path)
+            qInfo().noquote() << u"figures: %1 | %2 | answered again after %3 ms | resent %4 | "
+                                 "second attempts alongside %5"_s.arg(name, poll.path)
                                      .arg(back.value(poll.path, -1))
-                                     .arg(member.net->traffic(poll.path).resent);
+                                     .arg(member.net->traffic(poll.path).resent)
+                                     .arg(member.net->traffic(poll.path).alongside);
         return all ? clock.elapsed() : -1;
     }
     static void printInFlight(const Member &member, const QString &name)
@@ -283,7 +284,46 @@ private Q_SLOTS:
         qInfo().noquote() << u"figures: cut | mail %1 | live message delivered once"_s.arg(
             offered ? u"offered again"_s : u"delivered once"_s);
         QCOMPARE(mailCount(bruno), offered ? 0 : 1);
-        QVERIFY2(back >= 0 && back <= 3000, qPrintable(u"lobby back after %1 ms"_s.arg(back)));
+        QVERIFY2(back >= 0 && back <= 2500, qPrintable(u"lobby back after %1 ms"_s.arg(back)));
+    }
+
+    // Twenty seconds without any packet, past the requests' deadline: the live message written
+    // as the cut began fails, and the member is told and gets it back to send it again.
+    void longCut()
+    {
+        QVERIFY2(BadNet::shape(300, 100, 0), qPrintable(BadNet::lastError()));
+        const Member anna = join(u"Amelie"_s), bruno = join(u"Basile"_s);
+        QVERIFY2(!anna.record.isEmpty() && !bruno.record.isEmpty(), "registration failed");
+        lobby(anna);
+        QVERIFY2(BadNet::cut(), qPrintable(BadNet::lastError()));
+        QElapsedTimer cut;
+        cut.start();
+        open<textarea>(u"textarea"_s, lobbyRow(bruno))->envoimess(u"Tu me reçois ?"_s);
+        const QString offer = u"Votre message à Basile n'a pas pu être envoyé. Voulez-vous le "
+                              "retrouver pour l'envoyer de nouveau\u00a0?"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(alerts().contains(offer), 20000);
+        const qint64 told = cut.elapsed();
+        qInfo().noquote() << u"figures: long cut | live message offered again after %1 ms; "
+                             "notices: %2"_s.arg(told)
+                                 .arg(alerts().join(u" / "_s));
+        QCOMPARE(alerts(), QStringList { offer }); // its confirmation went
+        QTest::qWait(int(std::max<qint64>(0, 20000 - cut.elapsed())));
+        QVERIFY2(BadNet::restore(), qPrintable(BadNet::lastError()));
+
+        // "Oui": the text is back in its screen, and sent again it arrives once.
+        AlertHost::instance().alerts().first()->pressYes();
+        QCOMPARE(ScreenStack::instance().currentKind(), u"textarea"_s);
+        auto *again = adopt<textarea>();
+        QCOMPARE(again->brouillon(), u"Tu me reçois ?"_s);
+        again->envoimess(again->brouillon());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return infos(messages(bruno)) == QStringList { u"message de Amelie"_s }; },
+            Wait));
+        QTest::qWait(2000); // a late copy would be stored by now
+        QCOMPARE(infos(messages(bruno)), QStringList { u"message de Amelie"_s });
+        qInfo().noquote() << u"figures: long cut | sent again after the link: delivered once"_s;
+        // At the deadline (a coarse timer, which may fire a little early), not before.
+        QVERIFY(told >= RequestDeadlineMs * 9 / 10);
     }
 
     // The phone's address changes: the session goes on with its token.

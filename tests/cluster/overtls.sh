@@ -15,10 +15,7 @@ pids=()
 . "$(dirname "$0")/started.sh"
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
   "$src/scripts/cluster.sh" stop "$build" >/dev/null; rm -rf "$CLUSTER_STATE"' EXIT
-for _ in $(seq 50); do
-  rtmp=$((28000 + RANDOM % 2000 * 2)); tls=$((rtmp + 1)) # below the ephemeral ports
-  free $rtmp && free $tls && break
-done
+rtmp=$((base + 50)); tls=$((base + 51)) # in the block of ports started.sh claimed
 # The media server asks one of the cluster's servers, on loopback behind the balancer.
 MEDIA_TLS_CERT="$build/tls/server.pem" MEDIA_TLS_KEY="$build/tls/server.key" MEDIA_TLS_PORT=$tls \
   "$src/scripts/services/media.sh" start "$CLUSTER_STATE" $rtmp 127.0.0.1:$((base + 1)) \

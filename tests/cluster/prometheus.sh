@@ -13,8 +13,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # Prometheus on a free port of its own, with a temporary configuration and data folder.
 prom_dir=$(mktemp -d)
-# Below the cluster's ports and the ephemeral ones, which other tests' connections take.
-for _ in $(seq 50); do prom_port=$((10000 + RANDOM % 10000)); free "$prom_port" && break; done
+prom_port=$((base + 60)) # in the block of ports started.sh claimed
 cat >"$prom_dir/prometheus.yml" <<CFG
 global:
   scrape_interval: 1s

@@ -37,10 +37,12 @@ public:
             }
         });
         listen(QHostAddress::LocalHost, 0);
+        m_clock.start();
     }
     QUrl base() const { return QUrl(u"http://127.0.0.1:%1/api/"_s.arg(serverPort())); }
 
     QList<RawMessage> requests;
+    QList<qint64> arrivals; ///< each request's, in ms since the server began
 
 private:
     void read(QTcpSocket *socket)
@@ -49,6 +51,7 @@ private:
         buffer += socket->readAll();
         while (auto request = RawMessage::take(buffer)) {
             requests << *request;
+            arrivals << m_clock.elapsed();
             if (m_drops > 0) {
                 --m_drops;
                 if (m_fault == Refuse)
@@ -64,6 +67,45 @@ private:
 
     int m_drops;
     Fault m_fault;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QElapsedTimer m_clock;
+};
+
+/// A server whose listening queue is full until open(): every SYN to it is dropped, as through
+/// a cut link, and the client's system tries again after its pause (1 s at first). Counts the
+/// connections it takes and answers each request.
+class Blackhole : public QTcpServer {
+public:
+    Blackhole()
+    {
+        setListenBacklogSize(0); // the system then queues one connection, the filler's
+        listen(QHostAddress::LocalHost, 0);
+        pauseAccepting();
+        m_filler.connectToHost(QHostAddress::LocalHost, serverPort());
+        m_filler.waitForConnected(1000);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                if (socket->peerPort() == m_filler.localPort())
+                    continue;
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    m_buffers[socket] += socket->readAll();
+                    while (auto request = RawMessage::take(m_buffers[socket])) {
+                        requests << *request;
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n{\"ok\":1}");
+                    }
+                });
+            }
+        });
+    }
+    QUrl base() const { return QUrl(u"http://127.0.0.1:%1/api/"_s.arg(serverPort())); }
+    void open() { resumeAccepting(); }
+
+    int connections = 0;
+    QList<RawMessage> requests;
+
+private:
+    QTcpSocket m_filler;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
@@ -229,6 +271,49 @@ private Q_SLOTS:
         for (const RawMessage &request : std::as_const(server.requests))
             QCOMPARE(
                 request.header("Idempotency-Key"), server.requests[0].header("Idempotency-Key"));
+    }
+
+    // While a connection does not come up, a second one is tried alongside it: the link's
+    // return is seen at that one's next SYN, well before the first one's, and never more than
+    // two are tried at once.
+    void secondConnectionWhileTheFirstWaits()
+    {
+        Blackhole server;
+        HttpTransport::Limits limits { 5000, 3000, 1024 };
+        limits.connectMs = 300;
+        HttpTransport transport(server.base(), limits);
+        Reply *reply = transport.send({ Operation(u"op"_s), {}, true });
+        QSignalSpy done(reply, &Reply::finished);
+        // Just after the first connection's SYN retry (at 1 s): its next one is 1 s away or more.
+        QTest::qWait(1100);
+        QVERIFY(done.isEmpty());
+        server.open();
+        QElapsedTimer back;
+        back.start();
+        QVERIFY(done.wait(4000));
+        qInfo() << "answered" << back.elapsed() << "ms after the opening";
+        QVERIFY(back.elapsed() < 600);
+        QTest::qWait(1200); // a connection still trying would be taken by now
+        QCOMPARE_LE(server.connections, 2);
+        QCOMPARE_GE(server.requests.size(), 1);
+        for (const RawMessage &request : std::as_const(server.requests))
+            QCOMPARE(
+                request.header("Idempotency-Key"), server.requests[0].header("Idempotency-Key"));
+        QCOMPARE(transport.traffic(u"op"_s).answered, 1);
+        delete reply;
+    }
+
+    // A request that went out waits for its answer alone: sent again only after its stall. (A
+    // cleartext request without a body tells nothing of its connection before the answer.)
+    void aRequestOutWaitsAlone()
+    {
+        DroppingServer server(1, DroppingServer::Hold);
+        HttpTransport::Limits limits { 5000, 1500, 1024 };
+        limits.connectMs = 200;
+        HttpTransport transport(server.base(), limits);
+        QVERIFY(run(transport, { Operation(u"op"_s), { { u"a"_s, u"1"_s } }, true }).finished);
+        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE_GE(server.arrivals[1] - server.arrivals[0], 1500);
     }
 
     void repeatedFailuresAreLoggedOnce()

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,8 @@ namespace {
 
 /// A loopback proxy to the server that, for the next `drops` requests, forwards the request,
 /// waits for the server's answer and then closes the client's connection instead of passing it.
+/// With `holdFirst`, it keeps the first request from the server until the next one comes, and
+/// then forwards both at once, as two attempts of one request racing to the server.
 class DroppingProxy : public QTcpServer {
 public:
     explicit DroppingProxy(quint16 upstream)
@@ -37,8 +40,10 @@ public:
     QUrl base() const { return QUrl(u"http://127.0.0.1:%1/api/"_s.arg(serverPort())); }
 
     int drops = 0;
+    bool holdFirst = false;
     QList<RawMessage> requests;
     QList<RawMessage> withheld;
+    QList<RawMessage> answers; ///< every answer of the server, passed on or not
 
 private:
     void link(QTcpSocket *client)
@@ -51,12 +56,19 @@ private:
             *fromClient += client->readAll();
             while (auto request = RawMessage::take(*fromClient)) {
                 requests << *request;
+                if (holdFirst && requests.size() == 1) {
+                    m_held = request->bytes; // its client gives it up before the server sees it
+                    continue;
+                }
+                if (!m_held.isEmpty())
+                    forwardAlone(std::exchange(m_held, {}));
                 server->write(request->bytes);
             }
         });
         connect(server, &QTcpSocket::readyRead, this, [=, this] {
             *fromServer += server->readAll();
             while (auto answer = RawMessage::take(*fromServer)) {
+                answers << *answer;
                 if (drops > 0) {
                     --drops;
                     withheld << *answer;
@@ -69,7 +81,22 @@ private:
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
     }
 
+    // A request on a connection of its own to the server; its answer is only kept.
+    void forwardAlone(const QByteArray &request)
+    {
+        auto *server = new QTcpSocket(this);
+        auto fromServer = std::make_shared<QByteArray>();
+        connect(server, &QTcpSocket::readyRead, this, [=, this] {
+            *fromServer += server->readAll();
+            while (auto answer = RawMessage::take(*fromServer))
+                answers << *answer;
+        });
+        server->connectToHost(QHostAddress::LocalHost, m_upstream);
+        server->write(request);
+    }
+
     quint16 m_upstream;
+    QByteArray m_held;
 };
 
 QByteArray call(HttpTransport &transport, const Request &request)
@@ -133,6 +160,33 @@ private Q_SLOTS:
         const Request hello = ops::areacontacter(u"Yves"_s, u"Bonjour"_s);
         QCOMPARE(object(call(viaProxy, hello)).value(u"ok"_s).toInt(), 1);
         QCOMPARE(proxy.requests.size(), 4);
+        QCOMPARE(
+            object(call(direct, { u"login/nbremessages"_s, {} })).value(u"nombremessage"_s).toInt(),
+            1);
+    }
+
+    // A stalled attempt's copy of a live message reaches the server together with its resend
+    // on another connection: the server applies it once and answers both alike.
+    void racingAttemptsAreAppliedOnce()
+    {
+        ServerProcess server({ u"--pwhash"_s, u"min"_s, u"--quiet"_s });
+        QVERIFY2(server.isRunning(), qPrintable(server.error()));
+        HttpTransport direct(server.serviceUrl());
+        const auto zoe = object(call(direct, registration(u"Zoe"_s)));
+        const auto yves = object(call(direct, registration(u"Yves"_s)));
+        DroppingProxy proxy(server.port());
+        proxy.holdFirst = true;
+        HttpTransport viaProxy(proxy.base(), { 5000, 300, 1024 });
+        viaProxy.setToken(zoe.value(u"token"_s).toString().toLatin1());
+
+        const Request hello = ops::areacontacter(u"Yves"_s, u"Bonjour"_s);
+        QCOMPARE(object(call(viaProxy, hello)).value(u"ok"_s).toInt(), 1);
+        QCOMPARE(proxy.requests.size(), 2);
+        QCOMPARE(proxy.requests[1].header("Idempotency-Key"),
+            proxy.requests[0].header("Idempotency-Key"));
+        QTRY_COMPARE(proxy.answers.size(), 2);
+        QCOMPARE(proxy.answers[1].body, proxy.answers[0].body);
+        direct.setToken(yves.value(u"token"_s).toString().toLatin1());
         QCOMPARE(
             object(call(direct, { u"login/nbremessages"_s, {} })).value(u"nombremessage"_s).toInt(),
             1);

@@ -69,6 +69,24 @@ private Q_SLOTS:
         clock.advance(1000); // must not touch the freed timer
     }
 
+    void timerOutlivingItsClockIsInert()
+    {
+        // A screen left to a deferred delete keeps its timers past its test's clock.
+        QObject owner;
+        Timer *timer = nullptr;
+        {
+            VirtualClock clock;
+            timer = clock.createTimer(100, false, &owner);
+            timer->start();
+            QVERIFY(timer->isActive());
+        }
+        QVERIFY(!timer->isActive());
+        timer->start();
+        QVERIFY(!timer->isActive());
+        timer->stop();
+        delete timer;
+    }
+
     void realTimerTicks()
     {
         QtScheduler scheduler;

@@ -1,3 +1,4 @@
+#include "app/heaptrim.h"
 #include "app/velunor.h"
 #include "app/versionnumber.h"
 #include "testenv.h"
@@ -143,6 +144,26 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(env.net->names(), QStringList { u"checkVersion"_s }); // once, not each frame
         window.hide();
+    }
+    void heapReleasedOnceTheScreensRest()
+    {
+        TestEnv env;
+        velunor shell;
+        int releases = 0;
+        shell.setHeapRelease([&releases] { ++releases; });
+        shell.start();
+        shell.initialisation(nullptr); // no window: its first frame counts as drawn
+        env.clock->advance(HeapTrim::RestMs - 1);
+        ScreenStack::instance().open(u"login"_s); // the rest starts again
+        env.clock->advance(HeapTrim::RestMs - 1);
+        QCOMPARE(releases, 0);
+        env.clock->advance(1);
+        QCOMPARE(releases, 1);
+        env.clock->advance(10 * HeapTrim::RestMs);
+        QCOMPARE(releases, 1); // nothing new was built
+        ScreenStack::instance().back();
+        env.clock->advance(HeapTrim::RestMs);
+        QCOMPARE(releases, 2);
     }
     void exitSequenceRunsEachTime()
     {

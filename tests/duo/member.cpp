@@ -140,7 +140,8 @@ private:
 
     QJsonObject state() const
     {
-        QJsonObject out { { u"kind"_s, ScreenStack::instance().currentKind() } };
+        QJsonObject out { { u"kind"_s, ScreenStack::instance().currentKind() },
+            { u"token"_s, QString::fromLatin1(Environment::instance().transport().token()) } };
         QJsonArray alerts;
         for (Alert *alert : AlertHost::instance().alerts())
             alerts.append(alert->message());

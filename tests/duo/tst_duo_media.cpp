@@ -3,14 +3,11 @@
 // room with its slots, captions and watchers. A and B publish synthetic cameras told apart by
 // their band colour and tone; C has no camera.
 #include "localmediaserver.h"
+#include "memberprocess.h"
 #include "serverprocess.h"
 
-#include <QColor>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,92 +16,22 @@ namespace {
 
 constexpr int Wait = 20000;
 
-struct Camera {
-    QString mark;
-    int hz;
-};
 const Camera cameraA { u"#ff8000"_s, 440 };
 const Camera cameraB { u"#00a0ff"_s, 660 };
 
-class Member {
+/// A member's client in a process of its own.
+class Member : public MemberProcess {
 public:
-    Member(const QString &pseudo)
-        : m_pseudo(pseudo)
-    {
-    }
-    ~Member()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
+    using MemberProcess::MemberProcess;
     bool start(const QUrl &service, const QString &media, const std::optional<Camera> &camera)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(VELUNOR_MEMBER_BIN),
-            { service.toString(), media, m_pseudo,
-                camera ? u"synthetic:%1:%2"_s.arg(camera->mark).arg(camera->hz) : u"none"_s });
-        return m_process.waitForStarted() && readLine() == "ready";
+        return MemberProcess::start(QStringLiteral(VELUNOR_MEMBER_BIN), service, media, camera);
     }
-    void send(const QString &command) { m_process.write(command.toUtf8() + '\n'); }
-    QJsonObject state()
-    {
-        send(u"state"_s);
-        return QJsonDocument::fromJson(readLine()).object();
-    }
-    QJsonObject area(const char *name) { return state().value(QLatin1String(name)).toObject(); }
-    QString kind() { return state().value(u"kind"_s).toString(); }
-    QString text(const char *property) { return state().value(QLatin1String(property)).toString(); }
-    QStringList rows() { return strings(state().value(u"rows"_s)); }
-    QStringList alerts() { return strings(state().value(u"alerts"_s)); }
-    void say(const QString &line)
-    {
-        send(u"input "_s + line);
-        send(u"call envoimessage"_s);
-    }
-
-private:
-    static QStringList strings(const QJsonValue &array)
-    {
-        QStringList out;
-        for (const QJsonValue v : array.toArray())
-            out << v.toString();
-        return out;
-    }
-    QByteArray readLine()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(10000))
-                return {};
-        return m_process.readLine().trimmed();
-    }
-
-    QString m_pseudo;
-    QProcess m_process;
 };
 
-bool near(const QString &seen, const QString &expected)
-{
-    const QColor a(seen), b(expected);
-    return a.isValid() && qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60
-        && qAbs(a.blue() - b.blue()) < 60;
-}
-
-/// The area shows live pictures of that camera (its band, a recent time code).
-bool showsLive(const QJsonObject &area, const Camera &camera)
-{
-    const qint64 age = area.value(u"age"_s).toInteger(-1);
-    return area.value(u"picture"_s).toBool() && area.value(u"frames"_s).toInt() >= 3
-        && near(area.value(u"mark"_s).toString(), camera.mark) && age >= 0 && age < 3000;
-}
-
-bool hears(const QJsonObject &area, const Camera &camera)
-{
-    return area.value(u"sounds"_s).toInt() > 0
-        && qAbs(area.value(u"hz"_s).toInt() - camera.hz) < 40;
-}
-
-const QString lostNotice = u"Connexion vidéo perdue, reconnexion…"_s;
+using liveview::hears;
+using liveview::lostNotice;
+using liveview::showsLive;
 
 /// An area that a member watches through a media server restart, with the camera it shows.
 struct Watched {

@@ -211,6 +211,44 @@ private Q_SLOTS:
         QCOMPARE(env.net->count(u"deconnexion"_s), 0);
     }
 
+    // A live message that fails after its confirmation is not lost without a word: the
+    // confirmation goes, the member is asked, and "Oui" brings the text back under its key.
+    void failedMessageIsOfferedBack()
+    {
+        TestEnv env;
+        ScreenStack::instance().open(u"contact"_s, paul);
+        std::unique_ptr<textarea> screen(env.open<textarea>(u"textarea"_s, paul));
+        screen->envoimess(u"Bonjour Paul"_s);
+        QCOMPARE(alertMessages(), QStringList { u"Votre message a bien ete envoyé"_s });
+        const QByteArray key = env.net->last(u"areacontacter"_s)->request.idempotencyKey;
+        QVERIFY(!key.isEmpty());
+        QVERIFY(env.net->fail(u"areacontacter"_s));
+        const auto offer = AlertHost::instance().alerts();
+        QCOMPARE(offer.size(), 1); // the confirmation went
+        QCOMPARE(offer[0]->message(),
+            u"Votre message à Paul n'a pas pu être envoyé. Voulez-vous le retrouver pour "
+            "l'envoyer de nouveau\u00a0?"_s);
+        QVERIFY(!offer[0]->okBool()); // a question: "Oui" or "Non"
+        offer[0]->pressYes();
+        QVERIFY(AlertHost::instance().alerts().isEmpty());
+        QCOMPARE(ScreenStack::instance().currentKind(), u"textarea"_s);
+        const Record data = ScreenStack::instance().currentData();
+        QCOMPARE(data.value(wire::pseudo).toString(), u"Paul"_s);
+
+        std::unique_ptr<textarea> again(new textarea);
+        again->start(data);
+        QCOMPARE(again->brouillon(), u"Bonjour Paul"_s);
+        again->envoimess(u"Bonjour Paul"_s);
+        QCOMPARE(env.net->last(u"areacontacter"_s)->request.idempotencyKey, key);
+        QVERIFY(env.net->reply(u"areacontacter"_s, R"({"ok":1})"));
+        QCOMPARE(alertMessages(), QStringList { u"Votre message a bien ete envoyé"_s });
+        TestEnv::closeAlerts();
+        std::unique_ptr<textarea> changed(new textarea);
+        changed->start(data);
+        changed->envoimess(u"Bonjour Paul !"_s);
+        QCOMPARE_NE(env.net->last(u"areacontacter"_s)->request.idempotencyKey, key);
+    }
+
     void tapsOnAnEndedComposeScreenDoNothing()
     {
         TestEnv env;

@@ -108,6 +108,45 @@ private Q_SLOTS:
         QVERIFY(AlertHost::instance().alerts().isEmpty()); // no confirmation
     }
 
+    // An answer that fails is offered back, quoting the message it answered even when the
+    // member has read another since, and sent again under its first key.
+    void failedAnswerIsOfferedBack()
+    {
+        TestEnv env;
+        ScreenStack::instance().open(u"messagedirectlive"_s);
+        std::unique_ptr<liremesmessdirect> reading(
+            env.open<liremesmessdirect>(u"liremesmessdirect"_s, row(u"premier"_s)));
+        reading->repondreaumessage();
+        std::unique_ptr<textarearepondremessagedirectlive> screen(
+            new textarearepondremessagedirectlive);
+        screen->start(ScreenStack::instance().currentData());
+        screen->envoyermessage(u"Oui !"_s);
+        const FakeTransport::Sent first = *env.net->last(u"arearepondrelive"_s);
+        QVERIFY(!first.request.idempotencyKey.isEmpty());
+        QVERIFY(AlertHost::instance().alerts().isEmpty());
+        QVERIFY(env.net->fail(u"arearepondrelive"_s, { Failure::Unreachable }));
+        const auto alerts = AlertHost::instance().alerts();
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts[0]->message(),
+            u"Votre message à Zoe n'a pas pu être envoyé. Voulez-vous le retrouver pour "
+            "l'envoyer de nouveau\u00a0?"_s);
+        sessionpseudo::instance().setMessageprecedent(u"autre"_s); // another one read meanwhile
+        alerts[0]->pressYes();
+        QCOMPARE(ScreenStack::instance().currentKind(), u"textarearepondremessagedirectlive"_s);
+
+        std::unique_ptr<textarearepondremessagedirectlive> again(
+            new textarearepondremessagedirectlive);
+        again->start(ScreenStack::instance().currentData());
+        QCOMPARE(again->brouillon(), u"Oui !"_s);
+        QCOMPARE(again->auteur(), u"Zoe"_s);
+        again->envoyermessage(u"Oui !"_s);
+        const FakeTransport::Sent *resent = env.net->last(u"arearepondrelive"_s);
+        QCOMPARE(resent->request.idempotencyKey, first.request.idempotencyKey);
+        for (const QString &key : { u"textearea"_s, u"messageprecedent"_s, u"indice"_s })
+            QCOMPARE(env.net->param(*resent, key), env.net->param(first, key));
+        QCOMPARE(env.net->param(*resent, u"messageprecedent"_s), u"premier<br>"_s);
+    }
+
     void emptyAnswerIsRefused()
     {
         TestEnv env;

@@ -46,29 +46,45 @@ void LocalMediaServer::setTls(const QString &certFile, const QString &keyFile)
 
 bool LocalMediaServer::start(const QString &service)
 {
-    m_port = freePort();
     m_edge = false;
-    if (!m_certFile.isEmpty()) {
-        do
-            m_tlsPort = freePort();
-        while (m_tlsPort == m_port);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"MEDIA_TLS_PORT"_s, QString::number(m_tlsPort));
-        environment.insert(u"MEDIA_TLS_CERT"_s, m_certFile);
-        environment.insert(u"MEDIA_TLS_KEY"_s, m_keyFile);
-        m_process.setProcessEnvironment(environment);
-    }
-    return run({ u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"),
-        QString::number(m_port), service });
+    return onFreePorts([&] {
+        if (!m_certFile.isEmpty()) {
+            do
+                m_tlsPort = freePort();
+            while (m_tlsPort == m_port);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"MEDIA_TLS_PORT"_s, QString::number(m_tlsPort));
+            environment.insert(u"MEDIA_TLS_CERT"_s, m_certFile);
+            environment.insert(u"MEDIA_TLS_KEY"_s, m_keyFile);
+            m_process.setProcessEnvironment(environment);
+        }
+        return QStringList { u"start"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"),
+            QString::number(m_port), service };
+    });
 }
 
 bool LocalMediaServer::startEdge(
     const QString &service, const QString &origin, const QString &keyFile)
 {
-    m_port = freePort();
     m_edge = true;
-    return run({ u"edge"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"),
-        QString::number(m_port), origin, service, keyFile });
+    return onFreePorts([&] {
+        return QStringList { u"edge"_s, QStringLiteral(VELUNOR_BINARY_DIR "/media-test"),
+            QString::number(m_port), origin, service, keyFile };
+    });
+}
+
+// nginx takes its ports from its configuration: they are free when probed, but a test beside
+// this one may take one before nginx binds it. nginx then logs so and ends, and starts again on
+// others.
+bool LocalMediaServer::onFreePorts(const std::function<QStringList()> &arguments)
+{
+    for (int attempt = 0;; ++attempt) {
+        m_port = freePort();
+        if (run(arguments()))
+            return true;
+        if (attempt >= 3 || !log().contains("Address already in use"))
+            return false;
+    }
 }
 
 bool LocalMediaServer::resume()
@@ -89,11 +105,21 @@ bool LocalMediaServer::run(const QStringList &arguments)
     for (QDeadlineTimer deadline(startTimeoutMs); !deadline.hasExpired();) {
         if (m_process.state() != QProcess::Running)
             return false;
-        if (listening(m_port) && (m_certFile.isEmpty() || listening(m_tlsPort)))
+        if (ready())
             return true;
         QThread::msleep(50);
     }
     return false;
+}
+
+// nginx writes its pid file once it holds its ports: whatever listens there before may be
+// another test's.
+bool LocalMediaServer::ready() const
+{
+    QFile pidFile(prefix() + u"/nginx.pid"_s);
+    return pidFile.open(QIODevice::ReadOnly)
+        && pidFile.readAll().trimmed().toLongLong() == m_process.processId() && listening(m_port)
+        && (m_certFile.isEmpty() || listening(m_tlsPort));
 }
 
 void LocalMediaServer::stop()

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
+
 /// The repository's media server (scripts/services/media.sh) on a free port of 127.0.0.1,
 /// its files under the build folder; stopped by its pid when this goes.
 class LocalMediaServer {
@@ -31,7 +33,9 @@ public:
 
 private:
     QString prefix() const;
+    bool onFreePorts(const std::function<QStringList()> &arguments);
     bool run(const QStringList &arguments);
+    bool ready() const;
 
     QProcess m_process;
     QStringList m_arguments;

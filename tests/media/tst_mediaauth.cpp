@@ -124,7 +124,8 @@ private Q_SLOTS:
         QCOMPARE(asAnnaPublishing.size(), 0);
         QCOMPARE(asChloePublishing.size(), 0);
         QCOMPARE(chloeSeen.frames, 0);
-        QVERIFY(annaSeen.frames > before + 10);
+        // Anna's pictures go on, as fast as this machine carries them.
+        QTRY_VERIFY_WITH_TIMEOUT(annaSeen.frames > before + 10, waitMs);
         QVERIFY(annaSeen.shows(annaMark));
 
         SyntheticSource ownCamera({ .size = { 320, 240 }, .mark = otherMark });

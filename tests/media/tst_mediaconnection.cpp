@@ -136,6 +136,18 @@ private Q_SLOTS:
         QVERIFY(!connection.isConnected());
     }
 
+    void anotherListenerOnItsPortIsNoStart()
+    {
+        // Whatever took its port meanwhile (another test's server) answers there too.
+        LocalMediaServer server;
+        QVERIFY(server.start(m_services.serviceUrl().authority()));
+        const quint16 port = server.host().section(u':', 1).toUShort();
+        server.stop();
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, port));
+        QVERIFY(!server.resume());
+    }
+
 private:
     MediaServices m_services;
     QByteArray m_token;

@@ -288,6 +288,34 @@ private Q_SLOTS:
         QCOMPARE(room.env.net->count(u"recuperationpseudo"_s), 1);
     }
 
+    // A watched member's pictures stop: the slot tries again while the member is in the room,
+    // and stops, saying there is no picture, once the member has left it.
+    void watchedMemberLeaves()
+    {
+        Room room;
+        room.connect();
+        room.pick(u"Paul"_s);
+        room.screen->tonton1();
+        const QString played = u"play Paul nosound 320x240"_s;
+        room.env.media->stream(played)->setShowing(true);
+        room.env.media->stream(played)->stop();
+        const QString lost = u"Connexion vidéo perdue, reconnexion…"_s;
+        QCOMPARE(room.screen->uiC()->notice(), lost);
+        const QByteArray paulThere
+            = "<c><reponse><pseudo>Paul</pseudo><photo>http://x/p.jpg</photo></reponse></c>";
+        room.answer(u"recuperationpseudo"_s, 3000, paulThere);
+        QCOMPARE(room.screen->uiC()->notice(), lost);
+        QVERIFY(room.screen->uiC()->hasStream());
+
+        room.answer(u"recuperationpseudo"_s, 3000,
+            "<c><reponse><pseudo>Zoe</pseudo><photo>http://x/z.jpg</photo></reponse></c>");
+        QCOMPARE(room.screen->uiC()->notice(), u"Aucune image pour l'instant"_s);
+        QVERIFY(!room.screen->uiC()->hasStream());
+        const qsizetype plays = room.env.media->log.count(played);
+        room.env.clock->advance(10'000);
+        QCOMPARE(room.env.media->log.count(played), plays);
+    }
+
     void leaving_data()
     {
         QTest::addColumn<bool>("backKey");

@@ -45,12 +45,11 @@ RedisInstance::~RedisInstance()
     }
 }
 
+// Redis takes its port from the command line: the port is free when probed, but a test beside
+// this one may take it before Redis binds it. Redis then says so and ends, and starts again on
+// another.
 bool RedisInstance::start(QString *error)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    m_port = probe.serverPort();
-    probe.close();
     m_password = QByteArray::number(QRandomGenerator::system()->generate64(), 36)
         + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
     // The password goes in files of the owner's only, never on a command line.
@@ -61,7 +60,20 @@ bool RedisInstance::start(QString *error)
         *error = u"cannot write the Redis credentials"_s;
         return false;
     }
-    return startAgain(error);
+    QStringList tried;
+    for (int attempt = 0;; ++attempt) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        m_port = probe.serverPort();
+        probe.close();
+        if (startAgain(error))
+            return true;
+        tried << *error;
+        if (attempt >= 3 || !error->contains(u"Address already in use"_s)) {
+            *error = tried.join(u"\n"_s);
+            return false;
+        }
+    }
 }
 
 void RedisInstance::stop()
@@ -95,7 +107,10 @@ bool RedisInstance::startAgain(QString *error)
             break;
         QThread::msleep(50);
     }
-    *error = u"redis-server does not answer on port %1"_s.arg(m_port);
+    m_process.kill();
+    m_process.waitForFinished(10'000);
+    *error = u"redis-server does not answer on port %1: %2"_s.arg(m_port).arg(
+        QString::fromLocal8Bit(m_process.readAllStandardOutput()).trimmed());
     return false;
 }
 

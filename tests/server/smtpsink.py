@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """A real SMTP server on loopback for the mail tests: saves each message it receives as
 NNNN.eml in FOLDER (written whole, then renamed), its envelope's recipients on a first
-"X-Envelope-To:" line. Prints "ready" once it listens; runs until killed."""
+"X-Envelope-To:" line. Listens on a port the kernel gives it (no other test can take it between
+a choice and the bind) and prints "ready PORT" once it does; runs until killed."""
+import asyncio
 import pathlib
 import sys
-import time
 
-from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import SMTP
 
 
 class Saver:
@@ -23,17 +24,15 @@ class Saver:
         return "250 OK"
 
 
-def main():
-    port, folder = int(sys.argv[1]), sys.argv[2]
-    controller = Controller(Saver(folder), hostname="127.0.0.1", port=port)
-    controller.start()
-    print("ready", flush=True)
-    try:
-        while True:
-            time.sleep(3600)
-    finally:
-        controller.stop()
+async def serve(folder):
+    saver = Saver(folder)
+    loop = asyncio.get_running_loop()
+    # One handler for every connection: the messages are numbered in one sequence.
+    server = await loop.create_server(
+        lambda: SMTP(saver, hostname="localhost"), host="127.0.0.1", port=0)
+    print("ready", server.sockets[0].getsockname()[1], flush=True)
+    await server.serve_forever()
 
 
 if __name__ == "__main__":
-    main()
+    asyncio.run(serve(sys.argv[1]))

@@ -1,4 +1,5 @@
 // Chat room, mailbox, crushes and visits, the members list and search, profile editing.
+#include "live/livestate.h"
 #include "memberrecord.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
@@ -120,7 +121,7 @@ void CommunityTest::chatRoom()
     QCOMPARE_EQ(server.post(u"recuperationpseudo"_s, {}, carl).xmlTexts(u"pseudo"_s),
         QStringList { u"Bob"_s });
     // A member whose heartbeats stop leaves the room.
-    server.clock.advance(11000);
+    server.clock.advance(LiveState::TimeoutMs + 1000);
     QCOMPARE_EQ(
         server.post(u"recuperationpseudo"_s, {}, carl).xmlTexts(u"pseudo"_s), QStringList());
     // The sweep (every 2 s) has taken his place: back, he is not in the room until he enters.

@@ -1,4 +1,5 @@
 // The life of a duo request, the limit of three, and the duo itself.
+#include "live/livestate.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
 
@@ -191,9 +192,12 @@ void DuoTest::duoEndsWhenAMemberIsGone_data()
     QTest::addColumn<int>("silenceMs");
     QTest::addColumn<int>("expected");
     QTest::newRow("both beat") << true << false << 4000 << 0;
-    QTest::newRow("duo screen gone, member still here") << false << true << 6000 << 1;
-    QTest::newRow("member silent") << false << false << 11000 << 1;
+    QTest::newRow("duo screen gone, member still here")
+        << false << true << int(LiveState::DuoTimeoutMs) + 1000 << 1;
+    QTest::newRow("member silent") << false << false << int(LiveState::TimeoutMs) + 1000 << 1;
     QTest::newRow("short silence") << false << false << 4000 << 0;
+    // A phone in a tunnel: ten seconds cut, a few more before its requests arrive again.
+    QTest::newRow("cut link") << false << false << 13000 << 0;
 }
 
 void DuoTest::duoEndsWhenAMemberIsGone()

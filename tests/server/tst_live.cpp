@@ -1,4 +1,5 @@
 // The live lobby and live messages: rows, notices, replies and who is connected.
+#include "live/livestate.h"
 #include "pgcluster.h"
 #include "redisinstance.h"
 #include "serverfixture.h"
@@ -122,7 +123,7 @@ void LiveTest::lobbyListsConnectedMembers()
     QCOMPARE_EQ(lobby.xmlTexts(u"photo"_s).size(), 2);
 
     // Bob keeps beating; Carl goes silent for longer than the presence timeout.
-    server.clock.advance(6000);
+    server.clock.advance(LiveState::TimeoutMs - 4000);
     server.post(u"deconnexion"_s, {}, bob);
     server.clock.advance(5000);
     lobby = server.post(u"dialoguedirect"_s, {}, anna);

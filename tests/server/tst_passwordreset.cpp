@@ -1,14 +1,16 @@
 // A forgotten password, end to end through a real SMTP server on loopback: the mail and its
 // code, the code's tries and life, and the same answer for an account that does not exist.
 #include "accountstory.h"
+#include "core/config.h"
+#include "domain/mailer.h"
 #include "pgcluster.h"
 #include "serverfixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void unknownAccountSameAnswerNoMail();
     void requestsAreLimitedPerAccount();
     void withoutRelayMailGoesToTheOutbox();
+    void outboxMailsAppearWhole();
 
 private:
     QTemporaryDir m_mails;
@@ -37,13 +40,6 @@ private:
 namespace {
 
 constexpr char ZoeMail[] = "zoe.oublieuse@example.org";
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 struct Mail {
     QByteArray text;
@@ -59,13 +55,15 @@ struct Mail {
 void PasswordResetTest::initTestCase()
 {
     QVERIFY(m_mails.isValid());
-    m_port = freePort();
-    // Debian's own interpreter, where python3-aiosmtpd is installed.
-    m_smtp.start(u"/usr/bin/python3"_s,
-        { QStringLiteral(VELUNOR_SMTP_SINK), QString::number(m_port), m_mails.path() });
-    QVERIFY2(m_smtp.waitForReadyRead(10000),
+    // Debian's own interpreter, where python3-aiosmtpd is installed. The sink listens on a
+    // port of the kernel's and says which.
+    m_smtp.start(u"/usr/bin/python3"_s, { QStringLiteral(VELUNOR_SMTP_SINK), m_mails.path() });
+    while (!m_smtp.canReadLine() && m_smtp.waitForReadyRead(10000)) { }
+    const QList<QByteArray> ready = m_smtp.readLine().trimmed().split(' ');
+    QVERIFY2(ready.size() == 2 && ready.first() == "ready",
         qPrintable(QString::fromUtf8(m_smtp.readAllStandardError())));
-    QCOMPARE_EQ(m_smtp.readLine().trimmed(), QByteArray("ready"));
+    m_port = ready.last().toUShort();
+    QVERIFY(m_port != 0);
 }
 
 void PasswordResetTest::cleanupTestCase()
@@ -258,6 +256,37 @@ void PasswordResetTest::withoutRelayMailGoesToTheOutbox()
     QVERIFY(text.contains("To: <" + QByteArray(ZoeMail) + ">"));
     const QString code = Mail { text }.code();
     QCOMPARE_EQ(reset(server, u"Zoe"_s, code), Ok);
+}
+
+void PasswordResetTest::outboxMailsAppearWhole()
+{
+    // Whatever picks the mails up (a test here) takes each .eml as soon as it is there. Long
+    // mails, that take a while to write, in a few rounds: one caught half written is enough.
+    QTemporaryDir data;
+    ServerConfig config;
+    config.dataDir = data.path();
+    const Mailer::Mail mail { QString::fromLatin1(ZoeMail), u"Objet"_s,
+        u"Bonjour Zoe,\n"_s.repeated(400'000) + u"Fin.\n"_s };
+    const QDir outbox(data.path() + u"/outbox"_s);
+    constexpr int Mails = 12;
+    for (int round = 0; round < 8; ++round) {
+        for (int i = 0; i < Mails; ++i)
+            Mailer::send(config, mail);
+        QStringList seen;
+        for (QDeadlineTimer deadline(30'000); seen.size() < Mails && !deadline.hasExpired();) {
+            for (const QString &name : outbox.entryList({ u"*.eml"_s }, QDir::Files)) {
+                if (seen.contains(name))
+                    continue;
+                QFile file(outbox.filePath(name));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY2(file.readAll().endsWith("Fin.\r\n"), qPrintable(name));
+                seen << name;
+            }
+        }
+        QCOMPARE_EQ(seen.size(), Mails);
+        for (const QString &name : seen)
+            QVERIFY(QFile::remove(outbox.filePath(name)));
+    }
 }
 
 QTEST_GUILESS_MAIN(PasswordResetTest)

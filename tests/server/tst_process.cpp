@@ -40,6 +40,8 @@ private Q_SLOTS:
     void settingsFile_data();
     void settingsFile();
     void hashesRunInAHelperThatEndsWithTheServer();
+    void usageAndRefusals_data();
+    void usageAndRefusals();
 };
 
 namespace {
@@ -455,6 +457,30 @@ void ProcessTest::settingsFile()
     QTEST(config->latestVersion, "latest");
     QVERIFY(!config->logRequests);
     QTEST(config->smtpPassword, "smtpPassword");
+}
+
+void ProcessTest::usageAndRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("usageOnStdout");
+    QTest::newRow("help") << QStringList { u"--help"_s } << 0 << true;
+    QTest::newRow("unknown option") << QStringList { u"--no-such-option"_s } << 2 << false;
+}
+
+// Asked-for usage is an answer a script may read; a wrong command line is a failure.
+void ProcessTest::usageAndRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QProcess run;
+    run.start(qEnvironmentVariable("VELUNOR_SERVER_BIN"), arguments);
+    QVERIFY(run.waitForFinished(30'000));
+    QTEST(run.exitCode(), "exitCode");
+    const QByteArray out = run.readAllStandardOutput();
+    const QByteArray err = run.readAllStandardError();
+    QFETCH(bool, usageOnStdout);
+    QCOMPARE_EQ(out.contains("--tls-cert"), usageOnStdout);
+    QCOMPARE_EQ(err.isEmpty(), usageOnStdout);
 }
 
 QTEST_GUILESS_MAIN(ProcessTest)

@@ -1,5 +1,6 @@
 // Pictures of the live message list with its four kinds of rows, and of the duo limit screen.
 #include "app/environment.h"
+#include "app/mailpost.h"
 #include "app/ops/live.h"
 #include "app/screenstack.h"
 #include "scene.h"
@@ -70,4 +71,15 @@ VELUNOR_SCENE({ u"lire-message-direct"_s, u"reading a live message with line bre
                 { u"photo"_s,
                     context.serviceUrl.resolved(QUrl(u"../photos/defaut.jpg"_s)).toString() },
                 { u"indice"_s, u"3"_s } });
+    } });
+
+VELUNOR_SCENE({ u"message-direct-rendu"_s,
+    u"a live message that could not leave, back in its compose screen after \"Oui\""_s,
+    { u"--pwhash"_s, u"min"_s, u"--quiet"_s }, 1500, [](SceneContext &context) {
+        signInAs(u"Lucie"_s, context.registerMember(u"Lucie"_s, u"2"_s));
+        context.registerMember(u"Paul"_s, u"1"_s);
+        ScreenStack::instance().open(u"textarea"_s,
+            MailPost::reopened({ u"textarea"_s, { { u"pseudo"_s, u"Paul"_s } }, u"Paul"_s,
+                                   u"Tu es toujours là ?\nJe t'écris du train."_s },
+                "cle-de-l-envoi"));
     } });

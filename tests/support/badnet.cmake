@@ -14,3 +14,9 @@ function(velunor_badnet_test name timeout)
         # A test function that hangs aborts before CTest's timeout kills the bed's trap.
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000")
 endfunction()
+
+# The same with the media server in the bed too (BadNet::mediaUrl()).
+function(velunor_badnet_media_test name timeout)
+    velunor_badnet_test(${name} ${timeout} ${ARGN})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT BADNET_MEDIA=1)
+endfunction()

@@ -22,6 +22,11 @@ QUrl BadNet::serviceUrl()
     return QUrl(qEnvironmentVariable("BADNET_SERVICE_URL"));
 }
 
+QString BadNet::mediaUrl()
+{
+    return qEnvironmentVariable("BADNET_MEDIA_URL");
+}
+
 bool BadNet::shape(int delayMs, int jitterMs, int lossPercent)
 {
     return script({ u"set"_s, u"delay=%1"_s.arg(delayMs), u"jitter=%1"_s.arg(jitterMs),

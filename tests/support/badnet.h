@@ -11,6 +11,9 @@ public:
     static bool inBed();
     /// The reference service's address on the servers' side (HTTPS).
     static QUrl serviceUrl();
+    /// The media server's address on the servers' side ("rtmps://10.77.0.1:PORT", the media
+    /// host setting), empty unless the bed runs one (BADNET_MEDIA=1, velunor_badnet_media_test).
+    static QString mediaUrl();
 
     /// Round trip delayMs +- jitterMs, lossPercent % of the packets dropped each way.
     static bool shape(int delayMs, int jitterMs, int lossPercent);

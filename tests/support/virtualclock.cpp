@@ -11,21 +11,42 @@ public:
         , m_singleShot(singleShot)
     {
     }
-    ~VirtualTimer() override { m_clock->unschedule(this); }
-    void start() override { m_clock->schedule(this); }
-    void stop() override { m_clock->unschedule(this); }
+    ~VirtualTimer() override { stop(); }
+    void start() override
+    {
+        if (m_clock)
+            m_clock->schedule(this);
+    }
+    void stop() override
+    {
+        if (m_clock)
+            m_clock->unschedule(this);
+    }
     bool isActive() const override { return m_active; }
     int interval() const override { return m_interval; }
 
-    VirtualClock *m_clock;
+    VirtualClock *m_clock; // null once the clock is gone
     int m_interval;
     bool m_singleShot;
     bool m_active = false;
 };
 
+VirtualClock::~VirtualClock()
+{
+    for (const QPointer<VirtualTimer> &timer : std::as_const(m_timers)) {
+        if (timer) {
+            timer->m_clock = nullptr;
+            timer->m_active = false;
+        }
+    }
+}
+
 Timer *VirtualClock::createTimer(int intervalMs, bool singleShot, QObject *parent)
 {
-    return new VirtualTimer(this, intervalMs, singleShot, parent);
+    m_timers.removeIf([](const QPointer<VirtualTimer> &t) { return t.isNull(); });
+    auto *timer = new VirtualTimer(this, intervalMs, singleShot, parent);
+    m_timers.append(timer);
+    return timer;
 }
 
 void VirtualClock::schedule(VirtualTimer *timer)

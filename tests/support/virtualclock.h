@@ -6,9 +6,15 @@
 #include <QPointer>
 
 /// A clock that only moves when a test advances it. Timers fire in due order; timers due at
-/// the same instant fire in the order they were started.
+/// the same instant fire in the order they were started. Its timers may outlive it (a screen
+/// left to a deferred delete after its test's environment is gone): they are then inert.
 class VirtualClock final : public Scheduler {
 public:
+    VirtualClock() = default;
+    VirtualClock(const VirtualClock &) = delete;
+    VirtualClock &operator=(const VirtualClock &) = delete;
+    ~VirtualClock() override;
+
     Timer *createTimer(int intervalMs, bool singleShot, QObject *parent) override;
     qint64 elapsedMs() const override { return m_now; }
 
@@ -30,4 +36,5 @@ private:
     qint64 m_now = 0;
     quint64 m_nextOrder = 0;
     QList<Entry> m_entries;
+    QList<QPointer<class VirtualTimer>> m_timers; // every one made here that still exists
 };

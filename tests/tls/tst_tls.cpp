@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +39,44 @@ public:
         listen(QHostAddress::LocalHost);
     }
     QByteArray received;
+};
+
+/// An HTTPS server whose listening queue is full until open(), so that the client's first SYN
+/// is dropped and its system tries again a second later, as through a cut link; it answers
+/// each request after `answerMs`, and counts them.
+class LateHttpsServer : public QSslServer {
+public:
+    LateHttpsServer(const QString &certFile, const QString &keyFile, int answerMs)
+    {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        QFile cert(certFile), key(keyFile);
+        cert.open(QIODevice::ReadOnly);
+        key.open(QIODevice::ReadOnly);
+        config.setLocalCertificate(QSslCertificate(&cert));
+        config.setPrivateKey(QSslKey(&key, QSsl::Ec));
+        setSslConfiguration(config);
+        setListenBacklogSize(0); // the system then queues one connection, the filler's
+        listen(QHostAddress::LocalHost);
+        pauseAccepting();
+        m_filler.connectToHost(QHostAddress::LocalHost, serverPort());
+        m_filler.waitForConnected(1000);
+        connect(this, &QSslServer::pendingConnectionAvailable, this, [this, answerMs] {
+            while (auto *socket = static_cast<QSslSocket *>(nextPendingConnection()))
+                connect(socket, &QSslSocket::readyRead, this, [this, socket, answerMs] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    QTimer::singleShot(answerMs, socket, [socket] {
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+                    });
+                });
+        });
+    }
+    void open() { resumeAccepting(); }
+    int requests = 0;
+
+private:
+    QTcpSocket m_filler;
 };
 
 } // namespace
@@ -118,6 +157,25 @@ private Q_SLOTS:
         QSignalSpy failed(reply, &Reply::failed);
         QVERIFY(failed.wait(1000));
         QCOMPARE(failed.value(0).value(0).value<Failure>().kind, Failure::Insecure);
+    }
+
+    // An attempt whose connection came up late, at its second SYN, still gets the time of its
+    // silence limit for its answer from then, not from its start: it is not sent again.
+    void lateConnectionKeepsItsTime()
+    {
+        LateHttpsServer server(m_tls + u"/server.pem"_s, m_tls + u"/server.key"_s, 600);
+        HttpTransport::Limits limits { 8000, 1300, 1024 };
+        limits.connectMs = 8000; // one attempt alone
+        HttpTransport transport(
+            QUrl(u"https://127.0.0.1:%1/api/"_s.arg(server.serverPort())), limits);
+        transport.setPin({});
+        Reply *reply = transport.send({ Operation(u"op"_s, u"probe"_s), {} });
+        QSignalSpy finished(reply, &Reply::finished);
+        QTest::qWait(800); // before the system's second SYN, at 1 s
+        server.open();
+        QVERIFY(finished.wait(6000));
+        QCOMPARE(server.requests, 1);
+        QCOMPARE(transport.traffic(u"probe"_s).resent, 0);
     }
 
 private:

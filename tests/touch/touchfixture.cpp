@@ -1,7 +1,10 @@
 #include "touchfixture.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
+#include <QThread>
 
 #include <functional>
 
@@ -116,4 +119,22 @@ QStringList TouchFixture::layoutFaults(QQuickItem *root) const
                         + describe(shown[j].first);
         }
     return out;
+}
+
+qreal TouchFixture::flickUp(QQuickItem *list, qreal x, qreal y, qreal distance) const
+{
+    static QPointingDevice *const finger = QTest::createTouchDevice();
+    QQuickWindow *window = list->window();
+    const auto at = [&](qreal up) { return list->mapToScene({ x, y - up }).toPoint(); };
+    QTest::QTouchEventSequence touch = QTest::touchEvent(window, finger, false);
+    touch.press(0, at(0), window).commit(false);
+    constexpr int Moves = 8;
+    for (int i = 1; i <= Moves; ++i) {
+        QThread::msleep(8);
+        touch.move(0, at(distance * i / Moves), window).commit(false);
+    }
+    const qreal lifted = list->property("contentY").toReal();
+    touch.release(0, at(distance), window).commit(false);
+    QCoreApplication::processEvents();
+    return lifted;
 }

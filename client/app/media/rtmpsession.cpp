@@ -100,6 +100,9 @@ void RtmpSession::Worker::run()
             QMutexLocker lock(&mutex);
             socket = RTMP_Socket(rtmp.get());
         }
+        // rtmps:// went through the pipe, whose own socket does it; this one is local then.
+        if (!secure)
+            tlspipe::failWhenSilent(RTMP_Socket(rtmp.get()));
         RTMPPacket packet {};
         while (!stopping) {
             // librtmp may already hold bytes of the next packet; only an empty buffer waits.

@@ -6,6 +6,8 @@
 #include <gnutls/gnutls.h>
 #include <memory>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -51,6 +53,8 @@ int connectTo(const QByteArray &host, int port, int timeoutS)
         }
     }
     freeaddrinfo(found);
+    if (fd >= 0)
+        tlspipe::failWhenSilent(fd);
     return fd;
 }
 
@@ -70,6 +74,12 @@ bool handshake(Tls &tls, const QByteArray &host, const QByteArray &caFile, int t
         gnutls_server_name_set(tls.session, GNUTLS_NAME_DNS, host.constData(), size_t(host.size()));
     gnutls_session_set_verify_cert(tls.session, host.constData(), 0);
     gnutls_transport_set_int(tls.session, tls.socket);
+    // A write to a connection that timed out raises SIGPIPE, which ends a process that does
+    // not ignore it (the closing alert after a silent link).
+    gnutls_transport_set_push_function(
+        tls.session, [](gnutls_transport_ptr_t fd, const void *data, size_t size) {
+            return ::send(int(reinterpret_cast<intptr_t>(fd)), data, size, MSG_NOSIGNAL);
+        });
     gnutls_handshake_set_timeout(tls.session, unsigned(timeoutS) * 1000);
     int rc = 0;
     do
@@ -127,6 +137,17 @@ void pump(Tls &tls)
 } // namespace
 
 namespace tlspipe {
+
+void failWhenSilent(int fd)
+{
+    const int on = 1, idleS = 1, intervalS = 1, probes = silentLinkMs / 1000;
+    const unsigned userTimeoutMs = silentLinkMs;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleS, sizeof idleS);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalS, sizeof intervalS);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
+}
 
 int open(const QByteArray &host, int port, const QByteArray &caFile, int timeoutS)
 {

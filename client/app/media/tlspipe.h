@@ -13,4 +13,14 @@ namespace tlspipe {
 /// bytes until either side closes.
 int open(const QByteArray &host, int port, const QByteArray &caFile, int timeoutS);
 
+/// How long a connection may go without any sign of its peer: through a cut, or once the
+/// phone's address has changed, the kernel would keep an idle connection "up" for hours and
+/// one with unacknowledged bytes for many minutes.
+constexpr int silentLinkMs = 3000;
+
+/// Makes the TCP socket `fd` fail (ETIMEDOUT) once its peer has been silent for silentLinkMs:
+/// keepalive probes every second while nothing else goes out, and a user timeout on what was
+/// sent but not acknowledged.
+void failWhenSilent(int fd);
+
 } // namespace tlspipe

@@ -99,7 +99,8 @@ std::optional<std::pair<QHostAddress, quint16>> splitHostPort(const QString &tex
     return std::pair(address, quint16(port));
 }
 
-std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *error)
+std::optional<ServerConfig> parseOptions(
+    const QStringList &arguments, QString *error, bool *helpAsked)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"velunor reference service server"_s);
@@ -193,6 +194,8 @@ std::optional<ServerConfig> parseOptions(const QStringList &arguments, QString *
     }
     if (parser.isSet(u"help"_s)) {
         *error = parser.helpText();
+        if (helpAsked)
+            *helpAsked = true;
         return std::nullopt;
     }
     ServerConfig config;

@@ -60,12 +60,20 @@ void writeOutbox(const QString &dataDir, const QByteArray &message)
         dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString name = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s) + u'-'
         + QUuid::createUuid().toString(QUuid::Id128).left(8) + u".eml"_s;
-    QFile file(dir.filePath(name));
+    // Written under another name, then renamed: whatever takes the .eml files never gets one
+    // half written.
+    QFile file(dir.filePath(name + u".part"_s));
     // Owner-only from its creation: the mail holds a reset code.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
             QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(message) != message.size())
+        || file.write(message) != message.size() || !file.flush()) {
         qCWarning(lcMail, "cannot write %s", qPrintable(file.fileName()));
+        file.remove();
+        return;
+    }
+    file.close();
+    if (!file.rename(dir.filePath(name)))
+        qCWarning(lcMail, "cannot rename %s", qPrintable(file.fileName()));
 }
 
 struct Upload {

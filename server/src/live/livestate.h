@@ -14,10 +14,12 @@
 /// other. A form that cannot reach its store throws StorageError.
 class LiveState {
 public:
-    /// A member silent for this long has left.
-    static constexpr qint64 TimeoutMs = 10'000;
-    /// A member in a duo who sends no duo heartbeat for this long has left the duo.
-    static constexpr qint64 DuoTimeoutMs = 5'000;
+    /// A member silent for this long has left. A phone's link may be cut for ten seconds (a
+    /// tunnel) and take a few more to carry requests again: that member has not left.
+    static constexpr qint64 TimeoutMs = 20'000;
+    /// A member in a duo who sends no duo heartbeat for this long has left the duo; long
+    /// enough for the same cut.
+    static constexpr qint64 DuoTimeoutMs = 15'000;
 
     virtual ~LiveState() = default;
 

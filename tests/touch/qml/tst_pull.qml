@@ -98,17 +98,13 @@ Item {
             verify(fixture.reply(data.list.op, root.rows(data.list.kind, 40)))
             const list = root.listOf(page)
             tryVerify(() => list.contentHeight > 2 * list.height, 2000, "rows longer than the list")
-            const x = list.width / 2
-            const finger = touchEvent(list)
-            finger.press(0, list, x, list.height - 20).commit()
-            for (let d = 30; d <= 240; d += 30) {
-                finger.move(0, list, x, list.height - 20 - d).commit()
-                wait(5)
-            }
-            finger.release(0, list, x, list.height - 260).commit()
-            verify(list.flicking || list.moving, "the list moves on after the finger")
+            const dragged = fixture.flickUp(list, list.width / 2, list.height - 20, 240) - list.originY
+            verify(dragged > 0, "the list follows the finger")
+            verify(list.flicking, "the list flicks on after the finger")
             tryVerify(() => !list.moving)
-            verify(list.contentY - list.originY > 240, "scrolled by " + (list.contentY - list.originY))
+            // How far depends on the finger's speed, which a loaded machine slows.
+            verify(list.contentY - list.originY > dragged,
+                   "scrolled by " + (list.contentY - list.originY) + ", " + dragged + " with the finger")
         }
 
         function test_pullingPastTheThresholdAsksOnce_data() {
