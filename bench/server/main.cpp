@@ -5,6 +5,7 @@
 #include "drivers.h"
 #include "epollpoller.h"
 #include "loadrun.h"
+#include "machineload.h"
 #include "poller.h"
 
 #include <QCommandLineParser>
@@ -50,33 +51,6 @@ qint64 cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
-/// CPU time of a process and its children, living or ended (a database's server and its
-/// backends), in clock ticks.
-qint64 treeTicks(qint64 pid)
-{
-    const auto ticks = [](const QString &statPath, qint64 *parent) -> qint64 {
-        QFile stat(statPath);
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (f.size() <= 14)
-            return 0;
-        *parent = f[1].toLongLong();
-        return f[11].toLongLong() + f[12].toLongLong() + f[13].toLongLong() + f[14].toLongLong();
-    };
-    qint64 parent = 0;
-    qint64 sum = ticks(u"/proc/%1/stat"_s.arg(pid), &parent);
-    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        const qint64 child = entry.toLongLong();
-        qint64 up = 0;
-        const qint64 t = child > 0 ? ticks(u"/proc/%1/stat"_s.arg(child), &up) : 0;
-        if (up == pid)
-            sum += t;
-    }
-    return sum;
-}
-
 qint64 othersTicks(const QList<qint64> &pids)
 {
     qint64 sum = 0;
@@ -101,7 +75,8 @@ QString memory(qint64 pid, const QByteArray &key)
 }
 
 /// p50, p99 and max of each second's requests (by when they went out), a line each.
-QString timeline(const QList<qint64> &latencies, const QList<qint32> &seconds)
+QString timeline(const QList<qint64> &latencies, const QList<qint32> &seconds,
+    const QList<MachineLoad::Second> &machine)
 {
     if (seconds.size() != latencies.size())
         return u"\n    timeline: not kept for this kind of run"_s;
@@ -112,15 +87,25 @@ QString timeline(const QList<qint64> &latencies, const QList<qint32> &seconds)
         bySecond[seconds[i]].append(latencies[i]);
     }
     QString text;
-    for (qsizetype s = 0; s < bySecond.size(); ++s)
+    for (qsizetype s = 0; s < bySecond.size(); ++s) {
         text += u"\n    second %1: requests=%2 %3"_s.arg(s, 3)
                     .arg(bySecond[s].size(), 6)
                     .arg(figures(bySecond[s]));
+        if (s < machine.size())
+            text += u" others=%1 idle=%4 server-wait=%2ms client-wait=%3ms"_s
+                        .arg(machine[s].othersCores, 0, 'f', 1)
+                        .arg(machine[s].serverWaitMs, 0, 'f', 1)
+                        .arg(machine[s].clientWaitMs, 0, 'f', 1)
+                        .arg(machine[s].idleCores, 0, 'f', 1);
+    }
     return text;
 }
 
-/// Whether the load program kept its schedule: requests sent late, and its own CPU use.
-QString lateness(const PollStats &s, qint64 selfTicks, qint64 durationMs, int threads)
+/// Whether the round measured the server: the load program kept its schedule (requests sent
+/// late, its own CPU use), and the machine kept at least `idleFloor` cores idle in every second:
+/// below that the run's threads queued for a CPU behind other processes.
+QString judgement(const PollStats &s, qint64 selfTicks, qint64 durationMs, int threads,
+    const MachineLoad &machine, double idleFloor)
 {
     const double share = s.sent > 0 ? 100.0 * s.late / s.sent : 0;
     const double busy = selfTicks * 1000.0 / sysconf(_SC_CLK_TCK) / durationMs;
@@ -129,14 +114,22 @@ QString lateness(const PollStats &s, qint64 selfTicks, qint64 durationMs, int th
                        .arg(s.maxLateUs / 1000.0, 0, 'f', 1)
                        .arg(busy, 0, 'f', 2)
                        .arg(threads);
+    text += machine.figures();
     // Latency counts from when a request was due: past this share of late ones the round
     // measures the load program as much as the server.
     constexpr double JudgedBelow = 0.1;
-    text += share < JudgedBelow ? u" judged=yes"_s : u" judged=no"_s;
-    if (share >= JudgedBelow)
+    const bool late = share >= JudgedBelow;
+    const bool disturbed = machine.idleLeast() < idleFloor;
+    text += late || disturbed ? u" judged=no"_s : u" judged=yes"_s;
+    if (late)
         text += u"\n    not judged: %1% of the requests went out late (%2% at most)"_s
                     .arg(share, 0, 'f', 2)
                     .arg(JudgedBelow);
+    if (disturbed)
+        text += u"\n    not judged: %1 cores idle in a second (%2 at least), other processes "
+                "taking up to %3"_s.arg(machine.idleLeast(), 0, 'f', 1)
+                    .arg(idleFloor, 0, 'f', 1)
+                    .arg(machine.othersPeak(), 0, 'f', 1);
     return text;
 }
 
@@ -182,7 +175,12 @@ int main(int argc, char *argv[])
             { u"warmup-seconds"_s,
                 u"Lobby members connected and polling this long before the measured time."_s,
                 u"s"_s, u"0"_s },
-            { u"timeline"_s, u"A line per second of the run: its requests' latencies."_s },
+            { u"timeline"_s,
+                u"A line per second of the run: its requests' latencies, the CPU of the "
+                "machine's other processes, the time the server waited for a CPU."_s },
+            { u"idle-floor"_s,
+                u"Cores of the machine left idle in every second of a judged round."_s, u"cores"_s,
+                u"1"_s },
             { u"tls-ca"_s,
                 u"Lobby members and registrations over TLS, trusting this authority (PEM)."_s,
                 u"file"_s } });
@@ -234,6 +232,14 @@ int main(int argc, char *argv[])
     int left = 0;
     QList<QThread *> workers;
     QList<std::function<PollStats()>> pollers;
+    MachineLoad machine(
+        serverPid, QList<qint64> { serverPid, QCoreApplication::applicationPid() } + others);
+    QTimer perSecond;
+    QObject::connect(&perSecond, &QTimer::timeout, &app, [&machine] { machine.sample(); });
+    const auto measureFromNow = [&machine, &perSecond] {
+        machine.start();
+        perSecond.start(1000);
+    };
     qint64 cpuBefore = cpuTicks(serverPid);
     qint64 othersBefore = othersTicks(others);
     qint64 selfBefore = cpuTicks(QCoreApplication::applicationPid());
@@ -247,7 +253,10 @@ int main(int argc, char *argv[])
             cpuBefore = cpuTicks(serverPid);
             othersBefore = othersTicks(others);
             selfBefore = cpuTicks(QCoreApplication::applicationPid());
+            measureFromNow();
         });
+    } else {
+        measureFromNow();
     }
     for (int t = 0; t < threads; ++t) {
         // Whole connections to each thread.
@@ -278,6 +287,8 @@ int main(int argc, char *argv[])
         workers << onThread(uploads, app, left);
     }
     app.exec();
+    perSecond.stop();
+    machine.sample();
     const qint64 cpuAfter = cpuTicks(serverPid);
     const qint64 othersAfter = othersTicks(others);
     const qint64 selfAfter = cpuTicks(QCoreApplication::applicationPid());
@@ -317,9 +328,10 @@ int main(int argc, char *argv[])
                         .arg(us + more, 0, 'f', 1);
         }
     }
-    line += lateness(sending, selfAfter - selfBefore, durationMs, threads);
+    line += judgement(sending, selfAfter - selfBefore, durationMs, threads, machine,
+        parser.value(u"idle-floor"_s).toDouble());
     if (parser.isSet(u"timeline"_s))
-        line += timeline(latencies, sentSeconds);
+        line += timeline(latencies, sentSeconds, machine.seconds());
     for (const auto &[name, driver] : { std::pair<const char *, QObject *> { "signins", signIns },
              std::pair<const char *, QObject *> { "uploads", uploads } }) {
         if (!driver)

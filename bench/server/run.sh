@@ -8,9 +8,17 @@
 #    falls on all alike, `seconds` each (60 by default, so that the token cache's expiry falls
 #    inside the run) after BENCH_WARMUP seconds (3) in which the connections are made:
 #    requests/s, p50/p99 latency, errors, server CPU time per request (PostgreSQL's or Redis's
-#    processes counted beside it), memory, and requests the load program sent late. A round in
-#    which 0.1 % or more went out late is not judged: its p99 is left out of the medians. A
-#    table of medians and ratios to nginx ends the part.
+#    processes counted beside it), memory, requests the load program sent late, the load
+#    average, and the CPU that the machine's other processes took (mean/busiest second/cores,
+#    from /proc/stat). A round in which 0.1 % or more went out late, or in a second of which
+#    less than a core of the machine was idle (BENCH_IDLE_FLOOR cores), is not judged: the
+#    run's threads then queued for a CPU behind others. Its p99 is left out of the medians. A table of every round and one of medians and ratios to
+#    nginx end the part.
+#    On a shared machine: BENCH_NICE=-5 runs nginx, the servers, PostgreSQL, Redis and the load
+#    program at that priority alike; BENCH_SERVER_CPUS and BENCH_CLIENT_CPUS (taskset lists,
+#    e.g. 0-5 and 6-9) pin the serving side (nginx, the server and its database alike) and the
+#    load program to disjoint CPUs; BENCH_TIMELINE=1 adds each second's p50/p99/max, the
+#    others' CPU and the server's wait for a CPU to every round.
 # 2. Sign-ins: 5000 members polling with 0, 10 and 20 sign-ins a second beside them, with the
 #    real password hash cost, on both engines (`short-seconds` each, 20 by default).
 # 3. Uploads: 1000 members polling, alone and beside 4 members uploading a 4096x4096 photo in a
@@ -37,11 +45,30 @@ cleanup() {
     [ -z "${redis_pid:-}" ] || kill "$redis_pid" 2>/dev/null || true
     [ -f "$work/pg/data/postmaster.pid" ] && runas "$pgbin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null || true
     rm -rf "$work"
+    [ -z "${autogroup_was:-}" ] || echo "$autogroup_was" >"/proc/$$/autogroup"
 }
 trap cleanup EXIT
 trap 'exit 143' INT TERM # a stopped run (timeout, Ctrl-C) cleans up too: servers, PostgreSQL, Redis
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 runas() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+# Where sessions are scheduled as groups (sched_autogroup_enabled), a task's nice counts only
+# within its session's group, and other sessions' builds see the group's own: that is raised
+# too, for this run's session, and given back at the end.
+if [ -n "${BENCH_NICE:-}" ] && [ -w "/proc/$$/autogroup" ]; then
+    was=$(sed -n 's/.* nice //p' "/proc/$$/autogroup")
+    # A raised priority wants root (CAP_SYS_NICE): without it the run goes on as it is.
+    if (echo "$BENCH_NICE" >"/proc/$$/autogroup") 2>/dev/null; then autogroup_was=$was; else
+        echo "BENCH_NICE: this session's group keeps nice $was (not allowed to change it)"; fi
+fi
+# The same priority and CPUs for whatever serves (nginx, the server, its database), and for
+# the load program on its own CPUs.
+serving=(); loading=()
+[ -z "${BENCH_NICE:-}" ] || { serving+=(nice -n "$BENCH_NICE"); loading+=(nice -n "$BENCH_NICE"); }
+[ -z "${BENCH_SERVER_CPUS:-}" ] || serving+=(taskset -c "$BENCH_SERVER_CPUS")
+[ -z "${BENCH_CLIENT_CPUS:-}" ] || loading+=(taskset -c "$BENCH_CLIENT_CPUS")
+measure=()
+[ -z "${BENCH_TIMELINE:-}" ] || measure+=(--timeline)
+[ -z "${BENCH_IDLE_FLOOR:-}" ] || measure+=(--idle-floor "$BENCH_IDLE_FLOOR")
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # The descriptor limit (20,000 per process here) does not allow a connection per member at
@@ -54,7 +81,7 @@ data_of() { if [ "$1" = redis ]; then echo sqlite; else echo "$1"; fi; }
 
 start_redis() {
     local port; port=$(free_port)
-    redis-server --bind 127.0.0.1 --port "$port" --save "" --appendonly no --dir "$work" \
+    "${serving[@]}" redis-server --bind 127.0.0.1 --port "$port" --save "" --appendonly no --dir "$work" \
         --logfile "$work/redis.log" &
     redis_pid=$!; pids+=("$redis_pid")
     for _ in $(seq 50); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.1; done
@@ -66,7 +93,7 @@ start_server() { # engine extra-args...
     [ "$1" != postgres ] || storage=(--db postgres --pg "host=127.0.0.1 port=$pgport dbname=bench user=postgres")
     if [ "$1" = redis ]; then start_redis; storage=(--redis "127.0.0.1:$redis_port"); fi
     rm -f "$out" # not to read the previous server's port before this one's shell truncates it
-    "$server" --port 0 --data "$work/data-$(data_of "$1")" --quiet --max-per-address 0 "${storage[@]}" ${BENCH_SERVER_ARGS:-} \
+    "${serving[@]}" "$server" --port 0 --data "$work/data-$(data_of "$1")" --quiet --max-per-address 0 "${storage[@]}" ${BENCH_SERVER_ARGS:-} \
         "${@:2}" >"$out" 2>"$work/server.err" &
     server_pid=$!; pids+=("$server_pid")
     for _ in $(seq 300); do grep -q '^listening on' "$out" 2>/dev/null && break; sleep 0.1; done
@@ -82,8 +109,8 @@ run() { # engine members label extra-bench-args...
     local also=()
     [ "$1" != postgres ] || also=(--also-pid "$(head -1 "$work/pg/data/postmaster.pid")")
     [ "$1" != redis ] || also=(--also-pid "$redis_pid")
-    "$bench" --port "$server_port" --members "$2" --per-connection "$(per_connection "$2")" \
-        --threads "$(client_threads "$2")" --seconds "$seconds" --label "$3" \
+    "${loading[@]}" "$bench" --port "$server_port" --members "$2" --per-connection "$(per_connection "$2")" \
+        --threads "$(client_threads "$2")" --seconds "$seconds" --label "$3" "${measure[@]}" \
         --accounts "$work/accounts-$(data_of "$1").txt" --server-pid "$server_pid" "${also[@]}" "${@:4}"
 }
 
@@ -116,13 +143,25 @@ summary() { # file of "members target cpu p99 judged" lines
 }
 
 # Appends a run's figures to the table: members, target, CPU per request (with the database's
-# processes when counted), p99, and whether the round is judged (1) or not (0).
-record() { # members target output-line
-    local cpu p99 judged=0
+# processes when counted), p99, whether the round is judged (1) or not (0), the round, the load
+# average at its start and end, the others' CPU (mean and busiest second, in cores) and the
+# least idle second.
+record() { # members target output-line round
+    local cpu p99 judged=0 load others idle
     cpu=$(grep -o 'total/request=[0-9.]*' <<<"$3" || grep -o 'cpu/request=[0-9.]*' <<<"$3")
     p99=$(grep -o 'p99=[0-9.]*' <<<"$3" | head -1)
+    load=$(grep -o ' load=[0-9.-]*' <<<"$3" | head -1)
+    others=$(grep -o 'others-cpu=[0-9.]*/[0-9.]*' <<<"$3" | head -1)
+    idle=$(grep -o 'idle-least=[0-9.]*' <<<"$3" | head -1)
     ! grep -q 'judged=yes' <<<"$3" || judged=1
-    echo "$1 $2 ${cpu#*=} ${p99#*=} $judged" >>"$work/table"
+    echo "$1 $2 ${cpu#*=} ${p99#*=} $judged $4 ${load#*=} ${others#*=} ${idle#*=}" >>"$work/table"
+}
+
+# Every round in run order: p99, CPU per request, load, others' CPU, least idle, judged or not.
+every_round() { # file of record() lines
+    awk 'BEGIN { printf "%8s %5s %-9s %8s %14s %11s %13s %10s %6s\n", "members", "round", "target", "p99 ms",
+                     "cpu/request us", "load", "others cores", "least idle", "judged" }
+         { printf "%8d %5d %-9s %8.2f %14.1f %11s %13s %10s %6s\n", $1, $6, $2, $4, $3, $7, $8, $9, $5 ? "yes" : "no" }' "$1"
 }
 
 engines=(sqlite)
@@ -133,6 +172,14 @@ if [ -x "$pgbin/initdb" ]; then
     runas "$pgbin/initdb" -D "$work/pg/data" -A trust -U postgres -E UTF8 >/dev/null
     runas "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
         -o "-p $pgport -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=100 -c max_wal_size=256MB" start >/dev/null
+    # Started as postgres, which may not raise a priority: the postmaster and its helpers given
+    # the serving side's here, its backends inherit them.
+    postmaster=$(head -1 "$work/pg/data/postmaster.pid")
+    for p in "$postmaster" $(pgrep -P "$postmaster"); do
+        [ -z "${BENCH_NICE:-}" ] || renice -n "$BENCH_NICE" -p "$p" >/dev/null || true
+        [ -z "${BENCH_NICE:-}" ] || [ ! -w "/proc/$p/autogroup" ] || (echo "$BENCH_NICE" >"/proc/$p/autogroup") 2>/dev/null || true
+        [ -z "${BENCH_SERVER_CPUS:-}" ] || taskset -apc "$BENCH_SERVER_CPUS" "$p" >/dev/null
+    done
     psql -h 127.0.0.1 -p "$pgport" -U postgres -qc "CREATE DATABASE bench" >/dev/null
     engines+=(postgres)
 else
@@ -160,7 +207,7 @@ http {
     }
 }
 CONF
-    nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" & pids+=($!)
+    "${serving[@]}" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" & pids+=($!)
     sleep 0.5
     nginx_pid=$(pgrep -P "${pids[-1]}" | head -1) # the worker
 fi
@@ -178,20 +225,21 @@ part members && for n in "${sizes[@]}"; do
     for round in $(seq "$rounds"); do
         if [ -n "$nginx_pid" ]; then
             # The members' tokens, so that nginx reads the same requests as the server.
-            out=$("$bench" --port "$nport" --members "$n" --per-connection "$(per_connection "$n")" \
-                --threads "$(client_threads "$n")" --seconds "$seconds" --label "nginx fixed {}" \
+            out=$("${loading[@]}" "$bench" --port "$nport" --members "$n" --per-connection "$(per_connection "$n")" \
+                --threads "$(client_threads "$n")" --seconds "$seconds" --label "nginx fixed {}" "${measure[@]}" \
                 --no-auth --accounts "$work/accounts-sqlite.txt" --server-pid "$nginx_pid" \
                 --warmup-seconds "$warmup" | grep -v "server memory")
-            echo "$out"; record "$n" nginx "$out"
+            echo "$out"; record "$n" nginx "$out" "$round"
         fi
         for engine in "${engines[@]}"; do
             start_server "$engine" --pwhash min
             out=$(run "$engine" "$n" "$engine #$round" --warmup-seconds "$warmup")
-            echo "$out"; record "$n" "$engine" "$out"
+            echo "$out"; record "$n" "$engine" "$out" "$round"
             stop_server
         done
     done
 done
+part members && { echo "== every round"; every_round "$work/table"; }
 part members && { echo "== medians of the rounds; load average now: $(cut -d' ' -f1-3 /proc/loadavg)"; summary "$work/table"; }
 
 seconds=$short
