@@ -10,9 +10,21 @@ tidy=$(command -v run-clang-tidy || command -v run-clang-tidy-14) || {
   exit 1
 }
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-"$tidy" -p "$build" -j "$(nproc)" -quiet \
-  "^$root/(client|server|crowd|common|bench|tests)/" >"$log" 2>&1
+pending=$(mktemp)
+trap 'rm -f "$log" "$pending"' EXIT
+sources="^$root/(client|server|crowd|common|bench|tests)/"
+# Units unchanged since a check that found nothing are not checked again (VELUNOR_TIDY_CACHE=0
+# checks every one).
+if [ "${VELUNOR_TIDY_CACHE:-1}" = 1 ]; then
+  mapfile -t stale < <(python3 "$root/scripts/tidy-cache.py" stale "$root" "$build" "$sources" "$pending")
+  if [ "${#stale[@]}" -eq 0 ]; then
+    echo "clang-tidy: no findings"
+    exit 0
+  fi
+  sources="^($(printf '%s\n' "${stale[@]}" | sed 's/[][\.^$*+?(){}|]/\\&/g' | paste -sd'|'))\$"
+fi
+"$tidy" -p "$build" -j "$(nproc)" -quiet "$sources" >"$log" 2>&1
+rc=$?
 # Strip colours; keep one line per warning, in the project's files only.
 found=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error):' \
   | grep -v "^$build/" | sort -u)
@@ -21,4 +33,10 @@ if [ -n "$found" ]; then
   echo "clang-tidy: $(wc -l <<<"$found") findings"
   exit 1
 fi
+if [ "$rc" -ne 0 ]; then
+  tail -20 "$log"
+  echo "clang-tidy: the run failed ($rc)"
+  exit 1
+fi
+[ -s "$pending" ] && python3 "$root/scripts/tidy-cache.py" clean "$pending"
 echo "clang-tidy: no findings in $(grep -c '"file"' "$build/compile_commands.json") compiled files"
