@@ -8,8 +8,8 @@
   tidy-cache.py clean PENDING
       records that the check of the pending sources found nothing
 
-A unit's key is its preprocessed text (every header it includes, without line markers, so that
-the clone's path does not matter), its compile flags with the clone's paths taken out, the
+A unit's key is its preprocessed text (every header it includes, without line markers and with
+the clone's path taken out, so that another clone of the same sources finds the records), its compile flags with the clone's paths taken out, the
 checks' configuration and both tools' versions: the same key gives clang-tidy the same input.
 The records live in $XDG_CACHE_HOME/velunor-tidy (~/.cache by default).
 """
@@ -76,7 +76,8 @@ def key(entry, root, build, common):
                           check=False)
     if text.returncode != 0:
         return None  # cannot tell: checked again
-    digest.update(text.stdout)
+    # __FILE__ and the like spell the clone's path into the text.
+    digest.update(text.stdout.replace(build.encode(), b"@BUILD@").replace(root.encode(), b"@ROOT@"))
     return digest.hexdigest()
 
 
