@@ -15,19 +15,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/// A server's TLS set-up with one of the local certificates and its key.
+QSslConfiguration serverConfiguration(const QString &certFile, const QString &keyFile)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    QFile cert(certFile), key(keyFile);
+    cert.open(QIODevice::ReadOnly);
+    key.open(QIODevice::ReadOnly);
+    config.setLocalCertificate(QSslCertificate(&cert));
+    config.setPrivateKey(QSslKey(&key, QSsl::Ec));
+    return config;
+}
+
 /// An HTTPS listener on loopback with one of the local certificates; remembers every byte it
 /// was sent in clear after the handshake, and answers each request with "ok".
 class HttpsServer : public QSslServer {
 public:
     HttpsServer(const QString &certFile, const QString &keyFile)
     {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        QFile cert(certFile), key(keyFile);
-        cert.open(QIODevice::ReadOnly);
-        key.open(QIODevice::ReadOnly);
-        config.setLocalCertificate(QSslCertificate(&cert));
-        config.setPrivateKey(QSslKey(&key, QSsl::Ec));
-        setSslConfiguration(config);
+        setSslConfiguration(serverConfiguration(certFile, keyFile));
         connect(this, &QSslServer::pendingConnectionAvailable, this, [this] {
             while (auto *socket = static_cast<QSslSocket *>(nextPendingConnection()))
                 connect(socket, &QSslSocket::readyRead, this, [this, socket] {
@@ -48,13 +54,7 @@ class LateHttpsServer : public QSslServer {
 public:
     LateHttpsServer(const QString &certFile, const QString &keyFile, int answerMs)
     {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        QFile cert(certFile), key(keyFile);
-        cert.open(QIODevice::ReadOnly);
-        key.open(QIODevice::ReadOnly);
-        config.setLocalCertificate(QSslCertificate(&cert));
-        config.setPrivateKey(QSslKey(&key, QSsl::Ec));
-        setSslConfiguration(config);
+        setSslConfiguration(serverConfiguration(certFile, keyFile));
         setListenBacklogSize(0); // the system then queues one connection, the filler's
         listen(QHostAddress::LocalHost);
         pauseAccepting();
