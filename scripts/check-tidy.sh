@@ -16,7 +16,12 @@ sources="^$root/(client|server|crowd|common|bench|tests)/"
 # Units unchanged since a check that found nothing are not checked again (VELUNOR_TIDY_CACHE=0
 # checks every one).
 if [ "${VELUNOR_TIDY_CACHE:-1}" = 1 ]; then
-  mapfile -t stale < <(python3 "$root/scripts/tidy-cache.py" stale "$root" "$build" "$sources" "$pending")
+  # A cache that cannot answer must not pass the check: it fails instead.
+  list=$(python3 "$root/scripts/tidy-cache.py" stale "$root" "$build" "$sources" "$pending") || {
+    echo "clang-tidy: the cache could not tell which units changed"
+    exit 1
+  }
+  mapfile -t stale < <([ -z "$list" ] || printf '%s\n' "$list")
   if [ "${#stale[@]}" -eq 0 ]; then
     echo "clang-tidy: no findings"
     exit 0
